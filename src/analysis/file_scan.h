@@ -1,0 +1,102 @@
+// The state of one CheckSourceFile call, shared by the module scanner and the
+// checks it routes lines to. It lives only while the call runs.
+#ifndef ZENKARO_ANALYSIS_FILE_SCAN_H_
+#define ZENKARO_ANALYSIS_FILE_SCAN_H_
+
+#include <vector>
+
+#include "run/context.h"
+#include "run/result_file.h"
+
+namespace zk {
+
+// Scope word of a procedure head.
+enum Scope : int {
+  kScopeNone = 0,
+  kScopePrivate = 1,  // "Private " or "Dim "
+  kScopePublic = 2,   // "Public " or none
+  kScopeFriend = 3,
+  kScopeOverloads = 4,
+  kScopeProtected = 5,
+};
+
+enum ProcedureKind : int {
+  kProcNone = 0,
+  kProcSub = 1,
+  kProcFunction = 2,
+  kProcPropertyGet = 3,
+  kProcPropertyLet = 4,
+  kProcPropertySet = 5,
+};
+
+struct LocalEntry {
+  Str name;
+  int use_count = 0;
+  int line = 0;  // line counter of the declaring line
+};
+
+struct PrivateProcedure {
+  Str name;
+  int line = 0;  // reported line of the head, -1 when the head was marked
+  int use_count = 0;
+};
+
+struct ControlRecord {
+  Str name;
+  int default_index = 0;  // index into ControlDefaultTable
+  bool is_array = false;
+};
+
+struct FileScan {
+  FileScan(Context& c, ResultFile& o, int kind)
+      : ctx(c), out(o), module_kind(kind) {}
+
+  Context& ctx;
+  ResultFile& out;
+  int module_kind;
+
+  int line_counter = 0;  // physical lines read, less skipped code attributes
+  int header_end = 0;    // line counter of the last header "Attribute VB_"
+  bool option_explicit_seen = false;
+  bool in_procedure = false;
+
+  // The current (or last) procedure.
+  int scope = kScopeNone;
+  int proc_kind = kProcNone;
+  Str proc_name;
+  int head_line = 0;  // line counter of the head's last physical line
+  Str description;    // function list
+  bool proc_empty = true;
+  bool error_handler_seen = true;
+  bool byref_reportable = false;
+  bool variant_arg_reported = false;
+  std::vector<LocalEntry> locals;
+
+  std::vector<PrivateProcedure> private_procs;
+  bool line_marked = false;  // the current line carries the marker
+  bool class_exposed = false;
+
+  // Designer section.
+  std::vector<Str> object_names;
+  std::vector<ControlRecord> controls;
+  Str current_object_name;
+  Str current_object_class;
+  bool clip_controls_pending = true;
+
+  int finding_count = 0;
+  Str current_line;  // the logical line being analysed (failure record)
+
+  const CheckSettings& settings() const { return ctx.state.settings; }
+  const CheckSession& session() const { return ctx.state.session; }
+  const AnalysisTables& tables() const { return ctx.state.tables; }
+  bool check(int k) const { return ctx.state.settings.switches[k]; }
+  // The line number a finding shows for line counter value n: the editor's
+  // numbering (n - HeaderEnd), or the physical line with TagJumpMode.
+  int ReportedLine(int n) const {
+    return ctx.state.settings.tag_jump_mode ? n : n - header_end;
+  }
+};
+
+}  // namespace zk
+
+#endif  // ZENKARO_ANALYSIS_FILE_SCAN_H_

@@ -1,0 +1,300 @@
+#include "analysis/module_scanner.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "analysis/analysis_error.h"
+#include "analysis/body_checks.h"
+#include "analysis/designer_scan.h"
+#include "analysis/file_scan.h"
+#include "analysis/function_list.h"
+#include "analysis/locals.h"
+#include "analysis/logical_line.h"
+#include "analysis/module_variables.h"
+#include "analysis/procedure_head.h"
+#include "analysis/report.h"
+#include "analysis/text_scan.h"
+#include "analysis/unused_procedures.h"
+#include "run/finding.h"
+#include "run/messages.h"
+#include "run/project_reader.h"
+
+namespace zk {
+
+namespace {
+
+bool IsDesignerModule(int kind) { return kind >= kForm && kind <= kPropertyPage; }
+
+// The base object of a designer module: its kind's word.
+Str BaseObjectName(int kind) {
+  switch (kind) {
+    case kForm: return u"Form";
+    case kUserDocument: return u"UserDocument";
+    case kUserControl: return u"UserControl";
+    case kPropertyPage: return u"PropertyPage";
+    default: return Str();
+  }
+}
+
+bool At(const Str& line, size_t pos, StrView word) {
+  return pos <= line.size() && line.compare(pos, word.size(), word) == 0;
+}
+
+bool IsProcedureEnd(const Str& line) {
+  return line == u"End Sub" || line == u"End Function" || line == u"End Property";
+}
+
+// "Attribute " lines: the exposure of a class, and code attributes (such as a
+// property's VB_UserMemId) that the editor does not show. Returns true when
+// the line is done with.
+bool HandleAttributeLine(FileScan& s, const Str& line) {
+  if ((s.module_kind == kClass || s.module_kind == kUserControl) &&
+      StartsWith(line, u"Attribute VB_Exposed = ")) {
+    Str value = Trim(StrView(line).substr(line.find(u'=') + 1));
+    s.class_exposed = LowerAscii(value) == u"true";
+  }
+  if (s.header_end != 0 && s.line_counter != s.header_end + 1) {
+    if (!s.settings().tag_jump_mode) --s.line_counter;
+    return true;
+  }
+  return false;
+}
+
+// Sets LineMarked and cuts the comment off the line.
+void ApplyMarker(FileScan& s, Str& line) {
+  s.line_marked =
+      line.size() >= 5 && UpperAscii(StrView(line).substr(line.size() - 5)) == u"ZENKA";
+  Str stripped = StripComment(line);
+  if (s.ctx.state.plus_marker_enabled && stripped.size() < line.size() &&
+      StrView(line).substr(stripped.size()).find(u"'ZENKA PLUS") != StrView::npos) {
+    s.line_marked = true;
+  }
+  line = std::move(stripped);
+  s.current_line = line;
+}
+
+// A module-level line that has no scope word and is no head.
+void HandleOtherModuleLine(FileScan& s, const Str& line) {
+  if (s.settings().function_list_mode || s.session().second_pass) return;
+  if (IsDesignerModule(s.module_kind)) {
+    ScanDesignerLine(s, line);
+  } else if (StartsWith(line, u"Attribute VB_")) {
+    s.header_end = s.line_counter;
+  }
+}
+
+// Looks for a procedure head at pos; otherwise the line is a module-level
+// declaration.
+void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
+  for (;;) {
+    int kind = kProcNone;
+    size_t name_start = 0;
+    if (At(line, pos, u"Sub ")) {
+      kind = kProcSub;
+      name_start = pos + 4;
+    } else if (At(line, pos, u"Function ")) {
+      kind = kProcFunction;
+      name_start = pos + 9;
+    } else if (At(line, pos, u"Property ")) {
+      if (At(line, pos + 9, u"Get")) kind = kProcPropertyGet;
+      else if (At(line, pos + 9, u"Let")) kind = kProcPropertyLet;
+      else if (At(line, pos + 9, u"Set")) kind = kProcPropertySet;
+      else return;  // neither Get, Let nor Set: not a head, not a variable
+      name_start = pos + 13;
+    } else if (At(line, pos, u"Static ")) {
+      pos += 7;
+      continue;
+    } else if (At(line, pos, u"Overloads ")) {
+      pos += 10;
+      continue;
+    } else {
+      TrackModuleVariable(s, line.substr(std::min(pos, line.size())), scope);
+      return;
+    }
+    s.in_procedure = true;
+    s.scope = scope;
+    s.proc_kind = kind;
+    HandleProcedureHead(s, line, std::min(name_start, line.size()));
+    return;
+  }
+}
+
+void HandleModuleLine(FileScan& s, const Str& line) {
+  size_t space = line.find(u' ');
+  StrView first = space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
+  if (first == u"Private " || first == u"Dim ") {
+    RecognizeHead(s, line, space + 1, kScopePrivate);
+  } else if (first == u"Public ") {
+    CheckPublicInForm(s, line);
+    RecognizeHead(s, line, 7, kScopePublic);
+  } else if (first == u"Overloads ") {
+    RecognizeHead(s, line, 10, kScopeOverloads);
+  } else if (first == u"Friend ") {
+    RecognizeHead(s, line, 7, kScopeFriend);
+  } else if (first == u"Protected ") {
+    RecognizeHead(s, line, 10, kScopeProtected);
+  } else {
+    if (line == u"Option Explicit") s.option_explicit_seen = true;
+    if (StartsWith(line, u"Property ") || StartsWith(line, u"Function ") ||
+        StartsWith(line, u"Static ") || StartsWith(line, u"Sub ")) {
+      CheckImplicitPublic(s, line);
+      RecognizeHead(s, line, 0, kScopePublic);
+    } else {
+      HandleOtherModuleLine(s, line);
+    }
+  }
+}
+
+void HandleProcedureEnd(FileScan& s) {
+  s.in_procedure = false;
+  if (s.session().second_pass || s.line_marked) return;
+  if (s.settings().function_list_mode) {
+    WriteFunctionRow(s);
+    return;
+  }
+  CheckEmptyProcedure(s);
+  CheckMissingOnError(s);
+  CheckUnusedLocals(s);
+}
+
+void HandleProcedureLine(FileScan& s, const Str& line) {
+  if (IsProcedureEnd(line)) {
+    HandleProcedureEnd(s);
+    return;
+  }
+  if (s.settings().function_list_mode) return;
+  if (s.session().second_pass) {
+    MarkModuleVariableUses(s, line);
+    return;
+  }
+  if (s.line_marked) return;
+  s.proc_empty = false;
+  if (StartsWith(line, u"Dim ") || StartsWith(line, u"Static ")) {
+    HandleLocalDeclaration(s, line);
+    return;
+  }
+  MarkModuleVariableUses(s, line);
+  CheckUserWords(s, line);
+  CheckStringFunctions(s, line);
+  CheckDefaultProperties(s, line);
+  CountLocalUses(s, line);
+  DetectErrorHandler(s, line);
+}
+
+void HandleLine(FileScan& s, Str& line) {
+  if (line.empty()) return;
+  if (IsCommentLine(line)) {
+    if (s.in_procedure) NoteDescription(s, line);
+    return;
+  }
+  if (StartsWith(line, u"Attribute ") && HandleAttributeLine(s, line)) return;
+  ApplyMarker(s, line);
+  if (s.in_procedure) {
+    HandleProcedureLine(s, line);
+  } else {
+    HandleModuleLine(s, line);
+  }
+}
+
+enum class ScanEnd { kEndOfFile, kCancelled };
+
+// The main loop. Throws AnalysisError (and WriteError) on failure.
+ScanEnd ScanLines(FileScan& s, TextReader& reader) {
+  Str line;
+  for (;;) {
+    s.ctx.host.YieldToWindow();
+    if (s.session().cancel_requested) return ScanEnd::kCancelled;
+    s.current_line.clear();
+    if (!ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                         &s.line_counter)) {
+      if (reader.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
+      return ScanEnd::kEndOfFile;
+    }
+    line = s.current_line;
+    HandleLine(s, line);
+  }
+}
+
+void FinishFile(FileScan& s) {
+  if (s.check(kOptionExplicit) && !s.settings().function_list_mode &&
+      !s.option_explicit_seen) {
+    Report(s, kOptionExplicit, 0, Str(), Str(), Str());
+  }
+  if (s.check(kUnusedProcedure) && !s.private_procs.empty()) {
+    ScanPrivateProcedureReferences(s);
+  }
+}
+
+// The two lines that tell where the analysis of a file broke off.
+void WriteFailureRecord(FileScan& s, const Str& description) {
+  const Str& path = s.session().current_source_file;
+  ++s.finding_count;
+  s.out.WriteLine(path + u"(" + Decimal(s.ReportedLine(s.line_counter)) +
+                  u"): " + s.current_line);
+  s.out.WriteLine(u"→関数:" + s.proc_name + u" " +
+                  u"上記のソース解析中に異常終了しました.");
+  ShowMessageWith(s.ctx, 108, description);
+}
+
+bool FailedInFirstPass(const CheckSession& session) {
+  const auto& failed = session.failed_members;
+  return std::find(failed.begin(), failed.end(), session.current_source_file) !=
+         failed.end();
+}
+
+void NoteFailedMember(CheckSession& session) {
+  if (!session.second_pass) session.failed_members.push_back(session.current_source_file);
+}
+
+void InitFileScan(FileScan& s) {
+  Str base = BaseObjectName(s.module_kind);
+  if (!base.empty()) {
+    s.object_names.push_back(base);
+    s.current_object_name = base;
+  }
+}
+
+}  // namespace
+
+int CheckSourceFile(Context& ctx, int module_kind, ResultFile& out) {
+  CheckSession& session = ctx.state.session;
+  // A member that failed in the first pass was reported then; the
+  // cross-reference pass passes over it without a second record.
+  if (session.second_pass && FailedInFirstPass(session)) return 0;
+
+  std::unique_ptr<TextReader> reader =
+      ctx.platform.OpenTextRead(session.current_source_file);
+  if (!reader) {
+    NoteFailedMember(session);
+    ShowMessageWith(ctx, 107, session.current_source_file);
+    return 0;
+  }
+  ctx.host.SetPhaseText(session.current_source_file);
+  ctx.host.YieldToWindow();
+  if (session.cancel_requested) return 0;
+
+  FileScan s(ctx, out, module_kind);
+  InitFileScan(s);
+  Str failure;
+  try {
+    if (ScanLines(s, *reader) == ScanEnd::kCancelled) return s.finding_count;
+    reader.reset();
+    FinishFile(s);
+    return s.finding_count;
+  } catch (const WriteError&) {
+    throw;  // the result file itself is broken: the project cannot go on
+  } catch (const AnalysisError& e) {
+    failure = e.description();
+  } catch (const std::bad_alloc&) {
+    failure = u"メモリが不足しています。";
+  } catch (const std::exception&) {
+    failure = InvalidCallError().description();
+  }
+  reader.reset();
+  NoteFailedMember(session);
+  WriteFailureRecord(s, failure);
+  return s.finding_count;
+}
+
+}  // namespace zk

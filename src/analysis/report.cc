@@ -1,0 +1,21 @@
+#include "analysis/report.h"
+
+#include "run/finding.h"
+
+namespace zk {
+
+void Report(FileScan& s, int kind, int line, StrView procedure_name,
+            StrView source_text, StrView word) {
+  Finding f;
+  f.kind = kind;
+  f.source_file = s.ctx.state.session.current_source_file;
+  f.line = line;
+  f.procedure_name = Str(procedure_name);
+  f.source_text = Str(source_text);
+  f.word = Str(word);
+  OutputCheckError(s.ctx, s.out, f);
+  s.ctx.host.ShowErrorMark(kind, false);
+  ++s.finding_count;
+}
+
+}  // namespace zk

@@ -1,0 +1,49 @@
+// The text routines every check rests on. Positions are 0-based; "the end"
+// is text.size().
+#ifndef ZENKARO_ANALYSIS_TEXT_SCAN_H_
+#define ZENKARO_ANALYSIS_TEXT_SCAN_H_
+
+#include <vector>
+
+#include "text/text.h"
+
+namespace zk {
+
+inline constexpr char16_t kLiteralPlaceholder[] = u"ZENKARO_DUMMY$";
+
+// A logical line whose first character is "'" or whose first four are "Rem ".
+bool IsCommentLine(StrView line);
+
+// The text without a trailing comment ("'" outside literals), trailing
+// spaces removed. "Rem" after a colon is not recognised.
+Str StripComment(StrView text);
+
+// pos is just after an opening quote; returns the index of the closing quote
+// ("" inside a literal is an escaped quote), or text.size() when none closes.
+size_t SkipStringLiteral(StrView text, size_t pos);
+
+// pos is just after a "("; returns the index of the ")" that closes it,
+// stepping over literals and nested pairs, or text.size() when none closes.
+// Iterative: the depth of nesting costs no stack.
+size_t FindCloseParen(StrView text, size_t pos);
+
+// Every string literal, quotes included, replaced by ZENKARO_DUMMY$. If an
+// opening quote has no closing quote, the text is returned unchanged.
+Str MaskStringLiterals(StrView text);
+
+struct ArgElement {
+  Str text;        // not trimmed; for a group "b() As X" -> "b As X"
+  bool is_array;   // the element held a parenthesised group
+};
+// Splits an argument or declaration list at ", " outside literals and
+// parentheses.
+std::vector<ArgElement> SplitArguments(StrView text);
+
+// Whole-word test: word occurs (exact case) with a character of " (#.-" (or
+// nothing) before it and one of " ,;().$&#@!%" (or nothing) after it.
+// Callers pass the text with a space added at each end.
+bool ContainsWord(StrView text, StrView word);
+
+}  // namespace zk
+
+#endif  // ZENKARO_ANALYSIS_TEXT_SCAN_H_

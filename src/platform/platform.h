@@ -1,0 +1,97 @@
+// The one door to the operating system. The core (text/, run/, analysis/,
+// settings/, ui/ plain logic) reaches files, folders, the environment and the
+// ANSI code page only through this interface. One implementation per OS:
+// platform_posix.cc and platform_win32.cc; tests may add their own.
+//
+// Paths given to the platform are Windows-style texts ("\" separators, drive
+// letters or relative to the current folder). The POSIX implementation maps
+// them at the door ("\" -> "/", case-insensitive lookup of components that do
+// not exist as written).
+#ifndef ZENKARO_PLATFORM_PLATFORM_H_
+#define ZENKARO_PLATFORM_PLATFORM_H_
+
+#include <memory>
+#include <string>
+
+#include "text/text.h"
+
+namespace zk {
+
+// Reads a text file in the ANSI code page line by line. A line ends at CR LF,
+// LF or CR; a last line without a terminator still counts; an empty file has
+// no line. Bytes that are not valid in the code page become U+FFFD and never
+// stop a line or the file.
+class TextReader {
+ public:
+  virtual ~TextReader() = default;
+  // Reads the next line into *text (without its terminator). When raw is not
+  // null it receives the line's bytes as stored (without the terminator).
+  // Returns false at the end of the file or when reading fails; failed()
+  // tells the two apart.
+  virtual bool ReadLine(Str* text, std::string* raw = nullptr) = 0;
+  virtual bool failed() const = 0;
+};
+
+// Writes a text file in the ANSI code page; every line ends in CR LF.
+// Characters the code page cannot hold become "?".
+class TextWriter {
+ public:
+  virtual ~TextWriter() = default;
+  // Each returns false when the bytes could not be written (disk full, ...).
+  virtual bool WriteLine(StrView text) = 0;
+  // Writes bytes as they are, followed by CR LF.
+  virtual bool WriteRawLine(const std::string& bytes) = 0;
+  // Flushes and closes; returns false if anything written was lost.
+  virtual bool Close() = 0;
+};
+
+enum class WriteMode { kReplace, kAppend };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Returns null when the file cannot be opened for reading.
+  virtual std::unique_ptr<TextReader> OpenTextRead(const Str& path) = 0;
+  // kReplace creates or empties the file; kAppend creates it when missing.
+  // Returns null when it cannot be opened.
+  virtual std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
+                                                    WriteMode mode) = 0;
+
+  virtual bool FileExists(const Str& path) = 0;
+  virtual bool FolderExists(const Str& path) = 0;
+  virtual bool RemoveFile(const Str& path) = 0;
+  // Renames from over to in one step; an existing `to` is replaced
+  // atomically (never deleted first).
+  virtual bool ReplaceFile(const Str& from, const Str& to) = 0;
+
+  // The fixed log folder probe: lists the entries matching `folder` + "*"
+  // (directories included) and tells whether one of them is named ".". So an
+  // existing folder given with its trailing "\" answers true, while a missing
+  // folder, a drive's root and a folder given without "\" answer false.
+  virtual bool FolderListsDotEntry(const Str& folder) = 0;
+
+  // The process's current folder, without a trailing "\" except for a root.
+  virtual Str CurrentFolder() = 0;
+  virtual bool SetCurrentFolder(const Str& path) = 0;
+
+  // Empty when the variable is not set.
+  virtual Str GetEnv(const Str& name) = 0;
+  // Full path of the running program's file.
+  virtual Str ProgramPath() = 0;
+
+  // Conversions between Unicode and the ANSI code page (932 on the target
+  // systems).
+  virtual std::string ToAnsi(StrView text) = 0;
+  virtual Str FromAnsi(const std::string& bytes) = 0;
+  // Bytes that c takes in the ANSI code page (1 or 2; "?" for characters it
+  // cannot hold counts 1).
+  virtual int AnsiWidth(char16_t c) = 0;
+};
+
+// The platform of the build: PosixPlatform or Win32Platform.
+std::unique_ptr<Platform> MakeSystemPlatform();
+
+}  // namespace zk
+
+#endif  // ZENKARO_PLATFORM_PLATFORM_H_

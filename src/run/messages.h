@@ -1,0 +1,24 @@
+// The numbered message texts and the two routines that show them.
+#ifndef ZENKARO_RUN_MESSAGES_H_
+#define ZENKARO_RUN_MESSAGES_H_
+
+#include "run/context.h"
+
+namespace zk {
+
+// Text of message id (100..110); empty for a number without a text.
+Str MessageText(int id);
+
+// Beeps unless the silent box chkExtOption(1) is checked, then shows the
+// message and waits until it is closed.
+void ShowMessage(Context& ctx, int id);
+// As ShowMessage, with the first "%1" of the text replaced by `text` (the
+// replacement is not searched again; without "%1" the text is unchanged).
+void ShowMessageWith(Context& ctx, int id, const Str& text);
+
+// 1-based position of the last "\" in path, or 0 when there is none.
+int LastBackslash(StrView path);
+
+}  // namespace zk
+
+#endif  // ZENKARO_RUN_MESSAGES_H_

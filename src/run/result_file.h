@@ -1,0 +1,39 @@
+// The open result file of a project (.ERR / .CSV beside the project, or the
+// fixed log). Lines go out in the ANSI code page with CR LF.
+#ifndef ZENKARO_RUN_RESULT_FILE_H_
+#define ZENKARO_RUN_RESULT_FILE_H_
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/platform.h"
+
+namespace zk {
+
+// Thrown when a line cannot be written (disk full, ...). The per-file
+// boundary of the analysis and the run driver catch it.
+class WriteError : public std::runtime_error {
+ public:
+  WriteError() : std::runtime_error("write failed") {}
+};
+
+class ResultFile {
+ public:
+  ResultFile(std::unique_ptr<TextWriter> writer, Str path)
+      : writer_(std::move(writer)), path_(std::move(path)) {}
+  ~ResultFile() { Close(); }
+
+  // Throws WriteError when the line cannot be written.
+  void WriteLine(StrView text);
+  // Closes the file; later writes throw. Returns false if data was lost.
+  bool Close();
+  const Str& path() const { return path_; }
+
+ private:
+  std::unique_ptr<TextWriter> writer_;
+  Str path_;
+};
+
+}  // namespace zk
+
+#endif  // ZENKARO_RUN_RESULT_FILE_H_

@@ -1,0 +1,42 @@
+// The five lookup tables the source analysis reads and never changes. Two are
+// built into the program; three come from the settings file.
+#ifndef ZENKARO_SETTINGS_TABLES_H_
+#define ZENKARO_SETTINGS_TABLES_H_
+
+#include <vector>
+
+#include "text/text.h"
+
+namespace zk {
+
+struct UserWord {
+  int match_kind = 0;  // 0: plain substring; other: wildcard over the line
+  Str pattern;
+  Str message;
+};
+
+struct ControlDefault {
+  Str class_name;        // e.g. TextBox (the text after "VB.")
+  Str default_property;  // e.g. Text
+};
+
+struct ByValCandidate {
+  Str type_name;  // as written after " As "
+  Str suffix;     // one of TypeSuffixChars, or empty
+};
+
+struct AnalysisTables {
+  std::vector<Str> string_function_names;  // 26 entries once filled
+  std::vector<Str> type_suffix_chars;      // 6 entries once filled
+  std::vector<UserWord> user_words;
+  std::vector<ControlDefault> control_defaults;
+  std::vector<ByValCandidate> byval_candidates;
+};
+
+// Fills StringFunctionNames ("MidB" .. "Error") and TypeSuffixChars
+// ("$", "%", "&", "#", "!", "@") in their fixed order.
+void FillBuiltInTables(AnalysisTables* tables);
+
+}  // namespace zk
+
+#endif  // ZENKARO_SETTINGS_TABLES_H_
