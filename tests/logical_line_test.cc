@@ -1,1 +1,123 @@
-// (to be written)
+// Physical lines joined at the continuation mark.
+#include "analysis/logical_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/analysis_error.h"
+
+namespace zk {
+namespace {
+
+// Hands out a fixed list of physical lines.
+class VectorReader : public TextReader {
+ public:
+  explicit VectorReader(std::vector<Str> lines) : lines_(std::move(lines)) {}
+  bool ReadLine(Str* text, std::string* raw) override {
+    if (next_ == lines_.size()) return false;
+    *text = lines_[next_++];
+    if (raw != nullptr) raw->clear();
+    return true;
+  }
+  bool failed() const override { return false; }
+
+ private:
+  std::vector<Str> lines_;
+  size_t next_ = 0;
+};
+
+struct Logical {
+  Str text;
+  int counter;  // the counter after the line was read
+  bool operator==(const Logical& o) const {
+    return text == o.text && counter == o.counter;
+  }
+};
+
+std::vector<Logical> ReadAll(const std::vector<Str>& lines, JoinForm form) {
+  VectorReader reader(lines);
+  std::vector<Logical> out;
+  Str line = u"stale";
+  int counter = 0;
+  while (ReadLogicalLine(reader, form, &line, &counter))
+    out.push_back({line, counter});
+  return out;
+}
+
+std::string Describe(const std::vector<Str>& lines) {
+  std::string s;
+  for (const Str& l : lines) s += "[" + ToUtf8(l) + "]";
+  return s;
+}
+
+TEST(LogicalLineTest, Joining) {
+  static const struct {
+    std::vector<Str> physical;
+    std::vector<Logical> scanner;
+    std::vector<Logical> reference;
+  } cases[] = {
+      {{u"Call Foo(a, _", u"    b)"},
+       {{u"Call Foo(a, b)", 2}},
+       {{u"Call Foo(a, b)", 2}}},
+      {{u"Call Foo(a _", u")"}, {{u"Call Foo(a)", 2}}, {{u"Call Foo(a )", 2}}},
+      {{u"Foo(a, _", u"b _", u"  ) ", u"x"},
+       {{u"Foo(a, b)", 3}, {u"x", 4}},
+       {{u"Foo(a, b )", 3}, {u"x", 4}}},
+      {{u"' note _", u"x = 1"}, {{u"' note x = 1", 2}}, {{u"' note x = 1", 2}}},
+      {{u"  a = 1  ", u"", u"\tb\t", u"   "},
+       {{u"a = 1", 1}, {u"", 2}, {u"\tb\t", 3}, {u"", 4}},
+       {{u"a = 1", 1}, {u"", 2}, {u"\tb\t", 3}, {u"", 4}}},
+      {{u"a_", u"b"}, {{u"a_", 1}, {u"b", 2}}, {{u"a_", 1}, {u"b", 2}}},
+      {{u"a _", u"", u"b"}, {{u"a ", 2}, {u"b", 3}}, {{u"a ", 2}, {u"b", 3}}},
+      {{u"a _\t", u"b"},
+       {{u"a _\t", 1}, {u"b", 2}},
+       {{u"a _\t", 1}, {u"b", 2}}},
+      {{u"x = a _", u"  _", u"  + b"},
+       {{u"x = a + b", 3}},
+       {{u"x = a + b", 3}}},
+      {{u"s = \"表\" & _", u"\"ソ\""},
+       {{u"s = \"表\" & \"ソ\"", 2}},
+       {{u"s = \"表\" & \"ソ\"", 2}}},
+      {{}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadAll(c.physical, JoinForm::kScanner), c.scanner)
+        << Describe(c.physical);
+    EXPECT_EQ(ReadAll(c.physical, JoinForm::kReference), c.reference)
+        << Describe(c.physical);
+  }
+}
+
+// A continuation mark on the last line: the file's analysis fails, with the
+// text joined so far and every physical line counted.
+TEST(LogicalLineTest, ContinuationOnLastLineFails) {
+  static const struct {
+    std::vector<Str> physical;
+    Str joined;
+    int counter;
+  } cases[] = {
+      {{u"x = 1", u"Call F(a, _"}, u"Call F(a, _", 2},
+      {{u"a _", u"  b _  "}, u"a b _", 2},
+      {{u"  ' c _"}, u"' c _", 1},
+  };
+  for (JoinForm form : {JoinForm::kScanner, JoinForm::kReference}) {
+    for (const auto& c : cases) {
+      VectorReader reader(c.physical);
+      Str line;
+      int counter = 0;
+      try {
+        while (ReadLogicalLine(reader, form, &line, &counter)) {
+        }
+        ADD_FAILURE() << "no failure: " << Describe(c.physical);
+      } catch (const AnalysisError& e) {
+        EXPECT_EQ(e.description(), ReadPastEndError().description());
+      }
+      EXPECT_EQ(line, c.joined) << Describe(c.physical);
+      EXPECT_EQ(counter, c.counter) << Describe(c.physical);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk

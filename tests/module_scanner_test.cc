@@ -1,1 +1,234 @@
-// (to be written)
+// The module scanner: line numbering (header, attributes, tag jump,
+// continuations), the Option Explicit finding, markers, cancel, and the
+// failure record of a file.
+#include "analysis/module_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/finding.h"
+#include "run/project_reader.h"
+#include "settings/tables.h"
+#include "support/fake_host.h"
+#include "support/memory_platform.h"
+
+namespace zk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ModuleScannerTest : public ::testing::Test {
+ protected:
+  ModuleScannerTest() : host_(state_), ctx_{platform_, host_, state_} {
+    FillBuiltInTables(&state_.tables);
+    state_.settings.switches.fill(true);
+    state_.settings.compare_mode = 1;
+    state_.session.project_folder = u"C:\\p\\";
+    platform_.AddFolder(u"C:\\p");
+    platform_.SetCurrentFolder(u"C:\\p");
+  }
+
+  // Scans `lines` as member `name` of the given kind; returns the count and
+  // leaves the result lines in result_.
+  int Scan(const Lines& lines, int kind = kModule,
+           const Str& name = u"Module1.bas") {
+    platform_.AddFile(name, lines);
+    return ScanExisting(kind, name);
+  }
+
+  int ScanExisting(int kind, const Str& name) {
+    state_.session.current_source_file = name;
+    int count;
+    {
+      ResultFile out(platform_.OpenTextWrite(u"C:\\p\\App.ERR", WriteMode::kReplace),
+                     u"C:\\p\\App.ERR");
+      count = CheckSourceFile(ctx_, kind, out);
+    }
+    result_ = platform_.Utf8Lines(u"C:\\p\\App.ERR");
+    return count;
+  }
+
+  // The second lines of the list form ("             file(n) ...").
+  std::vector<std::string> Locations() const {
+    std::vector<std::string> out;
+    for (const auto& l : result_)
+      if (l.rfind("             ", 0) == 0 && l[13] != ' ') out.push_back(l.substr(13));
+    return out;
+  }
+
+  void OnlySwitch(int k) {
+    state_.settings.switches.fill(false);
+    state_.settings.switches[k] = true;
+  }
+
+  ProgramState state_;
+  MemoryPlatform platform_;
+  FakeHost host_;
+  Context ctx_;
+  Lines result_;
+};
+
+TEST_F(ModuleScannerTest, MissingOptionExplicitIsOneFindingAtLineZero) {
+  OnlySwitch(kOptionExplicit);
+  EXPECT_EQ(1, Scan({"Attribute VB_Name = \"Module1\"", "Private x As Long"}));
+  ASSERT_EQ(2u, result_.size());
+  EXPECT_EQ("Option宣言  :Option Explicitが宣言されていないﾌｧｲﾙです.", result_[0]);
+  EXPECT_EQ("             Module1.bas(0)", result_[1]);
+  EXPECT_TRUE(host_.state().window.marks_visible[1]);
+}
+
+TEST_F(ModuleScannerTest, OptionExplicitSeenOrFunctionListGivesNoFinding) {
+  OnlySwitch(kOptionExplicit);
+  EXPECT_EQ(0, Scan({"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
+  state_.settings.function_list_mode = true;
+  EXPECT_EQ(0, Scan({"Attribute VB_Name = \"Module1\"", "Dim x"}, kModule, u"m2.bas"));
+  EXPECT_TRUE(result_.empty());
+}
+
+// Line numbers are checked through the implicit-Public finding of a head.
+TEST_F(ModuleScannerTest, HeaderLinesAreNotCountedUnlessTagJump) {
+  OnlySwitch(kImplicitPublic);
+  Lines module = {"Attribute VB_Name = \"Module1\"", "Option Explicit", "Sub Foo()",
+                  "End Sub"};
+  EXPECT_EQ(1, Scan(module));
+  EXPECT_EQ(std::vector<std::string>{"Module1.bas(2)"}, Locations());
+  state_.settings.tag_jump_mode = true;
+  EXPECT_EQ(1, Scan(module, kModule, u"m2.bas"));
+  EXPECT_EQ(std::vector<std::string>{"m2.bas(3)"}, Locations());
+}
+
+TEST_F(ModuleScannerTest, ClassHeaderBlockEndsAtLastAttributeLine) {
+  OnlySwitch(kImplicitPublic);
+  Lines cls = {"VERSION 1.0 CLASS",
+               "BEGIN",
+               "  MultiUse = -1  'True",
+               "  Persistable = 0  'NotPersistable",
+               "  DataBindingBehavior = 0  'vbNone",
+               "  DataSourceBehavior  = 0  'vbNone",
+               "  MTSTransactionMode  = 0  'NotAnMTSObject",
+               "END",
+               "Attribute VB_Name = \"Class1\"",
+               "Attribute VB_GlobalNameSpace = False",
+               "Attribute VB_Creatable = True",
+               "Attribute VB_PredeclaredId = False",
+               "Attribute VB_Exposed = False",
+               "Sub Foo()",
+               "End Sub"};
+  EXPECT_EQ(1, Scan(cls, kClass, u"Class1.cls"));
+  EXPECT_EQ(std::vector<std::string>{"Class1.cls(1)"}, Locations());
+}
+
+TEST_F(ModuleScannerTest, AttributeInsideCodeIsSkippedWithoutTagJump) {
+  OnlySwitch(kImplicitPublic);
+  Lines cls = {"Attribute VB_Name = \"Class1\"",
+               "Option Explicit",
+               "Public Property Get Value() As Long",
+               "Attribute Value.VB_UserMemId = 0",
+               "    Value = 1",
+               "End Property",
+               "Sub Foo()",
+               "End Sub"};
+  Scan(cls, kClass, u"Class1.cls");
+  EXPECT_EQ(std::vector<std::string>{"Class1.cls(5)"}, Locations());
+  state_.settings.tag_jump_mode = true;
+  Scan(cls, kClass, u"c2.cls");
+  EXPECT_EQ(std::vector<std::string>{"c2.cls(7)"}, Locations());
+}
+
+TEST_F(ModuleScannerTest, ContinuedStatementCarriesItsLastPhysicalLine) {
+  OnlySwitch(kImplicitPublic);
+  Scan({"Option Explicit", "Sub Foo(a As Long, _", "        b As Long, _",
+        "        c As Long)", "End Sub"});
+  EXPECT_EQ(std::vector<std::string>{"Module1.bas(4)"}, Locations());
+  EXPECT_EQ("            > Sub Foo(a As Long, b As Long, c As Long)", result_.back());
+}
+
+TEST_F(ModuleScannerTest, HeadShapes) {
+  OnlySwitch(kImplicitPublic);
+  // "Property" without Get/Let/Set is no head; it still draws the scope
+  // finding, which is made before the head is looked for.
+  EXPECT_EQ(2, Scan({"Option Explicit", "Property Foo", "Static Sub Bar()", "End Sub",
+                     "Public Property Baz", "Private Sub Ok()", "End Sub"}));
+  EXPECT_EQ((std::vector<std::string>{"Module1.bas(2)", "Module1.bas(3)"}), Locations());
+}
+
+TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
+  OnlySwitch(kImplicitPublic);
+  EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() 'zenka", "End Sub"}));
+  EXPECT_EQ(1, Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
+                    kModule, u"m2.bas"));
+  state_.plus_marker_enabled = true;
+  EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
+                    kModule, u"m3.bas"));
+}
+
+TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
+  OnlySwitch(kOptionExplicit);
+  EXPECT_EQ(1, Scan({"Option Explicit", "Private Sub Foo()", "  x = 1 + _",
+                     "      2 _"}));
+  ASSERT_EQ(2u, result_.size());
+  EXPECT_EQ("Module1.bas(4): x = 1 + 2 _", result_[0]);
+  EXPECT_EQ("→関数:Foo 上記のソース解析中に異常終了しました.", result_[1]);
+  ASSERT_EQ(1u, host_.messages.size());
+  EXPECT_EQ(u"ｿｰｽﾌｧｲﾙ解析中,致命的なｴﾗｰが発生しました.\n出力ﾌｧｲﾙ最終行に異常発生箇所を\n"
+            u"出力します.直接の原因は次の理由です.\nファイルの終わりを超えて入力しようとしました。",
+            host_.messages[0]);
+}
+
+TEST_F(ModuleScannerTest, HeadWithoutParenthesisIsAFailureOfTheFile) {
+  OnlySwitch(kOptionExplicit);
+  EXPECT_EQ(1, Scan({"Option Explicit", "Private Sub Foo", "End Sub"}));
+  ASSERT_EQ(2u, result_.size());
+  EXPECT_EQ("Module1.bas(2): Private Sub Foo", result_[0]);
+  ASSERT_EQ(1u, host_.messages.size());
+  EXPECT_NE(Str::npos, host_.messages[0].find(u"プロシージャの呼び出し"));
+}
+
+TEST_F(ModuleScannerTest, MissingFileShowsMessage107AndWritesNothing) {
+  EXPECT_EQ(0, ScanExisting(kModule, u"nothere.bas"));
+  EXPECT_TRUE(result_.empty());
+  ASSERT_EQ(1u, host_.messages.size());
+  EXPECT_EQ(u"ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = nothere.bas", host_.messages[0]);
+}
+
+TEST_F(ModuleScannerTest, SecondPassPassesSilentlyOverFailedMembers) {
+  Scan({"Sub Foo", "End Sub"});
+  ScanExisting(kModule, u"gone.bas");
+  EXPECT_EQ(2u, host_.messages.size());
+  state_.session.second_pass = true;
+  state_.settings.switches.fill(false);
+  EXPECT_EQ(0, ScanExisting(kModule, u"Module1.bas"));
+  EXPECT_EQ(0, ScanExisting(kModule, u"gone.bas"));
+  EXPECT_TRUE(result_.empty());
+  EXPECT_EQ(2u, host_.messages.size());
+}
+
+TEST_F(ModuleScannerTest, CancelEndsTheScanAndKeepsWhatWasWritten) {
+  OnlySwitch(kImplicitPublic);
+  host_.cancel_at_yield = 4;  // the start yield, then one per logical line
+  EXPECT_EQ(1, Scan({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()", "End Sub"}));
+  EXPECT_EQ(std::vector<std::string>{"Module1.bas(1)"}, Locations());
+}
+
+TEST_F(ModuleScannerTest, OddBytesNeverStopTheScan) {
+  OnlySwitch(kOptionExplicit);
+  // NUL bytes without any line break, then a file of LF-only lines.
+  platform_.AddRawFile(u"bin.bas", std::string(11646, '\0'));
+  EXPECT_EQ(1, ScanExisting(kModule, u"bin.bas"));
+  platform_.AddRawFile(u"lf.bas", "Attribute VB_Name = \"lf\"\nOption Explicit\n");
+  EXPECT_EQ(0, ScanExisting(kModule, u"lf.bas"));
+  platform_.AddRawFile(u"bad.bas", "\x81\n\xFF\xFE\nOption Explicit\r\x82");
+  EXPECT_EQ(0, ScanExisting(kModule, u"bad.bas"));
+}
+
+TEST_F(ModuleScannerTest, DeepNestingAndLongLinesFinish) {
+  OnlySwitch(kOptionExplicit);
+  std::string deep = "    x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
+  std::string quotes(1 << 20, '"');
+  EXPECT_EQ(1, Scan({"Private Sub Foo()", deep, "    s = " + quotes, "End Sub"}));
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,10 +1,88 @@
 #include "analysis/locals.h"
 
-namespace zk {
+#include <climits>
 
-// Placeholder routing targets until the local-variable checks land.
-void HandleLocalDeclaration(FileScan&, const Str&) {}
-void CountLocalUses(FileScan&, const Str&) {}
-void CheckUnusedLocals(FileScan&) {}
+#include "analysis/report.h"
+#include "analysis/text_scan.h"
+#include "run/finding.h"
+
+namespace zk {
+namespace {
+
+constexpr StrView kAs = u" As ";
+constexpr StrView kUsePrefixes = u" (,#=-";
+constexpr StrView kUseSuffixes = u" ().,;:";
+
+bool IsTypeSuffix(const AnalysisTables& tables, char16_t c) {
+  for (const Str& suffix : tables.type_suffix_chars) {
+    if (suffix.size() == 1 && suffix[0] == c) return true;
+  }
+  return false;
+}
+
+// The name one element of a "Dim " / "Static " list declares; an element
+// with neither " As " nor a type-suffix character is a Variant (kind 2).
+Str DeclaredName(FileScan& s, const Str& line, StrView element) {
+  size_t as = element.find(kAs);
+  if (as != StrView::npos) return Trim(element.substr(0, as));
+  Str name = Trim(element);
+  if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
+    name.pop_back();
+  } else if (s.check(kImplicitVariant)) {
+    Report(s, kImplicitVariant, s.ReportedLine(s.line_counter), StrView(),
+           line, StrView());
+  }
+  return name;
+}
+
+// Whether the occurrence of a name of length `length` at `at` is a use: it
+// follows the start of the line or one of " (,#=-", and the end of the line
+// or one of " ().,;:" or a type-suffix character follows it.
+bool IsUseAt(const AnalysisTables& tables, StrView line, size_t at,
+             size_t length) {
+  if (at != 0 && kUsePrefixes.find(line[at - 1]) == StrView::npos)
+    return false;
+  size_t after = at + length;
+  if (after == line.size()) return true;
+  char16_t next = line[after];
+  return kUseSuffixes.find(next) != StrView::npos || IsTypeSuffix(tables, next);
+}
+
+}  // namespace
+
+void HandleLocalDeclaration(FileScan& s, const Str& line) {
+  size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
+  StrView list = StrView(line).substr(std::min(list_start, line.size()));
+  for (const ArgElement& element : SplitArguments(list)) {
+    Str name = DeclaredName(s, line, element.text);
+    s.locals.push_back(LocalEntry{std::move(name), 0, s.line_counter});
+  }
+}
+
+void CountLocalUses(FileScan& s, const Str& line) {
+  const StrView text = line;
+  for (LocalEntry& entry : s.locals) {
+    const StrView name = entry.name;
+    if (name.empty()) continue;
+    // Occurrences are searched from the end of the previous one, counted or
+    // not, so the walk over the line is linear.
+    for (size_t at = text.find(name); at != StrView::npos;
+         at = text.find(name, at + name.size())) {
+      if (IsUseAt(s.tables(), text, at, name.size()) &&
+          entry.use_count < INT_MAX) {
+        ++entry.use_count;
+      }
+    }
+  }
+}
+
+void CheckUnusedLocals(FileScan& s) {
+  if (!s.check(kUnusedLocal)) return;
+  for (const LocalEntry& entry : s.locals) {
+    if (entry.use_count != 0) continue;
+    Report(s, kUnusedLocal, s.ReportedLine(entry.line), s.proc_name,
+           StrView(), entry.name);
+  }
+}
 
 }  // namespace zk

@@ -1,22 +1,215 @@
 #include "analysis/procedure_head.h"
 
-namespace zk {
+#include "analysis/analysis_error.h"
+#include "analysis/report.h"
+#include "analysis/text_scan.h"
+#include "run/finding.h"
+#include "run/project_reader.h"
+#include "text/compare.h"
 
-// Placeholder routing target until the head checks land: enters the
-// procedure with fresh per-procedure state and checks nothing.
-void CheckPublicInForm(FileScan&, const Str&) {}
-void CheckImplicitPublic(FileScan&, const Str&) {}
+namespace zk {
+namespace {
+
+constexpr StrView kAs = u" As ";
+constexpr StrView kOptional = u"Optional ";
+constexpr StrView kParamArray = u"ParamArray ";
+constexpr StrView kEventWord = u"ｲﾍﾞﾝﾄ";
+
+// Index of c in TypeSuffixChars ("$", "%", "&", "#", "!", "@"), or -1.
+int SuffixIndex(const AnalysisTables& tables, char16_t c) {
+  const std::vector<Str>& chars = tables.type_suffix_chars;
+  for (size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k].size() == 1 && chars[k][0] == c) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Whether one of the module's objects is the part of the name before one of
+// its "_" (tried from left to right), in the user's CompareMode. A Designer
+// file knows no objects: every candidate counts as an event procedure.
+bool IsEventProcedure(const FileScan& s, StrView name) {
+  if (s.module_kind < kForm || name.find(u'_') == StrView::npos) return false;
+  if (s.object_names.empty()) return true;
+  const int mode = s.settings().compare_mode;
+  for (size_t us = name.find(u'_'); us != StrView::npos;
+       us = name.find(u'_', us + 1)) {
+    StrView prefix = name.substr(0, us);
+    for (const Str& object : s.object_names) {
+      if (EqualInMode(prefix, object, mode)) return true;
+    }
+  }
+  return false;
+}
+
+// The event test, the kind-12 event form and whether an error handler is
+// required. Returns whether the procedure is an event procedure.
+bool TestEventProcedure(FileScan& s) {
+  const bool candidate =
+      s.module_kind >= kForm && s.proc_name.find(u'_') != Str::npos;
+  const bool is_event = candidate && IsEventProcedure(s, s.proc_name);
+  if (candidate && !is_event && s.check(kUnusedProcedure)) {
+    Report(s, kUnusedProcedure, s.ReportedLine(s.head_line), s.proc_name,
+           StrView(), kEventWord);
+  }
+  s.error_handler_seen = !s.check(kMissingOnError) || !is_event;
+  return is_event;
+}
+
+// Removes "Optional " or, failing that, "ParamArray ". Returns false when
+// "ParamArray " was removed (such an argument is never tested for ByRef).
+bool StripOptionalOrParamArray(Str& name) {
+  if (StartsWith(name, kOptional)) {
+    name.erase(0, kOptional.size());
+  } else if (StartsWith(name, kParamArray)) {
+    name.erase(0, kParamArray.size());
+    return false;
+  }
+  return true;
+}
+
+// Removes a leading "ByVal " or "ByRef ". Returns whether one was there.
+bool StripPassingWord(Str& name) {
+  if (StartsWith(name, u"ByVal ") || StartsWith(name, u"ByRef ")) {
+    name.erase(0, 6);
+    return true;
+  }
+  return false;
+}
+
+// Kind 4, at most once per head: an argument passed by reference only
+// because nothing else was written, whose type is listed as better passed
+// by value.
+void TestImplicitByRef(FileScan& s, const Str& line, StrView element,
+                       int suffix_index, bool is_array) {
+  if (!s.check(kImplicitByRef) || is_array || !s.byref_reportable) return;
+  if (!IsByValCandidate(s.tables(), element, suffix_index)) return;
+  Report(s, kImplicitByRef, s.ReportedLine(s.head_line), StrView(), line,
+         StrView());
+  s.byref_reportable = false;
+}
+
+void AddLocal(FileScan& s, Str name) {
+  s.locals.push_back(LocalEntry{std::move(name), 0, s.head_line});
+}
+
+// An argument written with " As ": entered under its bare name; an event
+// procedure's typed arguments are neither entered nor tested.
+void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e,
+                          bool is_event, bool is_array) {
+  if (is_event) return;
+  Str name = Trim(e.substr(0, e.find(kAs)));
+  if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
+    TestImplicitByRef(s, line, e, -1, is_array);
+  }
+  AddLocal(s, std::move(name));
+}
+
+// An argument without " As ": a type-suffix character gives its type,
+// otherwise it is a Variant (kind 2, once per head).
+void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
+                            bool is_array) {
+  Str name = Trim(e);
+  int suffix = name.empty() ? -1 : SuffixIndex(s.tables(), name.back());
+  if (suffix >= 0) {
+    name.pop_back();
+  } else if (s.check(kImplicitVariant) && !s.variant_arg_reported) {
+    Report(s, kImplicitVariant, s.ReportedLine(s.head_line), StrView(), line,
+           StrView());
+    s.variant_arg_reported = true;
+  }
+  if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
+    TestImplicitByRef(s, line, name, suffix, is_array);
+  }
+  AddLocal(s, std::move(name));
+}
+
+// The argument list between the name's "(" (at paren) and its match.
+void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
+                      bool is_event) {
+  if (paren + 1 < line.size() && line[paren + 1] == u')') return;
+  size_t close = FindCloseParen(line, paren + 1);
+  StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
+  s.byref_reportable = true;
+  s.variant_arg_reported = false;
+  for (const ArgElement& element : SplitArguments(list)) {
+    StrView e = element.text;
+    e = e.substr(0, e.find(u'='));  // the default value is dropped
+    if (e.find(kAs) != StrView::npos) {
+      AnalyzeTypedArgument(s, line, e, is_event, element.is_array);
+    } else {
+      AnalyzeUntypedArgument(s, line, e, element.is_array);
+    }
+  }
+}
+
+// The return value of a Function or Property Get, entered under the name
+// without its type-suffix character; no type at all is kind 2.
+void AnalyzeReturnValue(FileScan& s, const Str& line) {
+  if (s.proc_kind != kProcFunction && s.proc_kind != kProcPropertyGet) return;
+  AddLocal(s, s.proc_name);
+  if (line.empty() || line.back() != u')') return;
+  Str& entry = s.locals.back().name;
+  if (!entry.empty() && SuffixIndex(s.tables(), entry.back()) >= 0) {
+    entry.pop_back();
+  } else if (s.check(kImplicitVariant)) {
+    Report(s, kImplicitVariant, s.ReportedLine(s.head_line), StrView(), line,
+           StrView());
+  }
+}
+
+}  // namespace
+
+bool IsByValCandidate(const AnalysisTables& tables, StrView e,
+                      int suffix_index) {
+  if (tables.byval_candidates.empty()) return false;
+  size_t as = e.find(kAs);
+  Str type;
+  bool by_name = as != StrView::npos;
+  if (by_name) {
+    type = Trim(e.substr(as + kAs.size()));
+  } else if (suffix_index >= 0 &&
+             static_cast<size_t>(suffix_index) <
+                 tables.type_suffix_chars.size()) {
+    type = tables.type_suffix_chars[suffix_index];
+  }
+  if (type.empty()) return false;
+  for (const ByValCandidate& candidate : tables.byval_candidates) {
+    if ((by_name ? candidate.type_name : candidate.suffix) == type) return true;
+  }
+  return false;
+}
+
+void CheckPublicInForm(FileScan& s, const Str& line) {
+  if (s.module_kind != kForm || !s.check(kPublicInForm) || s.line_marked)
+    return;
+  Report(s, kPublicInForm, s.ReportedLine(s.line_counter), StrView(), line,
+         StrView());
+}
+
+void CheckImplicitPublic(FileScan& s, const Str& line) {
+  if (!s.check(kImplicitPublic) || s.line_marked) return;
+  Report(s, kImplicitPublic, s.ReportedLine(s.line_counter), StrView(), line,
+         StrView());
+}
 
 void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
-  if (s.session().second_pass) return;
+  if (s.session().second_pass) return;  // the procedure is only entered
   size_t paren = line.find(u'(', name_start);
-  s.proc_name = Trim(StrView(line).substr(
-      name_start, paren == Str::npos ? Str::npos : paren - name_start));
+  if (paren == Str::npos) throw InvalidCallError();
+  s.proc_name = Trim(StrView(line).substr(name_start, paren - name_start));
+  if (s.scope == kScopePrivate && s.proc_name.find(u'_') == Str::npos) {
+    s.private_procs.push_back(PrivateProcedure{
+        s.proc_name, s.line_marked ? -1 : s.ReportedLine(s.line_counter), 0});
+  }
   s.head_line = s.line_counter;
   s.description.clear();
   s.locals.clear();
   s.proc_empty = true;
   s.error_handler_seen = true;
+  if (s.settings().function_list_mode || s.line_marked) return;
+  bool is_event = TestEventProcedure(s);
+  AnalyzeArguments(s, line, paren, is_event);
+  AnalyzeReturnValue(s, line);
 }
 
 }  // namespace zk

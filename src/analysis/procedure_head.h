@@ -18,6 +18,13 @@ void CheckImplicitPublic(FileScan& s, const Str& line);
 // May throw InvalidCallError() when the name has no "(" after it.
 void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start);
 
+// Whether an argument element e (default value dropped) has a type listed in
+// ByValCandidateTable: the text after its first " As " looked up by type
+// name, else the type-suffix character of suffix_index (-1: none) looked up
+// by suffix. An untyped Variant argument and an empty table answer false.
+bool IsByValCandidate(const AnalysisTables& tables, StrView e,
+                      int suffix_index);
+
 }  // namespace zk
 
 #endif  // ZENKARO_ANALYSIS_PROCEDURE_HEAD_H_

@@ -1,1 +1,153 @@
-// (to be written)
+#include "analysis/text_scan.h"
+
+#include <algorithm>
+
+namespace zk {
+namespace {
+
+constexpr StrView kWordPrefixes = u" (#.-";
+constexpr StrView kWordSuffixes = u" ,;().$&#@!%";
+
+bool IsListSeparatorAt(StrView text, size_t pos) {
+  return text[pos] == u',' && pos + 1 < text.size() && text[pos + 1] == u' ';
+}
+
+// The text from start up to end (clamped to the text), after head when the
+// element held a parenthesised group.
+ArgElement MakeElement(StrView text, size_t start, size_t end, bool group,
+                       const Str& head) {
+  ArgElement element{group ? head : Str(), group};
+  if (start < text.size())
+    element.text.append(text.substr(start, std::min(end, text.size()) - start));
+  return element;
+}
+
+// Index of the quote closing the literal that opens at `open`, or npos when
+// the literal is not closed. Doubled quotes inside are escaped quotes.
+size_t LiteralClose(StrView text, size_t open) {
+  size_t from = open + 1;
+  for (;;) {
+    size_t close = text.find(u'"', from);
+    if (close == StrView::npos) return close;
+    if (close + 1 < text.size() && text[close + 1] == u'"') {
+      from = close + 2;
+    } else {
+      return close;
+    }
+  }
+}
+
+}  // namespace
+
+bool IsCommentLine(StrView line) {
+  return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem ");
+}
+
+Str StripComment(StrView text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'\'') break;
+    if (text[i] == u'"') {
+      i = SkipStringLiteral(text, i + 1) + 1;
+    } else {
+      ++i;
+    }
+  }
+  return TrimRight(text.substr(0, std::min(i, text.size())));
+}
+
+size_t SkipStringLiteral(StrView text, size_t pos) {
+  for (size_t i = pos; i < text.size(); ++i) {
+    if (text[i] != u'"') continue;
+    if (i + 1 < text.size() && text[i + 1] == u'"') {
+      ++i;  // an escaped quote: both are stepped over
+    } else {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+size_t FindCloseParen(StrView text, size_t pos) {
+  size_t depth = 0;  // "(" opened after pos and not yet closed
+  size_t i = pos;
+  while (i < text.size()) {
+    char16_t c = text[i];
+    if (c == u'"') {
+      i = SkipStringLiteral(text, i + 1) + 1;
+      continue;
+    }
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (depth == 0) return i;
+      --depth;
+    }
+    ++i;
+  }
+  return text.size();
+}
+
+Str MaskStringLiterals(StrView text) {
+  size_t open = text.find(u'"');
+  if (open == StrView::npos) return Str(text);
+  Str masked;
+  masked.reserve(text.size() + 16);
+  size_t done = 0;  // text before done is already in masked
+  while (open != StrView::npos) {
+    size_t close = LiteralClose(text, open);
+    if (close == StrView::npos) return Str(text);  // unclosed: no masking
+    masked.append(text.substr(done, open - done));
+    masked.append(kLiteralPlaceholder);
+    done = close + 1;
+    open = text.find(u'"', done);
+  }
+  masked.append(text.substr(done));
+  return masked;
+}
+
+std::vector<ArgElement> SplitArguments(StrView text) {
+  std::vector<ArgElement> elements;
+  const size_t n = text.size();
+  size_t pos = 0, start = 0;
+  Str head;
+  bool group = false;
+  while (pos < n) {
+    if (text[pos] == u'"') {
+      pos = SkipStringLiteral(text, pos + 1) + 1;
+      if (pos >= n) break;
+      // The character after the literal is examined at once (no quote can
+      // stand there: it would have been an escaped quote).
+    }
+    if (text[pos] == u'(') {
+      head.assign(text.substr(start, pos - start));
+      pos = FindCloseParen(text, pos + 1) + 1;
+      start = pos;
+      group = true;
+    } else if (IsListSeparatorAt(text, pos)) {
+      elements.push_back(MakeElement(text, start, pos, group, head));
+      group = false;
+      pos += 2;
+      start = pos;
+    } else {
+      ++pos;
+    }
+  }
+  if (group || pos > start)
+    elements.push_back(MakeElement(text, start, pos, group, head));
+  return elements;
+}
+
+bool ContainsWord(StrView text, StrView word) {
+  for (size_t i = text.find(word); i != StrView::npos;
+       i = text.find(word, i + 1)) {
+    size_t after = i + word.size();
+    bool starts = i == 0 || kWordPrefixes.find(text[i - 1]) != StrView::npos;
+    bool ends = after == text.size() ||
+                kWordSuffixes.find(text[after]) != StrView::npos;
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+}  // namespace zk

@@ -1,1 +1,291 @@
-// (to be written)
+// The platform on Linux and other POSIX systems. Text files are always read
+// and written in code page 932, whatever the locale: the projects come from
+// Japanese Windows systems. Paths are mapped by posix_paths.h.
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/ansi_codec.h"
+#include "platform/platform.h"
+#include "platform/posix_paths.h"
+#include "platform/text_stream.h"
+
+namespace zk {
+
+namespace {
+
+// Code page 932 as Windows has it, from glibc's iconv "CP932" ("SHIFT_JIS"
+// differs: it decodes 81 60 as U+301C). glibc rejects five single bytes
+// that Windows maps; they are added here.
+class IconvCp932Source : public AnsiCodecSource {
+ public:
+  IconvCp932Source()
+      : decode_(iconv_open("UTF-16LE", "CP932")),
+        encode_(iconv_open("CP932", "UTF-16LE")) {
+    if (decode_ == kNoIconv || encode_ == kNoIconv) {
+      std::fputs("zenkaro: the iconv converter CP932 is missing\n", stderr);
+      std::exit(2);
+    }
+  }
+  ~IconvCp932Source() override {
+    iconv_close(decode_);
+    iconv_close(encode_);
+  }
+
+  bool IsLeadByte(unsigned char b) override {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  }
+
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    if (n == 1 && SingleByteExtra(static_cast<unsigned char>(bytes[0]), c)) {
+      return true;
+    }
+    unsigned char out[8];
+    size_t produced;
+    if (!Convert(decode_, bytes, n, out, sizeof out, &produced) ||
+        produced != 2) {
+      return false;
+    }
+    *c = static_cast<char16_t>(out[0] | out[1] << 8);
+    return true;
+  }
+
+  bool EncodeOne(char16_t c, std::string* bytes) override {
+    const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    unsigned char out[8];
+    size_t produced;
+    if (!Convert(encode_, in, 2, out, sizeof out, &produced)) return false;
+    bytes->assign(reinterpret_cast<const char*>(out), produced);
+    return true;
+  }
+
+ private:
+  static inline const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+  // The single bytes of Windows' code page 932 that glibc does not map.
+  static bool SingleByteExtra(unsigned char b, char16_t* c) {
+    switch (b) {
+      case 0x80: *c = 0x0080; return true;
+      case 0xA0: *c = 0xF8F0; return true;
+      case 0xFD: *c = 0xF8F1; return true;
+      case 0xFE: *c = 0xF8F2; return true;
+      case 0xFF: *c = 0xF8F3; return true;
+      default: return false;
+    }
+  }
+
+  // Converts all n bytes; false unless every byte was used.
+  static bool Convert(iconv_t cd, const char* in, size_t n, unsigned char* out,
+                      size_t out_size, size_t* produced) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in_ptr = const_cast<char*>(in);
+    size_t in_left = n;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    size_t out_left = out_size;
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) ||
+        in_left != 0) {
+      return false;
+    }
+    *produced = out_size - out_left;
+    return true;
+  }
+
+  iconv_t decode_;
+  iconv_t encode_;
+};
+
+// Built once per process (a few milliseconds), shared by all platforms.
+const AnsiCodec& Cp932Codec() {
+  static const AnsiCodec codec = [] {
+    IconvCp932Source source;
+    return AnsiCodec(source);
+  }();
+  return codec;
+}
+
+class PosixFile : public RawFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { Close(); }
+
+  long long Read(char* buf, size_t n) override {
+    for (;;) {
+      const ssize_t r = read(fd_, buf, n);
+      if (r >= 0 || errno != EINTR) return r;
+    }
+  }
+
+  bool Write(const char* data, size_t n) override {
+    while (n > 0) {
+      const ssize_t r = write(fd_, data, n);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += r;
+      n -= static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int r = close(fd_);
+    fd_ = -1;
+    return r == 0 || errno == EINTR;  // Linux closes the file even then
+  }
+
+ private:
+  int fd_;
+};
+
+bool StatPath(const Str& path, struct stat* st) {
+  std::string posix_path;
+  return ResolvePosixPath(path, &posix_path) &&
+         stat(posix_path.c_str(), st) == 0;
+}
+
+// The folder part of an internal path and the name pattern after it, as a
+// file search of `path*` splits them.
+void SplitSearchPattern(const Str& path, Str* folder, Str* prefix) {
+  const size_t slash = path.find_last_of(u"\\/");
+  if (slash == Str::npos) {
+    *folder = u".";
+    *prefix = path;
+  } else {
+    *folder = path.substr(0, slash + 1);
+    *prefix = path.substr(slash + 1);
+  }
+}
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform() : codec_(Cp932Codec()) {}
+
+  std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
+    std::string posix_path;
+    if (!ResolvePosixPath(path, &posix_path)) return nullptr;
+    const int fd = open(posix_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto file = std::make_unique<PosixFile>(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+    return std::make_unique<LineReader>(std::move(file), codec_);
+  }
+
+  std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
+                                            WriteMode mode) override {
+    std::string posix_path;
+    if (!ResolvePosixPath(path, &posix_path)) return nullptr;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
+                      (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
+    const int fd = open(posix_path.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<LineWriter>(std::make_unique<PosixFile>(fd),
+                                        codec_);
+  }
+
+  bool FileExists(const Str& path) override {
+    struct stat st;
+    return StatPath(path, &st) && !S_ISDIR(st.st_mode);
+  }
+
+  bool FolderExists(const Str& path) override {
+    struct stat st;
+    return StatPath(path, &st) && S_ISDIR(st.st_mode);
+  }
+
+  bool RemoveFile(const Str& path) override {
+    std::string posix_path;
+    return ResolvePosixPath(path, &posix_path) &&
+           unlink(posix_path.c_str()) == 0;
+  }
+
+  bool ReplaceFile(const Str& from, const Str& to) override {
+    std::string posix_from, posix_to;
+    return ResolvePosixPath(from, &posix_from) &&
+           ResolvePosixPath(to, &posix_to) &&
+           rename(posix_from.c_str(), posix_to.c_str()) == 0;
+  }
+
+  // A search for `folder*` finds "." when the pattern's name part is empty
+  // or "." and its folder is an existing folder other than the root, which
+  // has no "." entry.
+  bool FolderListsDotEntry(const Str& folder) override {
+    Str dir, prefix;
+    SplitSearchPattern(folder, &dir, &prefix);
+    if (!prefix.empty() && prefix != u".") return false;
+    std::string posix_dir;
+    if (!ResolvePosixPath(dir, &posix_dir)) return false;
+    struct stat st, root;
+    return stat(posix_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           stat("/", &root) == 0 &&
+           !(st.st_dev == root.st_dev && st.st_ino == root.st_ino);
+  }
+
+  Str CurrentFolder() override {
+    std::string buf(256, '\0');
+    while (getcwd(buf.data(), buf.size()) == nullptr) {
+      if (errno != ERANGE) return Str();
+      buf.resize(buf.size() * 2);
+    }
+    buf.resize(buf.find('\0'));
+    return PosixToInternalPath(buf);
+  }
+
+  bool SetCurrentFolder(const Str& path) override {
+    std::string posix_path;
+    return ResolvePosixPath(path, &posix_path) &&
+           chdir(posix_path.c_str()) == 0;
+  }
+
+  Str GetEnv(const Str& name) override {
+    const char* value = std::getenv(ToUtf8(name).c_str());
+    return value == nullptr ? Str() : FromUtf8(value);
+  }
+
+  Str ProgramPath() override {
+    std::string buf(256, '\0');
+    for (;;) {
+      const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+      if (n < 0) return Str();
+      if (static_cast<size_t>(n) < buf.size()) {
+        buf.resize(static_cast<size_t>(n));
+        return PosixToInternalPath(buf);
+      }
+      buf.resize(buf.size() * 2);
+    }
+  }
+
+  std::string ToAnsi(StrView text) override {
+    std::string bytes;
+    codec_.EncodeAppend(text, &bytes);
+    return bytes;
+  }
+
+  Str FromAnsi(const std::string& bytes) override {
+    Str text;
+    codec_.Decode(bytes.data(), bytes.size(), &text);
+    return text;
+  }
+
+  int AnsiWidth(char16_t c) override { return codec_.Width(c); }
+
+ private:
+  const AnsiCodec& codec_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSystemPlatform() {
+  return std::make_unique<PosixPlatform>();
+}
+
+}  // namespace zk

@@ -1,1 +1,218 @@
-// (to be written)
+#include "run/finding.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "run/messages.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int kLabelWidth = 12;     // ANSI bytes of the padded label
+constexpr int kWrapLimit = 80;      // longest unwrapped source line, bytes
+constexpr int kWrapPrefix = 77;     // most bytes before the "⇔" of a part
+constexpr char16_t kWrapMark[] = u"⇔";
+constexpr char16_t kSourceIndent[] = u"            > ";  // 12 spaces + "> "
+
+// Label and detail text of one finding, and the name shown with it.
+struct FindingText {
+  Str label;
+  Str detail;
+  Str procedure;  // shown as " 関数[ ... ]"; empty for kind 16
+  Str object;     // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
+};
+
+// Detail texts that frame a name: prefix + name + suffix.
+struct KindText {
+  int kind;
+  const char16_t* label;
+  const char16_t* prefix;
+  const char16_t* suffix;
+  bool name_is_word;  // the framed name is Word, else ProcedureName
+};
+
+constexpr KindText kKinds[] = {
+    {kOptionExplicit, u"Option宣言",
+     u"Option Explicitが宣言されていないﾌｧｲﾙです.", nullptr, false},
+    {kImplicitPublic, u"暗黙Public",
+     u"関数ｽｺｰﾌﾟ(Private/Public等)が明記されていません(Publicです).", nullptr,
+     false},
+    {kImplicitVariant, u"暗黙Variant",
+     u"引数の型が明記されていません(Variantです).", nullptr, false},
+    {kUnusedLocal, u"未使用変数", u"関数のﾛｰｶﾙ変数 ", u" は未使用です.", true},
+    {kImplicitByRef, u"暗黙ByRef",
+     u"引数がByRef宣言です.ByVal(値渡し)が可能か検討してください.", nullptr,
+     false},
+    {kStringFunction, u"$付き関数", u"String型関数 ",
+     u"$ の利用を検討してください.", true},
+    {kImplicitDefaultProperty, u"既定ﾌﾟﾛﾊﾟﾃｨ", u"既定ﾌﾟﾛﾊﾟﾃｨ ",
+     u" の省略を検討してください.", true},
+    {kEmptyProcedure, u"中身無関数", u"関数 ", u" は 中身がありません.", false},
+    {kClipControlsOn, u"ClipControl",
+     u"ﾌﾟﾛﾊﾟﾃｨ ClipControls にFalse設定が可能か検討してください.", nullptr,
+     false},
+    {kPublicInForm, u"Publicｽｺｰﾌﾟ",
+     u"ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください.", nullptr, false},
+    {kUserWordMatch, u"ﾕｰｻﾞｰ定義", u"", u"", true},
+    {kMissingOnError, u"OnError処理", u"関数 ", u" は OnError処理がありません.",
+     false},
+};
+
+FindingText UnusedProcedureText(const Finding& f) {
+  FindingText t;
+  t.procedure = f.procedure_name;
+  if (f.word.empty()) {
+    t.label = u"未使用関数";
+    t.detail = u"関数 " + f.procedure_name + u" は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
+  } else {
+    t.label = u"未使用" + f.word;
+    t.detail = u"関数 " + f.procedure_name + u" は未使用" + f.word +
+               u"ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
+  }
+  return t;
+}
+
+// Kind 16: the procedure name carries the variable into the detail text and
+// is not shown as a procedure.
+FindingText ModuleVariableText(const Finding& f) {
+  FindingText t;
+  t.label = u"ﾓｼﾞｭｰﾙ変数";
+  t.detail = u"ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 " + f.procedure_name +
+             (f.word == u"use" ? Str(u" は未使用変数です.")
+                               : Str(u" はPublicですがPrivate使用です."));
+  return t;
+}
+
+FindingText TextOf(const Finding& f) {
+  if (f.kind == kUnusedProcedure) return UnusedProcedureText(f);
+  if (f.kind == kModuleVariable) return ModuleVariableText(f);
+  FindingText t;
+  t.procedure = f.procedure_name;
+  if (f.kind == kClipControlsOn) t.object = f.word;
+  for (const KindText& k : kKinds) {
+    if (k.kind != f.kind) continue;
+    t.label = k.label;
+    t.detail = k.prefix;
+    if (k.suffix) {
+      t.detail += k.name_is_word ? f.word : f.procedure_name;
+      t.detail += k.suffix;
+    }
+    return t;
+  }
+  t.label = u"UnDefined";
+  t.detail = u"(OutputCheckError未定義)";
+  return t;
+}
+
+// The path shown: with the fixed log the member's path is made absolute
+// against the project folder, each "..\" taking off one folder level.
+Str ShownPath(Context& ctx, const Str& source_file) {
+  if (!IsOn(ctx.host.ExtOption(kExtFixedLog))) return source_file;
+  if (source_file.size() >= 2 &&
+      (source_file[1] == u'\\' || source_file[1] == u':')) {
+    return source_file;
+  }
+  Str base = ctx.state.session.project_folder;
+  Str rest = source_file;
+  for (;;) {
+    Str joined = base + rest;
+    size_t up = joined.find(u"..\\");
+    if (up == Str::npos) return joined;
+    rest = joined.substr(up + 3);
+    // The folder before the "..\" without its own "\", cut back to its
+    // parent (the last "\" kept).
+    Str folder = joined.substr(0, up == 0 ? 0 : up - 1);
+    base = folder.substr(0, LastBackslash(folder));
+  }
+}
+
+int WidthOf(Context& ctx, StrView text) {
+  int bytes = 0;
+  for (char16_t c : text) bytes += ctx.platform.AnsiWidth(c);
+  return bytes;
+}
+
+Str PadLabel(Context& ctx, const Str& label) {
+  int width = WidthOf(ctx, label);
+  return label + Str(width < kLabelWidth ? kLabelWidth - width : 0, u' ');
+}
+
+// The cut of an over-long line: after the last space in the upper half of
+// the longest prefix of at most 77 bytes, else after that prefix.
+size_t CutPosition(Context& ctx, StrView line) {
+  size_t best = 0;
+  int bytes = 0;
+  while (best < line.size() && best < static_cast<size_t>(kWrapPrefix)) {
+    int w = ctx.platform.AnsiWidth(line[best]);
+    if (bytes + w > kWrapPrefix) break;
+    bytes += w;
+    ++best;
+  }
+  // 1-based positions p with best/2 < p <= best hold index p - 1.
+  for (size_t p = best; p > best / 2; --p) {
+    if (line[p - 1] == u' ') return p;
+  }
+  return best;
+}
+
+// Appends the source line "> text" to lines, wrapped into parts of at most
+// 80 bytes, each cut part ending in "⇔".
+void AppendWrappedSource(Context& ctx, const Str& source_text,
+                         std::vector<Str>* lines) {
+  Str current = kSourceIndent + source_text;
+  while (WidthOf(ctx, current) > kWrapLimit) {
+    size_t k = CutPosition(ctx, current);
+    Str next = kSourceIndent + current.substr(k);
+    current.resize(k);
+    current += kWrapMark;
+    lines->push_back(std::move(current));
+    current = std::move(next);
+  }
+  lines->push_back(std::move(current));
+}
+
+Str CsvLine(const FindingText& t, const Str& path, const Finding& f) {
+  Str line = t.label + u"," + t.detail + u"," + path + u",";
+  if (f.line != -1) line += Decimal(f.line);
+  if (!t.procedure.empty()) {
+    line += u",関数," + t.procedure;
+  } else if (!t.object.empty()) {
+    line += u",ｵﾌﾞｼﾞｪｸﾄ," + t.object;
+  } else {
+    line += u",,";
+  }
+  return line + u",,,," + f.source_text;
+}
+
+std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
+                           const Finding& f) {
+  std::vector<Str> lines;
+  lines.push_back(PadLabel(ctx, t.label) + u":" + t.detail);
+  Str where = Str(13, u' ') + path;
+  if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
+  if (!t.procedure.empty()) {
+    where += u" 関数[ " + t.procedure + u" ]";
+  } else if (!t.object.empty()) {
+    where += u" ｵﾌﾞｼﾞｪｸﾄ[ " + t.object + u" ]";
+  }
+  lines.push_back(std::move(where));
+  if (!f.source_text.empty()) AppendWrappedSource(ctx, f.source_text, &lines);
+  return lines;
+}
+
+}  // namespace
+
+void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+  FindingText text = TextOf(finding);
+  Str path = ShownPath(ctx, finding.source_file);
+  if (ctx.state.csv_output) {
+    out.WriteLine(CsvLine(text, path, finding));
+    return;
+  }
+  for (const Str& line : ListLines(ctx, text, path, finding)) {
+    out.WriteLine(line);
+  }
+}
+
+}  // namespace zk

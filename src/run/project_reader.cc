@@ -1,1 +1,356 @@
-// (to be written)
+#include "run/project_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+#include "analysis/module_scanner.h"
+#include "run/finding.h"
+#include "run/messages.h"
+#include "run/result_file.h"
+
+namespace zk {
+
+namespace {
+
+// A member line of the project file: its key, its kind and where the path
+// starts (0-based). For "Module=" and "Class=" the path follows the first
+// space at or after that position (the line reads "Module=basMain; x.bas").
+struct MemberKey {
+  const char16_t* key;
+  int kind;
+  size_t path_start;
+  bool after_space;
+};
+
+constexpr std::array<MemberKey, 7> kMemberKeys = {{
+    {u"Form=", kForm, 5, false},
+    {u"Module=", kModule, 7, true},
+    {u"Class=", kClass, 6, true},
+    {u"UserDocument=", kUserDocument, 13, false},
+    {u"UserControl=", kUserControl, 12, false},
+    {u"PropertyPage=", kPropertyPage, 13, false},
+    {u"Designer=", kDesigner, 9, false},
+}};
+
+constexpr char16_t kDashes[] =
+    u"-------------------------------------------------------------------------"
+    u"------";
+constexpr char16_t kFunctionListHeader[] =
+    u"\"ファイル名\",\"スコープ\",\"タイプ\",\"関数名\",\"ステップ\",\"機能\"";
+constexpr char16_t kNoUserWords[] =
+    u"ZENKARO.INIﾌｧｲﾙがない.または[USERWORD]ｾｸｼｮﾝ内に有効な行がありません.";
+constexpr char16_t kNoControls[] =
+    u"ZENKARO.INIﾌｧｲﾙがない.または[CONTROL]ｾｸｼｮﾝ内に有効な行がありません.";
+
+// Thrown when the project file fails part-way: the project ends like any
+// other unexpected failure, and the driver goes on with the next one.
+class ProjectReadError : public std::runtime_error {
+ public:
+  ProjectReadError() : std::runtime_error("project file read failed") {}
+};
+
+bool CsvNamed(const ProgramState& state) {
+  return state.settings.function_list_mode || state.csv_output;
+}
+
+bool FixedLogOn(Context& ctx) {
+  return IsOn(ctx.host.ExtOption(kExtFixedLog));
+}
+
+// The result file: the project path with its last three characters
+// replaced, or the fixed log in FixedLogFolder.
+Str ResultFilePath(Context& ctx, const Str& project_path) {
+  Str ext = CsvNamed(ctx.state) ? u"CSV" : u"ERR";
+  if (FixedLogOn(ctx)) return ctx.state.fixed_log_folder + u"ZENKARO." + ext;
+  size_t keep = project_path.size() >= 3 ? project_path.size() - 3 : 0;
+  return project_path.substr(0, keep) + ext;
+}
+
+// The per-project state, set up at the start of every project and again at
+// its "Type=" line.
+void StartProjectState(Context& ctx, const Str& result_path) {
+  CheckSession& session = ctx.state.session;
+  ctx.state.settings.module_variable_check =
+      IsOn(ctx.host.ExtOption(kExtModuleVariables));
+  ctx.host.SetResultPath(result_path);
+  session.startup_is_sub_main = false;
+  session.module_var_candidates.clear();
+  session.public_var_candidates.clear();
+}
+
+void WriteHeader(Context& ctx, ResultFile& out, const Str& project_path) {
+  const ProgramState& state = ctx.state;
+  if (FixedLogOn(ctx)) {
+    out.WriteLine(kDashes);
+    out.WriteLine(u"CheckProject = " + project_path);
+  }
+  if (state.settings.function_list_mode) {
+    out.WriteLine(kFunctionListHeader);
+    return;
+  }
+  if (!state.csv_output) {
+    out.WriteLine(u"ZENKARO Output List");
+    out.WriteLine(u"");
+  }
+  if (state.tables.user_words.empty()) out.WriteLine(kNoUserWords);
+  if (state.tables.control_defaults.empty()) out.WriteLine(kNoControls);
+}
+
+// Opens the result file and writes its header. On failure shows message 105
+// (which holds no "%1", so the path does not appear) and returns null.
+std::unique_ptr<ResultFile> OpenResultFile(Context& ctx,
+                                           const Str& project_path,
+                                           const Str& result_path) {
+  WriteMode mode = FixedLogOn(ctx) ? WriteMode::kAppend : WriteMode::kReplace;
+  std::unique_ptr<TextWriter> writer =
+      ctx.platform.OpenTextWrite(result_path, mode);
+  if (writer) {
+    auto out = std::make_unique<ResultFile>(std::move(writer), result_path);
+    try {
+      WriteHeader(ctx, *out, project_path);
+      return out;
+    } catch (const WriteError&) {
+      out->Close();
+    }
+  }
+  ShowMessageWith(ctx, 105, result_path);
+  return nullptr;
+}
+
+// Adds the member named by line to members when line begins with a member
+// key. Returns false for any other line.
+bool ParseMemberLine(const Str& line, std::vector<ProjectMember>* members) {
+  for (const MemberKey& k : kMemberKeys) {
+    if (!StartsWith(line, k.key)) continue;
+    ProjectMember m;
+    m.kind = k.kind;
+    if (k.after_space) {
+      size_t space = line.find(u' ', k.path_start);
+      m.path = space == Str::npos ? line : line.substr(space + 1);
+    } else {
+      m.path = line.substr(std::min(k.path_start, line.size()));
+    }
+    members->push_back(std::move(m));
+    return true;
+  }
+  return false;
+}
+
+// Reads the member lines, the "Type=" and the "Startup=" lines of the
+// project file in file order. Throws ProjectReadError when reading fails.
+std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
+                                       const Str& result_path) {
+  std::vector<ProjectMember> members;
+  Str line;
+  while (reader.ReadLine(&line)) {
+    if (line.empty() || ParseMemberLine(line, &members)) continue;
+    if (StartsWith(line, u"Type=")) {
+      StartProjectState(ctx, result_path);
+    } else if (StartsWith(line, u"Startup=")) {
+      if (StrView(line).substr(8) == u"\"Sub Main\"") {
+        ctx.state.session.startup_is_sub_main = true;
+      }
+    }
+  }
+  if (reader.failed()) throw ProjectReadError();
+  return members;
+}
+
+}  // namespace
+
+// Members of one kind stand together, the groups in the order in which their
+// kind first occurs, each group in file order. Two members or fewer keep
+// their order.
+void GroupMembers(std::vector<ProjectMember>* members) {
+  std::vector<ProjectMember>& m = *members;
+  if (m.size() <= 2) return;
+  for (size_t j = 0; j + 2 < m.size(); ++j) {
+    if (m[j].kind == m[j + 1].kind) continue;
+    for (size_t i = j + 2; i < m.size(); ++i) {
+      if (m[i].kind != m[j].kind) continue;
+      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
+      break;
+    }
+  }
+}
+
+CandidateParts SplitCandidateEntry(const Str& entry) {
+  CandidateParts parts;
+  size_t at = entry.find(u'@');
+  parts.name = entry.substr(0, at);
+  if (at == Str::npos) return parts;
+  size_t file_end = entry.find(u'<', at + 1);
+  parts.file = entry.substr(at + 1, file_end == Str::npos
+                                        ? Str::npos
+                                        : file_end - (at + 1));
+  size_t open = entry.find(u'<');
+  if (open == Str::npos) return parts;
+  size_t close = entry.find(u'>', open + 1);
+  parts.line_text = entry.substr(
+      open + 1, close == Str::npos ? Str::npos : close - (open + 1));
+  return parts;
+}
+
+namespace {
+
+// Turns all 13 switches off for the cross-reference pass and puts the run's
+// values back however the pass ends.
+class SecondPassScope {
+ public:
+  explicit SecondPassScope(ProgramState& state)
+      : state_(state), saved_(state.settings.switches) {
+    state_.session.second_pass = true;
+    state_.settings.switches.fill(false);
+  }
+  ~SecondPassScope() {
+    state_.session.second_pass = false;
+    state_.settings.switches = saved_;
+  }
+  SecondPassScope(const SecondPassScope&) = delete;
+  SecondPassScope& operator=(const SecondPassScope&) = delete;
+
+ private:
+  ProgramState& state_;
+  std::array<bool, 13> saved_;
+};
+
+int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
+                 ResultFile& out) {
+  int count = 0;
+  for (const ProjectMember& m : members) {
+    // A stop ends the project's analysis at once.
+    if (ctx.state.session.cancel_requested) break;
+    ctx.state.session.current_source_file = m.path;
+    count += CheckSourceFile(ctx, m.kind, out);
+  }
+  return count;
+}
+
+// The cross-reference pass: the analysis only removes the variables it sees
+// used; its findings are off and its counts are dropped.
+void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
+                   ResultFile& out) {
+  SecondPassScope scope(ctx.state);
+  for (const ProjectMember& m : members) {
+    if (ctx.state.session.cancel_requested) break;
+    ctx.state.session.current_source_file = m.path;
+    CheckSourceFile(ctx, m.kind, out);
+  }
+}
+
+int ReportCandidate(Context& ctx, ResultFile& out, const Str& entry,
+                    const char16_t* word) {
+  CandidateParts parts = SplitCandidateEntry(entry);
+  Finding f;
+  f.kind = kModuleVariable;
+  f.source_file = parts.file;
+  if (!ParseDecimal(parts.line_text, &f.line)) f.line = 0;
+  f.procedure_name = parts.name;
+  f.word = word;
+  OutputCheckError(ctx, out, f);
+  ctx.host.ShowErrorMark(0, true);
+  return 1;
+}
+
+// The module-level variable report: unused variables first, then the
+// non-private ones used only in their own file (an entry in both lists is
+// reported once, as unused).
+int ReportModuleVariables(Context& ctx, ResultFile& out) {
+  const CheckSession& session = ctx.state.session;
+  int count = 0;
+  for (const Str& entry : session.module_var_candidates) {
+    count += ReportCandidate(ctx, out, entry, u"use");
+  }
+  std::unordered_set<Str> unused(session.module_var_candidates.begin(),
+                                 session.module_var_candidates.end());
+  for (const Str& entry : session.public_var_candidates) {
+    if (unused.count(entry)) continue;
+    count += ReportCandidate(ctx, out, entry, u"scope");
+  }
+  return count;
+}
+
+bool WantsModuleVariableReport(const ProgramState& state) {
+  return !state.settings.function_list_mode &&
+         state.settings.module_variable_check &&
+         (!state.session.module_var_candidates.empty() ||
+          !state.session.public_var_candidates.empty());
+}
+
+// Steps after the member list: grouping, the project folder, both passes
+// and the report. Returns the project's count.
+int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
+                 const Str& project_path, ResultFile& out) {
+  ProgramState& state = ctx.state;
+  GroupMembers(&members);
+  state.session.project_folder =
+      project_path.substr(0, LastBackslash(project_path));
+  if (!ctx.platform.SetCurrentFolder(state.session.project_folder)) {
+    ShowMessage(ctx, 102);
+    return 0;
+  }
+  int count = RunFirstPass(ctx, members, out);
+  if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
+    RunSecondPass(ctx, members, out);
+    // A stop during the pass leaves variables unseen: no report then.
+    if (!state.session.cancel_requested) {
+      count += ReportModuleVariables(ctx, out);
+    }
+  }
+  return count;
+}
+
+void DropCandidates(CheckSession& session) {
+  session.module_var_candidates.clear();
+  session.public_var_candidates.clear();
+}
+
+// Lines lost when the file is closed count as a failed write.
+void CloseOrThrow(ResultFile& out) {
+  if (!out.Close()) throw WriteError();
+}
+
+}  // namespace
+
+int CheckProject(Context& ctx, const Str& project_path) {
+  CheckSession& session = ctx.state.session;
+  Str result_path = ResultFilePath(ctx, project_path);
+  StartProjectState(ctx, result_path);
+  session.failed_members.clear();
+
+  std::unique_ptr<ResultFile> out =
+      OpenResultFile(ctx, project_path, result_path);
+  if (!out) return 0;
+
+  std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
+  if (!reader) {
+    out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
+    CloseOrThrow(*out);
+    return 1;
+  }
+
+  ctx.host.SetProjectLabel(project_path.substr(LastBackslash(project_path)));
+  ctx.host.YieldToWindow();
+  if (session.cancel_requested) return 0;  // both files close on return
+  ctx.host.SetPhaseText(u"VBPファイル解析中");
+  ctx.host.Repaint();
+
+  std::vector<ProjectMember> members = ReadMembers(ctx, *reader, result_path);
+  reader.reset();
+  if (members.empty()) {
+    ShowMessage(ctx, 101);
+    CloseOrThrow(*out);
+    return 1;
+  }
+
+  int count = CheckMembers(ctx, std::move(members), project_path, *out);
+  DropCandidates(session);
+  CloseOrThrow(*out);
+  return count;
+}
+
+}  // namespace zk

@@ -3,6 +3,8 @@
 #ifndef ZENKARO_RUN_PROJECT_READER_H_
 #define ZENKARO_RUN_PROJECT_READER_H_
 
+#include <vector>
+
 #include "run/context.h"
 
 namespace zk {
@@ -26,6 +28,11 @@ struct ProjectMember {
 // written, 1 for an unreadable or memberless project file, 0 when its result
 // file or folder cannot be used or the run was stopped).
 int CheckProject(Context& ctx, const Str& project_path);
+
+// Reorders a member list so that members of one kind stand together: the
+// groups in the order in which their kind first occurs, each in file order.
+// Lists of two members or fewer keep their order.
+void GroupMembers(std::vector<ProjectMember>* members);
 
 struct CandidateParts {
   Str name, file, line_text;

@@ -1,1 +1,16 @@
-// (to be written)
+#include "run/result_file.h"
+
+namespace zk {
+
+void ResultFile::WriteLine(StrView text) {
+  if (!writer_ || !writer_->WriteLine(text)) throw WriteError();
+}
+
+bool ResultFile::Close() {
+  if (!writer_) return true;
+  bool ok = writer_->Close();
+  writer_.reset();
+  return ok;
+}
+
+}  // namespace zk

@@ -7,11 +7,31 @@
 
 namespace zk {
 
-// The start-up sequence: program folder and help file, caption, flags,
-// LoadSettings, the built-in tables, ParseCommandLine, window placement.
-// Returns false when the program must end at once: message 109 or 110 has
-// been shown and nothing will be saved.
-bool Form_Load(Context& ctx, const Str& command_line);
+// The screen's size in twips.
+struct ScreenSize {
+  double width = 0;
+  double height = 0;
+};
+
+// What the headless programs place the window against: a screen of
+// 1920 x 1080 pixels at 15 twips per pixel.
+constexpr ScreenSize kHeadlessScreen{28800, 16200};
+
+// The program's version: the caption is "ZENKARO Ver0." + the minor number.
+constexpr int kVersionMajor = 0;
+constexpr int kVersionMinor = 7;
+
+// Moves the window so that it lies inside the screen: its bottom and right
+// edges first, then its top and left edges, which win when the screen is
+// smaller than the window.
+void KeepFormOnScreen(WindowState* window, const ScreenSize& screen);
+
+// The start-up sequence: program folder and help file, flags, LoadSettings,
+// the built-in tables, ParseCommandLine, window placement. Returns false
+// when the program must end at once: message 109 or 110 has been shown and
+// nothing will be saved. The caption and the NG marks are the window's own.
+bool Form_Load(Context& ctx, const Str& command_line,
+               const ScreenSize& screen = kHeadlessScreen);
 
 // The first activation: runs the check when the command line named a project
 // (or "!"). Returns true when the window should close afterwards (an

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/fixed_folder.h"
+
 namespace zk {
 
 namespace {
@@ -133,12 +135,18 @@ void WindowModel::cboVbpFileName_Change() {
 
 void WindowModel::chkExtOption_Click(int index) {
   if (index != kExtFixedLog) return;
-  if (state_.window.chk_ext_option[kExtFixedLog] == 1) {
+  if (IsOn(state_.window.chk_ext_option[kExtFixedLog])) {
     OnFixedLogChecked();
   } else {
     state_.window.fixed_log_tooltip.clear();
     OnWindowStateChanged();
   }
+}
+
+void WindowModel::OnFixedLogChecked() {
+  if (platform_ == nullptr) return;
+  ChooseFixedFolder(*platform_, state_);
+  OnWindowStateChanged();
 }
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 #ifndef ZENKARO_UI_WINDOW_MODEL_H_
 #define ZENKARO_UI_WINDOW_MODEL_H_
 
+#include "platform/platform.h"
 #include "run/run_host.h"
 #include "run/state.h"
 
@@ -13,7 +14,10 @@ namespace zk {
 
 class WindowModel : public RunHost {
  public:
-  explicit WindowModel(ProgramState& state) : state_(state) {}
+  // Without a platform, checking the fixed-log box keeps the folder as it
+  // is; with one (which must outlive the model) it runs ChooseFixedFolder.
+  explicit WindowModel(ProgramState& state, Platform* platform = nullptr)
+      : state_(state), platform_(platform) {}
 
   // RunHost, realised over state().window.
   void SetIdleState(bool idle) override;
@@ -34,7 +38,8 @@ class WindowModel : public RunHost {
   // The box's change handling (typed, set by code, or picked from the list):
   // takes the last results off the window unless Start is being handled.
   void cboVbpFileName_Change();
-  // chkExtOption(2) changed: the fixed-folder check or the cleared tooltip.
+  // chkExtOption(2) changed: the fixed-folder check when it is on (a greyed
+  // box counts as on), otherwise the tooltip is cleared; the folder stays.
   virtual void chkExtOption_Click(int index);
 
   ProgramState& state() { return state_; }
@@ -43,12 +48,16 @@ class WindowModel : public RunHost {
  protected:
   // View hook: something in state().window changed; present it.
   virtual void OnWindowStateChanged() {}
-  // chkExtOption(2) became checked: ChooseFixedFolder (the settings code
-  // provides it; the default keeps the folder).
-  virtual void OnFixedLogChecked() {}
+  // chkExtOption(2) became checked. The default runs the folder check and
+  // the fallback (ChooseFixedFolder) when a platform was given; the Win32
+  // window adds its folder dialog.
+  virtual void OnFixedLogChecked();
+
+  Platform* platform() { return platform_; }
 
  private:
   ProgramState& state_;
+  Platform* platform_;
 };
 
 }  // namespace zk

@@ -1,0 +1,54 @@
+// The Linux program's window: the main window's state kept in memory, with
+// messages on stderr (UTF-8) and, when stderr is a terminal, one progress
+// line showing the project and the file being scanned. Ctrl+C asks the run
+// to stop at its next yield, so result files are closed with what was
+// written so far.
+#ifndef ZENKARO_CLI_CLI_HOST_POSIX_H_
+#define ZENKARO_CLI_CLI_HOST_POSIX_H_
+
+#include <cstdio>
+
+#include "ui/window_model.h"
+
+namespace zk {
+
+class CliHost : public WindowModel {
+ public:
+  // Writes to err (which must outlive the host); terminal turns on the
+  // progress line and the beep.
+  CliHost(ProgramState& state, Platform& platform, std::FILE* err,
+          bool terminal);
+
+  // Installs the SIGINT handler: the first Ctrl+C requests a stop at the
+  // next yield; a second one before that yield ends the program at once.
+  static void InstallInterruptHandler();
+
+  void YieldToWindow() override;
+  void Repaint() override;
+  void FocusStopButton() override {}
+  void ShowMessageBox(const Str& text) override;
+  void Beep() override;
+
+  // Removes the progress line, if one is shown.
+  void ClearProgress();
+
+  // True once any message box was shown (every message is numbered).
+  bool message_shown() const { return message_shown_; }
+
+ private:
+  void DrawProgress();
+
+  std::FILE* err_;
+  bool terminal_;
+  bool message_shown_ = false;
+  bool progress_shown_ = false;
+  Str drawn_label_, drawn_phase_;
+};
+
+// Display width of a line on a terminal: wide characters count 2 columns.
+// The progress line is cut to fit `columns` so that "\r" can overwrite it.
+Str FitToColumns(const Str& text, int columns);
+
+}  // namespace zk
+
+#endif  // ZENKARO_CLI_CLI_HOST_POSIX_H_

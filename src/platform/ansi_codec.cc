@@ -1,0 +1,111 @@
+#include "platform/ansi_codec.h"
+
+namespace zk {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
+
+}  // namespace
+
+AnsiCodec::AnsiCodec(AnsiCodecSource& source)
+    : pair_(65536, kNoPair), encode_(65536, kUnset) {
+  BuildDecodeTables(source);
+  BuildEncodeTable(source);
+}
+
+void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    char16_t c;
+    if (source.IsLeadByte(static_cast<unsigned char>(b))) {
+      single_[b] = kLead;
+      for (int t = 0; t < 256; ++t) {
+        const char pair[2] = {byte, static_cast<char>(t)};
+        if (source.DecodeOne(pair, 2, &c) && c != kNoPair) {
+          pair_[b * 256 + t] = c;
+        }
+      }
+    } else if (source.DecodeOne(&byte, 1, &c) && c != kLead) {
+      single_[b] = c;
+    } else {
+      single_[b] = kReplacement;
+    }
+  }
+}
+
+void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
+  // First the sequences in byte order; remember the characters that more
+  // than one sequence gives (NEC and IBM extensions of code page 932 repeat
+  // some characters) and let the code page choose among them.
+  std::vector<char16_t> repeated;
+  auto add = [&](char16_t c, uint16_t bytes) {
+    if (c == kReplacement) return;
+    if (encode_[c] == kUnset) {
+      encode_[c] = bytes;
+    } else {
+      repeated.push_back(c);
+    }
+  };
+  for (int b = 0; b < 256; ++b) {
+    if (single_[b] != kLead) add(single_[b], static_cast<uint16_t>(b));
+  }
+  for (int i = 0; i < 65536; ++i) {
+    if (pair_[i] != kNoPair) add(pair_[i], static_cast<uint16_t>(i));
+  }
+  std::string bytes;
+  Str back;
+  for (char16_t c : repeated) {
+    bytes.clear();
+    if (!source.EncodeOne(c, &bytes) || bytes.empty() || bytes.size() > 2) {
+      continue;
+    }
+    Decode(bytes.data(), bytes.size(), &back);
+    if (back.size() != 1 || back[0] != c) continue;  // a best fit: keep ours
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(bytes.data());
+    encode_[c] = bytes.size() == 1 ? u[0] : static_cast<uint16_t>(u[0] << 8 | u[1]);
+  }
+  for (uint16_t& e : encode_) {
+    if (e == kUnset) e = '?';
+  }
+}
+
+void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
+  out->resize(n);
+  char16_t* const begin = out->data();
+  char16_t* d = begin;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + n;
+  while (p < end) {
+    const char16_t c = single_[*p];
+    if (c != kLead) {
+      *d++ = c;
+      ++p;
+      continue;
+    }
+    if (end - p >= 2) {
+      const char16_t pc = pair_[p[0] << 8 | p[1]];
+      if (pc != kNoPair) {
+        *d++ = pc;
+        p += 2;
+        continue;
+      }
+    }
+    // A lead byte that nothing completes: the next byte starts afresh.
+    *d++ = kReplacement;
+    ++p;
+  }
+  out->resize(static_cast<size_t>(d - begin));
+}
+
+void AnsiCodec::EncodeAppend(StrView text, std::string* out) const {
+  out->reserve(out->size() + 2 * text.size());
+  for (char16_t c : text) {
+    const uint16_t e = encode_[c];
+    if (e > 0xFF) out->push_back(static_cast<char>(e >> 8));
+    out->push_back(static_cast<char>(e & 0xFF));
+  }
+}
+
+}  // namespace zk

@@ -1,0 +1,73 @@
+// Table-driven conversion between Unicode and a single- or double-byte ANSI
+// code page (932 on the target systems). Both platforms build one AnsiCodec
+// from their own system converter and then decode and encode through the
+// same tables, so a source file gives the same characters on Linux and on
+// Windows, and decoding costs a table look-up per byte.
+//
+// Decoding rules (as Windows decodes a double-byte code page):
+// - a single byte that stands for a character gives that character;
+// - a lead byte and the byte after it give their character when the pair is
+//   defined;
+// - any other byte (one that cannot start a character, a lead byte whose next
+//   byte cannot complete it, a lead byte at the end) gives U+FFFD, and
+//   decoding goes on with the NEXT byte, so no following character is lost.
+// Encoding: each UTF-16 unit that decoding can produce gives its bytes (the
+// code page's preferred sequence when several decode to it); every other
+// unit, lone surrogates included, gives "?".
+#ifndef ZENKARO_PLATFORM_ANSI_CODEC_H_
+#define ZENKARO_PLATFORM_ANSI_CODEC_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace zk {
+
+// What a platform's converter answers while the tables are built.
+class AnsiCodecSource {
+ public:
+  virtual ~AnsiCodecSource() = default;
+  // True when b starts a two-byte character.
+  virtual bool IsLeadByte(unsigned char b) = 0;
+  // Decodes exactly one character from the n bytes (1 or 2). Returns false
+  // when the bytes are not one defined character.
+  virtual bool DecodeOne(const char* bytes, size_t n, char16_t* c) = 0;
+  // The code page's own bytes for c, without any best-fit substitute.
+  // Returns false when it has none. Asked only for characters that more
+  // than one byte sequence decodes to.
+  virtual bool EncodeOne(char16_t c, std::string* bytes) = 0;
+};
+
+class AnsiCodec {
+ public:
+  // Builds the tables by asking source about every byte and byte pair
+  // (a few ten thousand questions; do it once per process).
+  explicit AnsiCodec(AnsiCodecSource& source);
+
+  // Replaces *out with the characters of bytes[0..n). Reuses out's storage.
+  void Decode(const char* bytes, size_t n, Str* out) const;
+  // Appends the bytes of text to *out.
+  void EncodeAppend(StrView text, std::string* out) const;
+  // Bytes that c takes when encoded (1 or 2; 1 for "?").
+  int Width(char16_t c) const { return encode_[c] > 0xFF ? 2 : 1; }
+
+ private:
+  // single_ entry of a lead byte; never a decoded character.
+  static constexpr char16_t kLead = 0xFFFF;
+  // pair_ entry of an undefined pair; never a decoded character.
+  static constexpr char16_t kNoPair = 0xFFFF;
+
+  void BuildDecodeTables(AnsiCodecSource& source);
+  void BuildEncodeTable(AnsiCodecSource& source);
+
+  char16_t single_[256];
+  std::vector<char16_t> pair_;    // indexed by lead * 256 + trail
+  std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
+};
+
+}  // namespace zk
+
+#endif  // ZENKARO_PLATFORM_ANSI_CODEC_H_

@@ -1,0 +1,83 @@
+// The text reader and writer that both platforms hand out: lines split on
+// bytes (CR and LF never occur inside a two-byte character of the ANSI code
+// pages), decoded and encoded through an AnsiCodec, over a file that each
+// platform opens with its own API.
+#ifndef ZENKARO_PLATFORM_TEXT_STREAM_H_
+#define ZENKARO_PLATFORM_TEXT_STREAM_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ansi_codec.h"
+#include "platform/platform.h"
+
+namespace zk {
+
+// An open file of the operating system. The destructor closes it when
+// Close() was not called.
+class RawFile {
+ public:
+  virtual ~RawFile() = default;
+  // Reads up to n bytes into buf. Returns how many were read, 0 at the end
+  // of the file, -1 when reading failed.
+  virtual long long Read(char* buf, size_t n) = 0;
+  // Writes all n bytes; false when they could not all be written.
+  virtual bool Write(const char* data, size_t n) = 0;
+  // Closes the file; false when the system reports that data was lost.
+  virtual bool Close() = 0;
+};
+
+// Reads the file in large blocks; a line may be longer than a block.
+class LineReader : public TextReader {
+ public:
+  // codec must outlive the reader.
+  LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec);
+  bool ReadLine(Str* text, std::string* raw = nullptr) override;
+  bool failed() const override { return failed_; }
+
+ private:
+  // Reads more bytes after end_, moving the unread part to the front and
+  // growing the buffer when a line fills it. Sets at_end_ when nothing
+  // more comes (and failed_ when reading failed).
+  void Fill();
+  // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
+  void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw);
+
+  std::unique_ptr<RawFile> file_;
+  const AnsiCodec& codec_;
+  std::vector<char> buf_;
+  size_t begin_ = 0;  // start of the unread bytes
+  size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
+  size_t end_ = 0;    // end of the bytes read so far
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+// Collects lines in a buffer and writes it in large blocks. A failed write
+// is reported by the call that triggered it, by every later call and by
+// Close().
+class LineWriter : public TextWriter {
+ public:
+  // codec must outlive the writer.
+  LineWriter(std::unique_ptr<RawFile> file, const AnsiCodec& codec);
+  ~LineWriter() override;
+  bool WriteLine(StrView text) override;
+  bool WriteRawLine(const std::string& bytes) override;
+  bool Close() override;
+
+ private:
+  bool EndLine();
+  bool Flush();
+
+  std::unique_ptr<RawFile> file_;
+  const AnsiCodec& codec_;
+  std::string buf_;
+  bool ok_ = true;
+  bool closed_ = false;
+};
+
+}  // namespace zk
+
+#endif  // ZENKARO_PLATFORM_TEXT_STREAM_H_

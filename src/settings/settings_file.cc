@@ -1,0 +1,300 @@
+#include "settings/settings_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "run/messages.h"
+#include "text/fields.h"
+#include "ui/fixed_folder.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int kSwitchCount = 20;  // chkOption(0..15), chkExtOption(0..3)
+constexpr int kMinRecentLines = 7;
+constexpr char16_t kFixPathPrefix[] = u"FixPath=";
+constexpr char16_t kRecentPrefix[] = u"Recent";
+
+enum Section { kHeader = 0, kWindowState = 1, kUserWords = 2,
+               kControlDefaults = 3, kByValCandidates = 4 };
+
+// "Recent" followed by anything and an "=" further on.
+bool IsRecentLine(const Str& line) {
+  return StartsWith(line, kRecentPrefix) &&
+         line.find(u'=', std::char_traits<char16_t>::length(kRecentPrefix)) !=
+             Str::npos;
+}
+
+Str ValueAfterEquals(const Str& line) {
+  return line.substr(line.find(u'=') + 1);
+}
+
+// ---- reading -------------------------------------------------------------
+
+// Twenty values 0, 1 or 2 go to the boxes in order; a changed box runs its
+// click handling. Returns false for fewer than 20 fields or a bad value.
+bool ApplySwitchLine(Context& ctx, const std::vector<Str>& fields) {
+  if (fields.size() < kSwitchCount) return false;
+  int values[kSwitchCount];
+  for (int i = 0; i < kSwitchCount; ++i) {
+    if (!ParseDecimal(fields[i], &values[i])) return false;
+    if (values[i] < 0 || values[i] > 2) return false;
+  }
+  for (int i = 0; i < 16; ++i) ctx.host.SetOption(i, values[i]);
+  for (int i = 0; i < 4; ++i) ctx.host.SetExtOption(i, values[16 + i]);
+  return true;
+}
+
+bool ApplyPositionLine(Context& ctx, const std::vector<Str>& fields) {
+  int top = 0, left = 0;
+  if (!ParseDecimal(fields[0], &top) || !ParseDecimal(fields[1], &left)) {
+    return false;
+  }
+  ctx.state.window.top = top;
+  ctx.state.window.left = left;
+  return true;
+}
+
+// One data line of the window-state section. The lines that carry a path
+// are recognised before the split at ",", so a path with a comma in it
+// reads back as written.
+bool ApplyWindowStateLine(Context& ctx, const Str& line) {
+  if (StartsWith(line, kFixPathPrefix)) {
+    ctx.state.fixed_log_folder = Trim(ValueAfterEquals(line));
+    ChooseFixedFolder(ctx.platform, ctx.state);
+    return true;
+  }
+  if (IsRecentLine(line)) {
+    Str value = ValueAfterEquals(line);  // not trimmed
+    if (!value.empty()) ctx.state.window.recent_projects.push_back(value);
+    return true;
+  }
+  const std::vector<Str> fields =
+      StartsWith(line, u"\"") ? std::vector<Str>{line} : SplitFields(line, u",");
+  if (fields.size() == 1) {
+    // The project name between the writer's quotes; "" and shorter lines
+    // leave the box as it is.
+    if (line.size() >= 3) {
+      ctx.host.SetProjectName(line.substr(1, line.size() - 2));
+    }
+    return true;
+  }
+  if (fields.size() == 2) return ApplyPositionLine(ctx, fields);
+  return ApplySwitchLine(ctx, fields);
+}
+
+bool ApplyTableLine(AnalysisTables& tables, int section,
+                    const std::vector<Str>& f) {
+  switch (section) {
+    case kUserWords: {
+      if (f.size() < 3) return false;
+      UserWord word;
+      if (!ParseDecimal(f[0], &word.match_kind)) return false;
+      word.pattern = f[1];
+      word.message = f[2];
+      tables.user_words.push_back(word);
+      return true;
+    }
+    case kControlDefaults:
+      if (f.size() < 2) return false;
+      tables.control_defaults.push_back({f[0], f[1]});
+      return true;
+    case kByValCandidates:
+      tables.byval_candidates.push_back(
+          {f[0], f.size() == 2 ? f[1] : Str()});
+      return true;
+    default:
+      return true;  // section 0 and sections after the tables
+  }
+}
+
+// Returns false for invalid contents.
+bool ApplyDataLine(Context& ctx, int section, const Str& line) {
+  if (section == kWindowState) return ApplyWindowStateLine(ctx, line);
+  if (section < kUserWords || section > kByValCandidates) return true;
+  return ApplyTableLine(ctx.state.tables, section, SplitFields(line, u","));
+}
+
+// Reads the whole file; false for a read failure or invalid contents.
+bool ReadSettings(Context& ctx, TextReader& in) {
+  int section = kHeader;
+  Str line;
+  while (in.ReadLine(&line)) {
+    if (line.empty()) {
+      if (!in.ReadLine(&line)) break;  // the title: never read
+      ++section;
+      continue;
+    }
+    if (line[0] == u';') continue;
+    if (!ApplyDataLine(ctx, section, line)) return false;
+  }
+  return !in.failed();
+}
+
+// ---- writing -------------------------------------------------------------
+
+// The old file, with one line of look-ahead for the end of the block.
+class OldLines {
+ public:
+  explicit OldLines(TextReader& in) : in_(in) {}
+  bool Next(Str* text, std::string* raw) {
+    if (has_pending_) {
+      has_pending_ = false;
+      *text = std::move(pending_text_);
+      *raw = std::move(pending_raw_);
+      return true;
+    }
+    return in_.ReadLine(text, raw);
+  }
+  void PutBack(Str text, std::string raw) {
+    pending_text_ = std::move(text);
+    pending_raw_ = std::move(raw);
+    has_pending_ = true;
+  }
+  bool failed() const { return in_.failed(); }
+
+ private:
+  TextReader& in_;
+  bool has_pending_ = false;
+  Str pending_text_;
+  std::string pending_raw_;
+};
+
+class SettingsWriter {
+ public:
+  SettingsWriter(Context& ctx, OldLines& old, TextWriter& out)
+      : ctx_(ctx), old_(old), out_(out) {}
+
+  // Copies the old file with the window-state block replaced. Returns false
+  // when anything could not be read or written.
+  bool Run();
+
+ private:
+  void Copy(const std::string& raw) { ok_ = out_.WriteRawLine(raw) && ok_; }
+  void Write(const Str& text) { ok_ = out_.WriteLine(text) && ok_; }
+  void WriteBlock();
+  void DropOldBlock();
+  int RecentLineCount() const {
+    return std::max<int>(kMinRecentLines, ctx_.state.window.recent_projects.size());
+  }
+
+  Context& ctx_;
+  OldLines& old_;
+  TextWriter& out_;
+  bool ok_ = true;
+};
+
+// Position, project name, switches, fixed folder, then the recent lines
+// numbered from 1 to at least 7.
+void SettingsWriter::WriteBlock() {
+  const WindowState& w = ctx_.state.window;
+  auto twips = [](double v) {
+    return Decimal(static_cast<long long>(std::nearbyint(v)));
+  };
+  Write(twips(w.top) + u"," + twips(w.left));
+  Write(u"\"" + ctx_.host.ProjectName() + u"\"");
+  Str switches;
+  for (int i = 0; i < kSwitchCount; ++i) {
+    if (i > 0) switches += u',';
+    switches += Decimal(i < 16 ? ctx_.host.Option(i) : ctx_.host.ExtOption(i - 16));
+  }
+  Write(switches);
+  Write(kFixPathPrefix + ctx_.state.fixed_log_folder);
+  const auto& recent = w.recent_projects;
+  for (int i = 0; i < RecentLineCount(); ++i) {
+    Str value = i < static_cast<int>(recent.size()) ? recent[i] : Str();
+    Write(kRecentPrefix + Decimal(i + 1) + u"=" + value);
+  }
+}
+
+// Drops the old block's lines after its first one: as many as were written
+// after the position line, then any further recent lines of an older, longer
+// list. Stops early at the empty line that ends the section, which is kept.
+void SettingsWriter::DropOldBlock() {
+  Str text;
+  std::string raw;
+  const int count = 3 + RecentLineCount();
+  for (int i = 0; i < count; ++i) {
+    if (!old_.Next(&text, &raw)) return;
+    if (text.empty()) {
+      old_.PutBack(std::move(text), std::move(raw));
+      return;
+    }
+  }
+  while (old_.Next(&text, &raw)) {
+    if (!IsRecentLine(text)) {
+      old_.PutBack(std::move(text), std::move(raw));
+      return;
+    }
+  }
+}
+
+bool SettingsWriter::Run() {
+  enum { kBeforeState, kInStateSection, kDone } state = kBeforeState;
+  Str text;
+  std::string raw;
+  while (old_.Next(&text, &raw)) {
+    if (state == kBeforeState && text.empty()) {
+      Copy(raw);
+      if (old_.Next(&text, &raw)) Copy(raw);  // the title of section 1
+      state = kInStateSection;
+    } else if (state == kInStateSection && !StartsWith(text, u";")) {
+      WriteBlock();
+      if (text.empty()) {
+        Copy(raw);  // a section without a block: keep its end
+      } else {
+        DropOldBlock();
+      }
+      state = kDone;
+    } else {
+      Copy(raw);
+    }
+  }
+  if (state == kInStateSection) WriteBlock();
+  return ok_ && !old_.failed();
+}
+
+}  // namespace
+
+bool LoadSettings(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.settings_file_path = s.program_folder + u"ZENKARO.INI";
+  s.tables.user_words.clear();
+  s.tables.control_defaults.clear();
+  s.tables.byval_candidates.clear();
+  std::unique_ptr<TextReader> in = ctx.platform.OpenTextRead(s.settings_file_path);
+  if (in == nullptr || !ReadSettings(ctx, *in)) {
+    ShowMessage(ctx, 109);
+    return false;
+  }
+  return true;
+}
+
+void SaveSettings(Context& ctx) {
+  ProgramState& s = ctx.state;
+  if (s.flags.skip_settings_save) return;
+  if (s.flags.auto_start) {
+    // Undo the move out of sight made for the automatic run.
+    s.window.visible = false;
+    s.window.top += 12000;
+  }
+  const Str& path = s.settings_file_path;
+  const Str temp = path + u"~";
+  std::unique_ptr<TextReader> in = ctx.platform.OpenTextRead(path);
+  if (in == nullptr) return;  // the program never creates its settings file
+  std::unique_ptr<TextWriter> out =
+      ctx.platform.OpenTextWrite(temp, WriteMode::kReplace);
+  if (out == nullptr) return;
+  OldLines old(*in);
+  bool ok = SettingsWriter(ctx, old, *out).Run();
+  ok = out->Close() && ok;
+  out.reset();
+  in.reset();  // the old file must be closed before it can be replaced
+  if (!ok || !ctx.platform.ReplaceFile(temp, path)) {
+    ctx.platform.RemoveFile(temp);
+  }
+}
+
+}  // namespace zk

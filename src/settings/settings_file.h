@@ -1,0 +1,38 @@
+// The settings file ZENKARO.INI beside the program: the main window's state
+// (position, project name, the 20 switches, the fixed log folder, the recent
+// projects) and the three tables the analysis reads.
+//
+// Layout: sections are separated by empty lines; the line after an empty
+// line is the section's title and is never read. Section 0 is a free header,
+// section 1 the window state, sections 2 to 4 the user words, the control
+// classes with their default property and the ByVal candidates; later
+// sections are ignored. Lines starting with ";" are comments. Data lines are
+// split at ",", except the window-state lines that carry a path: a line
+// starting with a double quote is the project name, and "FixPath=..." and
+// "Recent...=..." lines are one field whatever they hold.
+#ifndef ZENKARO_SETTINGS_SETTINGS_FILE_H_
+#define ZENKARO_SETTINGS_SETTINGS_FILE_H_
+
+#include "run/context.h"
+
+namespace zk {
+
+// Sets SettingsFilePath (ProgramFolder + "ZENKARO.INI"), empties the three
+// tables and reads the file, applying each recognised line at once in file
+// order through the window operations (a changed switch runs its click
+// handling; every "FixPath=" line runs ChooseFixedFolder). When the file
+// cannot be read or holds invalid contents it shows message 109 and returns
+// false: the program must end at once without saving.
+bool LoadSettings(Context& ctx);
+
+// Rewrites the settings file at unload (unless "~INI"): the window-state
+// block of section 1 is replaced, every other line is copied byte for byte.
+// The new file is written beside the old one as SettingsFilePath + "~" and
+// renamed over it in one step, so a failure at any point leaves the old file
+// or the complete new one, never neither. Never reports; a missing old file
+// is not recreated.
+void SaveSettings(Context& ctx);
+
+}  // namespace zk
+
+#endif  // ZENKARO_SETTINGS_SETTINGS_FILE_H_

@@ -1,0 +1,22 @@
+#include "ui/fixed_folder.h"
+
+namespace zk {
+
+Str DefaultLogFolder(Platform& platform, const Str& program_folder) {
+  Str folder = platform.GetEnv(u"TEMP");
+  if (folder.empty()) folder = platform.GetEnv(u"TMP");
+  if (folder.empty()) folder = program_folder;
+  if (!EndsWith(folder, u"\\")) folder += u'\\';
+  return folder;
+}
+
+bool ChooseFixedFolder(Platform& platform, ProgramState& state) {
+  Str& folder = state.fixed_log_folder;
+  if (folder.empty() || !platform.FolderListsDotEntry(folder)) {
+    folder = DefaultLogFolder(platform, state.program_folder);
+  }
+  state.window.fixed_log_tooltip = folder;
+  return state.window.visible;
+}
+
+}  // namespace zk

@@ -1,0 +1,153 @@
+// What only the POSIX platform does: mapping the program's Windows-style
+// paths onto a case-sensitive file system.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix_paths.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = MakeSystemPlatform();
+    saved_folder_ = fs::current_path();
+    std::random_device random;
+    dir_ = fs::temp_directory_path() /
+           ("zenkaro_posix_" + std::to_string(random()));
+    fs::create_directories(dir_ / "bas");
+    Write("bas/x.bas", "Attribute VB_Name = \"x\"\r\n");
+  }
+
+  void TearDown() override {
+    fs::current_path(saved_folder_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  Str Dir() const { return PosixToInternalPath(dir_.string()); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::unique_ptr<Platform> platform_;
+  fs::path saved_folder_;
+  fs::path dir_;
+};
+
+TEST_F(PosixPlatformTest, ConvertsBetweenInternalAndPosixPaths) {
+  EXPECT_EQ(PosixToInternalPath("/home/u/資料/a.vbp"), u"\\home\\u\\資料\\a.vbp");
+  EXPECT_EQ(InternalToPosixPath(u"..\\lib\\表.bas"), "../lib/表.bas");
+  EXPECT_EQ(PosixToInternalPath("/"), u"\\");
+}
+
+TEST_F(PosixPlatformTest, ResolvesPathsIgnoringLetterCase) {
+  const Str cases[] = {
+      Dir() + u"\\bas\\x.bas", Dir() + u"\\BAS\\x.bas",
+      Dir() + u"\\Bas\\X.BAS", Dir() + u"\\BAS\\..\\bas\\.\\X.Bas",
+      Dir() + u"/BAS/x.bas",
+  };
+  for (const Str& path : cases) {
+    EXPECT_TRUE(platform_->FileExists(path)) << ToUtf8(path);
+    auto reader = platform_->OpenTextRead(path);
+    ASSERT_TRUE(reader != nullptr) << ToUtf8(path);
+    Str text;
+    EXPECT_TRUE(reader->ReadLine(&text));
+    EXPECT_EQ(text, u"Attribute VB_Name = \"x\"");
+  }
+  EXPECT_TRUE(platform_->FolderExists(Dir() + u"\\BAS\\"));
+  EXPECT_TRUE(platform_->FolderListsDotEntry(Dir() + u"\\BAS\\"));
+  EXPECT_FALSE(platform_->FileExists(Dir() + u"\\BAS\\y.bas"));
+
+  ASSERT_TRUE(platform_->SetCurrentFolder(Dir() + u"\\"));
+  EXPECT_TRUE(platform_->FileExists(u"BAS\\X.bas"));
+  ASSERT_TRUE(platform_->SetCurrentFolder(u"BAS"));
+  EXPECT_EQ(platform_->CurrentFolder(),
+            PosixToInternalPath(fs::canonical(dir_ / "bas").string()));
+}
+
+TEST_F(PosixPlatformTest, ExactNameWinsOverOtherCase) {
+  fs::create_directory(dir_ / "BAS");
+  Write("BAS/x.bas", "upper\r\n");
+  auto reader = platform_->OpenTextRead(Dir() + u"\\BAS\\X.BAS");
+  ASSERT_TRUE(reader != nullptr);
+  Str text;
+  EXPECT_TRUE(reader->ReadLine(&text));
+  EXPECT_EQ(text, u"upper");
+}
+
+TEST_F(PosixPlatformTest, WritesIntoTheFolderFoundIgnoringCase) {
+  auto writer =
+      platform_->OpenTextWrite(Dir() + u"\\BAS\\App.ERR", WriteMode::kReplace);
+  ASSERT_TRUE(writer != nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"ZENKARO Output List"));
+  EXPECT_TRUE(writer->Close());
+  EXPECT_EQ(Read("bas/App.ERR"), "ZENKARO Output List\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "BAS"));
+
+  // An existing file of another case is the one replaced, as on Windows.
+  writer = platform_->OpenTextWrite(Dir() + u"\\bas\\APP.err",
+                                    WriteMode::kReplace);
+  ASSERT_TRUE(writer != nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"again"));
+  EXPECT_TRUE(writer->Close());
+  EXPECT_EQ(Read("bas/App.ERR"), "again\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "bas" / "APP.err"));
+
+  EXPECT_TRUE(platform_->ReplaceFile(Dir() + u"\\BAS\\app.err",
+                                     Dir() + u"\\BAS\\X.BAS"));
+  EXPECT_EQ(Read("bas/x.bas"), "again\r\n");
+  EXPECT_TRUE(platform_->RemoveFile(Dir() + u"\\Bas\\X.Bas"));
+  EXPECT_FALSE(fs::exists(dir_ / "bas" / "x.bas"));
+}
+
+TEST_F(PosixPlatformTest, PathsWithADriveLetterNameNothing) {
+  fs::current_path(dir_);
+  fs::create_directory(dir_ / "C:");
+  Write("C:/x.bas", "x\r\n");
+  EXPECT_FALSE(platform_->FileExists(u"C:\\x.bas"));
+  EXPECT_FALSE(platform_->FolderExists(u"c:"));
+  EXPECT_EQ(platform_->OpenTextRead(u"C:\\x.bas"), nullptr);
+  EXPECT_EQ(platform_->OpenTextWrite(u"D:\\p\\App.ERR", WriteMode::kReplace),
+            nullptr);
+  EXPECT_FALSE(platform_->SetCurrentFolder(u"C:\\"));
+  EXPECT_FALSE(platform_->FolderListsDotEntry(u"C:\\"));
+  EXPECT_FALSE(platform_->FileExists(Str(u"bas\\x.bas\0.txt", 14)));
+}
+
+TEST_F(PosixPlatformTest, FolderListsDotEntryMirrorsAFileSearch) {
+  fs::current_path(dir_);
+  EXPECT_FALSE(platform_->FolderListsDotEntry(u"\\"));
+  EXPECT_TRUE(platform_->FolderListsDotEntry(u"bas\\"));
+  EXPECT_FALSE(platform_->FolderListsDotEntry(u"bas"));
+  // "bas\.*" and "*" find the "." entry of their folder, as on Windows.
+  EXPECT_TRUE(platform_->FolderListsDotEntry(u"bas\\."));
+  EXPECT_TRUE(platform_->FolderListsDotEntry(u""));
+  EXPECT_FALSE(platform_->FolderListsDotEntry(u"bas\\.."));
+}
+
+TEST_F(PosixPlatformTest, ReadsTheEnvironmentAsUtf8) {
+  setenv("ZENKARO_TEST_VALUE", "/tmp/資料", 1);
+  EXPECT_EQ(platform_->GetEnv(u"ZENKARO_TEST_VALUE"), u"/tmp/資料");
+  unsetenv("ZENKARO_TEST_VALUE");
+  EXPECT_EQ(platform_->GetEnv(u"ZENKARO_TEST_VALUE"), u"");
+}
+
+}  // namespace
+}  // namespace zk

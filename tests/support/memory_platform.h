@@ -1,0 +1,108 @@
+// An in-memory Platform for tests: files and folders live in a map, paths are
+// Windows-style and compared without regard to ASCII case, and failures can
+// be injected (a file that cannot be opened, a disk that fills up, a file
+// that vanishes, a folder that cannot be made current). Text goes through
+// the ANSI code page of the build's own platform, so widths and bytes are
+// the real ones.
+#ifndef ZENKARO_TESTS_SUPPORT_MEMORY_PLATFORM_H_
+#define ZENKARO_TESTS_SUPPORT_MEMORY_PLATFORM_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zk {
+
+class MemoryPlatform : public Platform {
+ public:
+  // The current folder starts as C:\; the code page is the system one.
+  MemoryPlatform();
+
+  // --- setting up -----------------------------------------------------
+  // Creates a folder and its parents.
+  void AddFolder(const Str& path);
+  // Stores the file as the code page's bytes, each line ending in CR LF
+  // (lines given as UTF-8, the folders created as needed).
+  void AddFile(const Str& path, const std::vector<std::string>& utf8_lines);
+  // Stores the bytes exactly as given.
+  void AddRawFile(const Str& path, const std::string& bytes);
+
+  // --- looking at the result ----------------------------------------------
+  bool HasFile(const Str& path) const;
+  std::string Bytes(const Str& path) const;
+  // The file's lines decoded (CR LF, LF or CR ends a line).
+  std::vector<Str> Lines(const Str& path);
+  // The lines as UTF-8, handy for comparisons with literals.
+  std::vector<std::string> Utf8Lines(const Str& path);
+
+  // --- injected failures --------------------------------------------------
+  // Opening this file for reading / writing fails.
+  std::set<Str> fail_open_read;
+  std::set<Str> fail_open_write;
+  // Reading this file fails after the given number of lines.
+  std::map<Str, int> fail_read_after_lines;
+  // Disk full: once this many lines (or bytes, line ends included) have been
+  // written in total, every further write fails. -1: no limit.
+  int write_line_limit = -1;
+  long long write_byte_limit = -1;
+  // SetCurrentFolder fails for every folder, or for these folders.
+  bool fail_set_current_folder = false;
+  std::set<Str> fail_set_current_folder_for;
+  // Called with the path before every OpenTextRead (may remove the file to
+  // make it vanish between a test for it and its opening).
+  std::function<void(const Str&)> before_open_read;
+
+  // --- recorded calls -----------------------------------------------------
+  std::vector<Str> opened_for_read;  // paths as given, in call order
+  std::vector<Str> removed;          // paths as given
+  std::vector<Str> folders_set;      // successful SetCurrentFolder calls
+
+  std::map<Str, Str> env;
+  Str program_path = u"C:\\prog\\zenkaro.exe";
+
+  // --- Platform -----------------------------------------------------------
+  std::unique_ptr<TextReader> OpenTextRead(const Str& path) override;
+  std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
+                                            WriteMode mode) override;
+  bool FileExists(const Str& path) override;
+  bool FolderExists(const Str& path) override;
+  bool RemoveFile(const Str& path) override;
+  bool ReplaceFile(const Str& from, const Str& to) override;
+  bool FolderListsDotEntry(const Str& folder) override;
+  Str CurrentFolder() override;
+  bool SetCurrentFolder(const Str& path) override;
+  Str GetEnv(const Str& name) override;
+  Str ProgramPath() override;
+  std::string ToAnsi(StrView text) override;
+  Str FromAnsi(const std::string& bytes) override;
+  int AnsiWidth(char16_t c) override;
+
+  // Absolute, normalised ("." and ".." resolved), without a trailing "\"
+  // except for a drive's root, in the case given.
+  Str Absolute(const Str& path) const;
+
+  // Used by the writers: false once the disk is "full".
+  bool ConsumeWrite(size_t bytes);
+
+ private:
+  Str Key(const Str& path) const;  // Absolute, upper-cased
+  Str ParentKey(const Str& key) const;
+
+  std::unique_ptr<Platform> codec_;
+  std::map<Str, std::string> files_;  // key -> bytes
+  std::set<Str> folders_;             // keys
+  Str current_ = u"C:\\";
+  int lines_written_ = 0;
+  long long bytes_written_ = 0;
+
+  friend class MemoryWriter;
+};
+
+}  // namespace zk
+
+#endif  // ZENKARO_TESTS_SUPPORT_MEMORY_PLATFORM_H_
