@@ -101,13 +101,15 @@ TEST_F(FindingTest, LabelsAndDetailsOfEveryKind) {
       {5, "Mid", "$付き関数   :String型関数 Mid$ の利用を検討してください."},
       {6, "Text", "既定ﾌﾟﾛﾊﾟﾃｨ :既定ﾌﾟﾛﾊﾟﾃｨ Text の省略を検討してください."},
       {7, "W", "中身無関数  :関数 P は 中身がありません."},
-      {9, "W", "Publicｽｺｰﾌﾟ :ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください."},
+      {9, "W",
+       "Publicｽｺｰﾌﾟ :ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください."},
       {10, "禁止語です", "ﾕｰｻﾞｰ定義   :禁止語です"},
       {11, "W", "OnError処理 :関数 P は OnError処理がありません."},
       {12, "", "未使用関数  :関数 P は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります."},
       {12, "ｲﾍﾞﾝﾄ",
        "未使用ｲﾍﾞﾝﾄ :関数 P は未使用ｲﾍﾞﾝﾄﾌﾟﾛｼｰｼﾞｬの可能性があります."},
-      {16, "Use", "ﾓｼﾞｭｰﾙ変数  :ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 P はPublicですがPrivate使用です."},
+      {16, "Use",
+       "ﾓｼﾞｭｰﾙ変数  :ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 P はPublicですがPrivate使用です."},
       {13, "W", "UnDefined   :(OutputCheckError未定義)"},
       {14, "W", "UnDefined   :(OutputCheckError未定義)"},
       {-1, "W", "UnDefined   :(OutputCheckError未定義)"},
@@ -124,7 +126,8 @@ TEST_F(FindingTest, LabelsAndDetailsOfEveryKind) {
 }
 
 TEST_F(FindingTest, SourceLineUpTo80BytesIsNotWrapped) {
-  Lines lines = Write(Make(1, "a.bas", 2, "P", std::string(66, 'a').c_str(), ""));
+  Lines lines =
+      Write(Make(1, "a.bas", 2, "P", std::string(66, 'a').c_str(), ""));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], kIndent + std::string(66, 'a'));
 
@@ -143,22 +146,22 @@ TEST_F(FindingTest, WrapsAfterTheLastSpaceInTheUpperHalf) {
   Lines lines = Write(Make(1, "a.bas", 2, "P", source.c_str(), ""));
   // Each part ends with its space and "⇔"; 60 source characters a part.
   EXPECT_EQ(Lines(lines.begin() + 2, lines.end()),
-            (Lines{kIndent + six + "⇔", kIndent + six + "⇔", kIndent + six + "⇔",
-                   kIndent + six + "⇔", kIndent + six}));
+            (Lines{kIndent + six + "⇔", kIndent + six + "⇔",
+                   kIndent + six + "⇔", kIndent + six + "⇔", kIndent + six}));
 }
 
 TEST_F(FindingTest, CutBoundaryIsAboveHalfTheLongestPrefix) {
   // Line positions count from 1 and the source starts at position 15; the
   // longest prefix is 77 characters, so a space counts from position 39.
-  std::string at38(100, 'x'), at39(100, 'x');
+  std::string at38(80, 'x'), at39(80, 'x');
   at38[23] = ' ';
   at39[24] = ' ';
   Lines lines = Write(Make(1, "a.bas", 2, "P", at38.c_str(), ""));
   EXPECT_EQ(lines[2], kIndent + at38.substr(0, 63) + "⇔");
   lines = Write(Make(1, "a.bas", 2, "P", at39.c_str(), ""));
-  EXPECT_EQ(Lines(lines.begin() + 2, lines.end()),
-            (Lines{kIndent + at39.substr(0, 25) + "⇔",
-                   kIndent + at39.substr(25)}));
+  EXPECT_EQ(
+      Lines(lines.begin() + 2, lines.end()),
+      (Lines{kIndent + at39.substr(0, 25) + "⇔", kIndent + at39.substr(25)}));
 }
 
 TEST_F(FindingTest, FullWidthSourceIsCutAtTheLongestPrefix) {
@@ -190,7 +193,8 @@ TEST_F(FindingTest, FixedLogShowsAbsolutePaths) {
     for (const auto& c : cases) {
       state.session.project_folder = FromUtf8(c.folder);
       Lines lines = Write(Make(7, c.file, 1, "P", "", ""));
-      EXPECT_EQ(lines[1], "             " + std::string(c.shown) + "(1) 関数[ P ]")
+      EXPECT_EQ(lines[1],
+                "             " + std::string(c.shown) + "(1) 関数[ P ]")
           << c.folder << " " << c.file;
     }
   }
@@ -210,9 +214,8 @@ TEST_F(FindingTest, WriteFailurePassesToTheCaller) {
   const Str path = u"C:\\r.ERR";
   ResultFile out(platform.OpenTextWrite(path, WriteMode::kReplace), path);
   platform.write_line_limit = 1;  // the second line meets a full disk
-  EXPECT_THROW(
-      OutputCheckError(ctx, out, Make(7, "a.bas", 1, "P", "x", "")),
-      WriteError);
+  EXPECT_THROW(OutputCheckError(ctx, out, Make(7, "a.bas", 1, "P", "x", "")),
+               WriteError);
   EXPECT_EQ(platform.Utf8Lines(path),
             (Lines{"中身無関数  :関数 P は 中身がありません."}));
 }

@@ -1,1 +1,67 @@
-// (to be written)
+// One test per golden case folder under tests/fixtures (see
+// support/golden.h): Golden.<case>.
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zk {
+namespace {
+
+// Every case folder (a folder under tests/fixtures holding args.txt).
+const char* const kGoldenCases[] = {
+    "run_msg100_short_name",
+    "run_msg100_no_backslash",
+    "run_msg100_wrong_extension",
+    "run_msg100_empty_group",
+    "run_group_lines",
+    "run_missing_project",
+    "run_missing_project_folder",
+    "run_type_only",
+    "run_missing_members",
+    "run_grouping_order",
+    "run_header_tables",
+    "run_fixed_log_two_projects",
+    "run_csv_mode",
+    "run_function_list_header",
+    "run_module_variables",
+};
+
+class GoldenCaseTest : public ::testing::Test {
+ public:
+  explicit GoldenCaseTest(std::string name) : name_(std::move(name)) {}
+  void TestBody() override { RunGoldenCase(name_); }
+
+ private:
+  std::string name_;
+};
+
+// Registers Golden.<case> for every listed case before the tests run.
+const bool kRegistered = [] {
+  for (const char* name : kGoldenCases) {
+    ::testing::RegisterTest(
+        "Golden", name, nullptr, nullptr, __FILE__, __LINE__,
+        [name]() -> ::testing::Test* { return new GoldenCaseTest(name); });
+  }
+  return true;
+}();
+
+TEST(GoldenTable, ListsEveryCaseFolder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> listed(std::begin(kGoldenCases),
+                                  std::end(kGoldenCases));
+  for (const fs::directory_entry& e :
+       fs::directory_iterator(golden::FixtureRoot())) {
+    if (!fs::exists(e.path() / "args.txt")) continue;
+    std::string name = e.path().filename().string();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+        << name << " is not in kGoldenCases";
+  }
+}
+
+}  // namespace
+}  // namespace zk

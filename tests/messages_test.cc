@@ -27,8 +27,9 @@ TEST_F(MessagesTest, BeepsBeforeTheBoxUnlessSilent) {
     state.window.chk_ext_option[kExtSilent] = silent;
     host.events.clear();
     ShowMessageWith(ctx, 107, u"Form1.frm");
-    EXPECT_EQ(host.events, (std::vector<std::string>{
-                               "box:ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = Form1.frm"}))
+    EXPECT_EQ(
+        host.events,
+        (std::vector<std::string>{"box:ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = Form1.frm"}))
         << silent;
   }
 }
@@ -79,8 +80,8 @@ TEST(LastBackslash, Positions) {
     const char16_t* path;
     int expected;
   } cases[] = {
-      {u"C:\\a\\b.vbp", 5}, {u"C:\\", 3},   {u"\\\\srv\\x", 6},
-      {u"abc.vbp", 0},      {u"", 0},       {u"\\", 1},
+      {u"C:\\a\\b.vbp", 5}, {u"C:\\", 3}, {u"\\\\srv\\x", 6},
+      {u"abc.vbp", 0},      {u"", 0},     {u"\\", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LastBackslash(c.path), c.expected) << ToUtf8(c.path);

@@ -1,1 +1,307 @@
-// (to be written)
+#include "run/project_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/messages.h"
+#include "run/result_file.h"
+#include "support/fake_host.h"
+#include "support/memory_platform.h"
+
+namespace zk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kNoUserWords[] =
+    "ZENKARO.INIﾌｧｲﾙがない.または[USERWORD]ｾｸｼｮﾝ内に有効な行がありません.";
+const char kNoControls[] =
+    "ZENKARO.INIﾌｧｲﾙがない.または[CONTROL]ｾｸｼｮﾝ内に有効な行がありません.";
+const Lines kListHeader = {"ZENKARO Output List", "", kNoUserWords,
+                           kNoControls};
+
+int MessageId(const Str& text) {
+  for (int id = 100; id <= 110; ++id) {
+    if (MessageText(id) == text) return id;
+  }
+  return 0;
+}
+
+// A member that draws no finding.
+const Lines kCleanModule = {"Attribute VB_Name = \"m\"", "Option Explicit"};
+
+class ProjectReaderTest : public ::testing::Test {
+ protected:
+  ProjectReaderTest() {
+    platform.AddFolder(u"C:\\start");
+    platform.SetCurrentFolder(u"C:\\start");
+    // The check run takes the snapshot before the projects.
+    state.settings.switches.fill(true);
+  }
+
+  // Members of the project in the order the analysis opened them.
+  std::vector<std::string> OpenedMembers() {
+    std::vector<std::string> out;
+    for (const Str& p : platform.opened_for_read) {
+      if (!EndsWith(UpperAscii(p), u".VBP")) out.push_back(ToUtf8(p));
+    }
+    return out;
+  }
+
+  MemoryPlatform platform;
+  ProgramState state;
+  FakeHost host{state};
+  Context ctx{platform, host, state};
+};
+
+TEST_F(ProjectReaderTest, HeaderRowsFollowTheModes) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe"});
+  static const struct {
+    bool csv, function_list, tables;
+    const char* result;
+    Lines header;
+  } cases[] = {
+      {false, false, false, "C:\\p\\App.ERR", kListHeader},
+      {false, false, true, "C:\\p\\App.ERR", {"ZENKARO Output List", ""}},
+      {true, false, false, "C:\\p\\App.CSV", {kNoUserWords, kNoControls}},
+      {true, false, true, "C:\\p\\App.CSV", {}},
+      {false,
+       true,
+       false,
+       "C:\\p\\App.CSV",
+       {"\"ファイル名\",\"スコープ\",\"タイプ\",\"関数名\",\"ステップ\","
+        "\"機能\""}},
+  };
+  for (const auto& c : cases) {
+    state.csv_output = c.csv;
+    state.settings.function_list_mode = c.function_list;
+    state.tables.user_words.clear();
+    state.tables.control_defaults.clear();
+    if (c.tables) {
+      state.tables.user_words.push_back({0, u"x", u"y"});
+      state.tables.control_defaults.push_back({u"TextBox", u"Text"});
+    }
+    EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 1);  // no member: 101
+    EXPECT_EQ(platform.Utf8Lines(FromUtf8(c.result)), c.header)
+        << c.csv << c.function_list << c.tables;
+    EXPECT_EQ(ToUtf8(state.window.result_path), c.result);
+  }
+}
+
+TEST_F(ProjectReaderTest, FixedLogCollectsSections) {
+  platform.AddFolder(u"C:\\log");
+  platform.AddFile(u"C:\\log\\ZENKARO.ERR", {"earlier"});
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe"});
+  state.window.chk_ext_option[kExtFixedLog] = 2;  // greyed counts as on
+  state.fixed_log_folder = u"C:\\log\\";
+  const std::string dashes(79, '-');
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 1);
+  EXPECT_EQ(CheckProject(ctx, u"C:\\q\\B.vbp"), 1);  // missing project
+  Lines expected = {"earlier", dashes, "CheckProject = C:\\p\\App.vbp"};
+  expected.insert(expected.end(), kListHeader.begin(), kListHeader.end());
+  expected.push_back(dashes);
+  expected.push_back("CheckProject = C:\\q\\B.vbp");
+  expected.insert(expected.end(), kListHeader.begin(), kListHeader.end());
+  expected.push_back("○ﾌｧｲﾙ:C:\\q\\B.vbp をオープンできません.");
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\log\\ZENKARO.ERR"), expected);
+  EXPECT_FALSE(platform.HasFile(u"C:\\p\\App.ERR"));
+  EXPECT_EQ(state.window.result_path, u"C:\\log\\ZENKARO.ERR");
+}
+
+TEST_F(ProjectReaderTest, UnreadableProjectFile) {
+  platform.AddFolder(u"C:\\p");
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 1);
+  Lines expected = kListHeader;
+  expected.push_back("○ﾌｧｲﾙ:C:\\p\\App.vbp をオープンできません.");
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), expected);
+  EXPECT_TRUE(host.messages.empty());
+
+  // Without its folder even the result file cannot be made: 105, no path.
+  EXPECT_EQ(CheckProject(ctx, u"C:\\gone\\App.vbp"), 0);
+  EXPECT_EQ(host.Utf8Messages(),
+            (Lines{"ERRﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ(ﾁｪｯｸ結果ﾌｧｲﾙをﾌﾟﾛｼﾞｪｸﾄﾌｫﾙﾀﾞへ生成でき"
+                   "ません)"}));
+}
+
+TEST_F(ProjectReaderTest, HeaderWriteFailureIsAnOpenFailure) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  platform.write_line_limit = 2;  // the disk fills up inside the header
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(MessageId(host.messages[0]), 105);
+  EXPECT_TRUE(OpenedMembers().empty());
+}
+
+TEST_F(ProjectReaderTest, ProjectWithoutMembers) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "", "Name=\"App\""});
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 1);
+  EXPECT_EQ(host.Utf8Messages(),
+            (Lines{"指定されたVBﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(VBP)の内容が不正です"}));
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+  EXPECT_EQ(platform.CurrentFolder(), u"C:\\start");  // never reached step 8
+}
+
+TEST_F(ProjectReaderTest, MemberPathsAndKinds) {
+  platform.AddFile(u"C:\\p\\App.vbp",
+                   {"Type=Exe", "Reference=*\\G{00020430}#2.0#0#x.TLB#OLE",
+                    "Module=basMain; basMain.bas", "Module=basX;basX.bas",
+                    "Module=a; b c.bas", "form=lower.frm"});
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(OpenedMembers(),
+            (Lines{"basMain.bas", "Module=basX;basX.bas", "b c.bas"}));
+
+  platform.opened_for_read.clear();
+  platform.AddFile(u"C:\\p\\All.vbp",
+                   {"Type=Exe", "Form=D:\\lib\\f.frm", "Class=c; sub\\c.cls",
+                    "UserDocument=d.dob", "UserControl=u.ctl",
+                    "PropertyPage=p.pag", "Designer=x.Dsr"});
+  CheckProject(ctx, u"C:\\p\\All.vbp");
+  EXPECT_EQ(OpenedMembers(), (Lines{"D:\\lib\\f.frm", "sub\\c.cls", "d.dob",
+                                    "u.ctl", "p.pag", "x.Dsr"}));
+  EXPECT_EQ(platform.CurrentFolder(), u"C:\\p");
+  EXPECT_EQ(state.session.project_folder, u"C:\\p\\");
+}
+
+TEST_F(ProjectReaderTest, MembersAreGroupedByKind) {
+  platform.AddFile(u"C:\\p\\App.vbp",
+                   {"Type=Exe", "Form=a.frm", "Module=m; m.bas", "Form=b.frm",
+                    "Class=c; c.cls", "Module=n; n.bas"});
+  CheckProject(ctx, u"C:\\p\\App.vbp");
+  EXPECT_EQ(OpenedMembers(),
+            (Lines{"a.frm", "b.frm", "m.bas", "n.bas", "c.cls"}));
+}
+
+TEST(GroupMembers, Orders) {
+  static const struct {
+    std::vector<int> kinds;
+    std::vector<int> expected;  // indexes of the file order
+  } cases[] = {
+      {{3, 1, 3, 2, 1}, {0, 2, 1, 4, 3}},
+      {{2, 1}, {0, 1}},  // two members are never grouped
+      {{1, 2, 1, 2, 1}, {0, 2, 4, 1, 3}},
+      {{1, 2, 3, 2}, {0, 1, 3, 2}},
+      {{1, 1, 1}, {0, 1, 2}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ProjectMember> members;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      members.push_back({Decimal(static_cast<long long>(i)), c.kinds[i]});
+    }
+    GroupMembers(&members);
+    std::vector<int> order;
+    for (const ProjectMember& m : members)
+      order.push_back(std::stoi(ToUtf8(m.path)));
+    EXPECT_EQ(order, c.expected) << ::testing::PrintToString(c.kinds);
+  }
+}
+
+TEST_F(ProjectReaderTest, StartupSubMain) {
+  static const struct {
+    std::vector<std::string> lines;
+    bool sub_main;
+  } cases[] = {
+      {{"Type=Exe", "Startup=\"Sub Main\"", "Module=m; m.bas"}, true},
+      {{"Type=Exe", "Startup=\"Form1\"", "Module=m; m.bas"}, false},
+      {{"Type=Exe", "Startup=\"sub main\"", "Module=m; m.bas"}, false},
+      {{"Type=Exe", "Startup=Sub Main", "Module=m; m.bas"}, false},
+      // "Type=" starts the project's state afresh.
+      {{"Startup=\"Sub Main\"", "Type=Exe", "Module=m; m.bas"}, false},
+      {{"Startup=\"Sub Main\"", "Module=m; m.bas"}, true},
+  };
+  platform.AddFile(u"C:\\p\\m.bas", kCleanModule);
+  for (const auto& c : cases) {
+    platform.AddFile(u"C:\\p\\App.vbp", c.lines);
+    state.session.startup_is_sub_main = !c.sub_main;
+    CheckProject(ctx, u"C:\\p\\App.vbp");
+    EXPECT_EQ(state.session.startup_is_sub_main, c.sub_main) << c.lines[0];
+  }
+}
+
+TEST_F(ProjectReaderTest, ModuleVariableCheckIsTakenPerProject) {
+  platform.AddFile(u"C:\\p\\m.bas", kCleanModule);
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  for (int box : {0, 1, 2}) {
+    state.window.chk_ext_option[kExtModuleVariables] = box;
+    CheckProject(ctx, u"C:\\p\\App.vbp");
+    EXPECT_EQ(state.settings.module_variable_check, box != 0) << box;
+  }
+  // Also without a "Type=" line.
+  platform.AddFile(u"C:\\p\\App.vbp", {"Module=m; m.bas"});
+  CheckProject(ctx, u"C:\\p\\App.vbp");
+  EXPECT_TRUE(state.settings.module_variable_check);
+  EXPECT_EQ(state.window.result_path, u"C:\\p\\App.ERR");
+}
+
+TEST_F(ProjectReaderTest, FolderCannotBeMadeCurrent) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  platform.fail_set_current_folder = true;
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(host.Utf8Messages(),
+            (Lines{"ﾌﾟﾛｼﾞｪｸﾄのﾌｫﾙﾀﾞへｶﾚﾝﾄﾌｫﾙﾀﾞを移せません."}));
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+  EXPECT_TRUE(OpenedMembers().empty());
+}
+
+TEST_F(ProjectReaderTest, StopAtTheProjectsYield) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  host.cancel_at_yield = 1;
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(host.yields, 1);
+  EXPECT_EQ(state.window.vbp_label, u"App.vbp");
+  EXPECT_TRUE(state.window.phase_text.empty());
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+  EXPECT_TRUE(OpenedMembers().empty());
+
+  // Later projects of the run stop at the same step.
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+}
+
+TEST_F(ProjectReaderTest, StatusTextsWhileReading) {
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe"});
+  int repaints = host.repaints;
+  CheckProject(ctx, u"C:\\p\\App.vbp");
+  EXPECT_EQ(state.window.vbp_label, u"App.vbp");
+  EXPECT_EQ(ToUtf8(state.window.phase_text), "VBPファイル解析中");
+  EXPECT_EQ(host.repaints, repaints + 1);
+  EXPECT_EQ(host.yields, 1);
+}
+
+TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
+  // The project file fails part-way.
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  platform.fail_read_after_lines[u"C:\\p\\App.vbp"] = 1;
+  EXPECT_THROW(CheckProject(ctx, u"C:\\p\\App.vbp"), std::exception);
+  EXPECT_TRUE(OpenedMembers().empty());
+
+  // The disk fills up while the missing-project line is written.
+  platform.fail_read_after_lines.clear();
+  platform.AddFolder(u"C:\\q");
+  platform.write_line_limit = platform.lines_written() + 4;  // the header
+  EXPECT_THROW(CheckProject(ctx, u"C:\\q\\App.vbp"), WriteError);
+}
+
+TEST(SplitCandidateEntry, Parts) {
+  static const struct {
+    const char16_t* entry;
+    const char16_t* name;
+    const char16_t* file;
+    const char16_t* line;
+  } cases[] = {
+      {u"gCount@m.bas<3>Public gCount As Long", u"gCount", u"m.bas", u"3"},
+      {u"x@sub\\a b.bas<12>Dim x <y>", u"x", u"sub\\a b.bas", u"12"},
+      {u"@<>", u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    CandidateParts p = SplitCandidateEntry(c.entry);
+    EXPECT_EQ(p.name, c.name) << ToUtf8(c.entry);
+    EXPECT_EQ(p.file, c.file) << ToUtf8(c.entry);
+    EXPECT_EQ(p.line_text, c.line) << ToUtf8(c.entry);
+  }
+}
+
+}  // namespace
+}  // namespace zk

@@ -47,6 +47,14 @@ struct ControlRecord {
   bool is_array = false;
 };
 
+// Brings the session's candidate lists up to date when a file's scan ends
+// (while a file is scanned, uses found only flag the entries).
+struct CandidateListsFlush {
+  explicit CandidateListsFlush(CheckSession& s) : session(s) {}
+  ~CandidateListsFlush();  // module_variables.cc
+  CheckSession& session;
+};
+
 struct FileScan {
   FileScan(Context& c, ResultFile& o, int kind)
       : ctx(c), out(o), module_kind(kind) {}
@@ -85,6 +93,7 @@ struct FileScan {
 
   int finding_count = 0;
   Str current_line;  // the logical line being analysed (failure record)
+  CandidateListsFlush candidate_flush{ctx.state.session};
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }

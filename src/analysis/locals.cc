@@ -1,5 +1,6 @@
 #include "analysis/locals.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "analysis/report.h"

@@ -24,11 +24,11 @@ int SuffixIndex(const AnalysisTables& tables, char16_t c) {
   return -1;
 }
 
-// Whether one of the module's objects is the part of the name before one of
-// its "_" (tried from left to right), in the user's CompareMode. A Designer
-// file knows no objects: every candidate counts as an event procedure.
-bool IsEventProcedure(const FileScan& s, StrView name) {
-  if (s.module_kind < kForm || name.find(u'_') == StrView::npos) return false;
+// Whether the part of the name before one of its "_" (tried from left to
+// right) equals one of the module's objects, in the user's CompareMode. A
+// Designer file knows no objects: every candidate counts as an event
+// procedure.
+bool NamesModuleObject(const FileScan& s, StrView name) {
   if (s.object_names.empty()) return true;
   const int mode = s.settings().compare_mode;
   for (size_t us = name.find(u'_'); us != StrView::npos;
@@ -41,12 +41,13 @@ bool IsEventProcedure(const FileScan& s, StrView name) {
   return false;
 }
 
-// The event test, the kind-12 event form and whether an error handler is
-// required. Returns whether the procedure is an event procedure.
+// The event test of a designer or Designer module's procedure whose name
+// holds "_": the event form of kind 12 when no object matches, and whether
+// an error handler is required. Returns whether it is an event procedure.
 bool TestEventProcedure(FileScan& s) {
   const bool candidate =
       s.module_kind >= kForm && s.proc_name.find(u'_') != Str::npos;
-  const bool is_event = candidate && IsEventProcedure(s, s.proc_name);
+  const bool is_event = candidate && NamesModuleObject(s, s.proc_name);
   if (candidate && !is_event && s.check(kUnusedProcedure)) {
     Report(s, kUnusedProcedure, s.ReportedLine(s.head_line), s.proc_name,
            StrView(), kEventWord);

@@ -1,8 +1,170 @@
 #include "analysis/unused_procedures.h"
 
-namespace zk {
+#include <memory>
+#include <unordered_map>
 
-// Placeholder routing target until the reference scan lands.
-void ScanPrivateProcedureReferences(FileScan&) {}
+#include "analysis/analysis_error.h"
+#include "analysis/logical_line.h"
+#include "analysis/name_matcher.h"
+#include "analysis/report.h"
+#include "analysis/text_scan.h"
+#include "run/finding.h"
+
+namespace zk {
+namespace {
+
+// The private procedures' names, each distinct name once, with the entries
+// that carry it. Entries with an empty name are kept apart: an empty name
+// occurs in every line.
+struct ProcedureNames {
+  std::vector<Str> names;
+  std::vector<std::vector<size_t>> entries;  // per name
+  std::vector<size_t> unnamed;               // entries with an empty name
+  size_t unused = 0;                         // entries with use count 0
+};
+
+ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
+  ProcedureNames result;
+  std::unordered_map<Str, size_t> numbers;
+  for (size_t e = 0; e < procs.size(); ++e) {
+    if (procs[e].use_count == 0) ++result.unused;
+    if (procs[e].name.empty()) {
+      result.unnamed.push_back(e);
+      continue;
+    }
+    auto found = numbers.emplace(procs[e].name, result.names.size());
+    if (found.second) {
+      result.names.push_back(procs[e].name);
+      result.entries.emplace_back();
+    }
+    result.entries[found.first->second].push_back(e);
+  }
+  return result;
+}
+
+// The reference scan's own state over one file.
+class ReferenceScan {
+ public:
+  explicit ReferenceScan(std::vector<PrivateProcedure>& procs)
+      : procs_(procs), names_(CollectNames(procs)), matcher_(Distinct()) {}
+
+  // One logical line of the file (reference form). Returns false once every
+  // entry has been seen used: the rest of the file cannot change the report.
+  bool Line(const Str& line);
+
+ private:
+  const std::vector<Str>& Distinct() const { return names_.names; }
+  void OpenProcedure(const Str& text);
+  void CountUses(const Str& text);
+  void Use(size_t entry);
+
+  std::vector<PrivateProcedure>& procs_;
+  ProcedureNames names_;
+  NameMatcher matcher_;
+  bool header_seen_ = false;
+  bool in_procedure_ = false;  // RefScanInProcedure
+  Str current_;                // the current procedure's name
+};
+
+bool IsEndLine(const Str& text) {
+  return text == u"End Function" || text == u"End Sub" ||
+         text == u"End Property";
+}
+
+// Where the name starts after the first " " + word in " " + text, or npos.
+size_t AfterSpacedWord(const Str& text, StrView word) {
+  if (StartsWith(text, word)) return word.size();
+  Str spaced = u" " + Str(word);
+  size_t at = text.find(spaced);
+  return at == Str::npos ? Str::npos : at + spaced.size();
+}
+
+bool ReferenceScan::Line(const Str& line) {
+  // The designer section and the header block end with the attribute
+  // lines; none of them is read.
+  if (StartsWith(line, u"Attribute ")) {
+    header_seen_ = true;
+    return true;
+  }
+  if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
+  Str text = MaskStringLiterals(StripComment(line));
+  if (!in_procedure_) {
+    OpenProcedure(text);
+  } else if (IsEndLine(text)) {
+    in_procedure_ = false;
+    current_.clear();
+  } else {
+    CountUses(text);
+  }
+  return names_.unused > 0;
+}
+
+// A line that holds " Sub ", " Function " or " Property " opens a procedure
+// of this scan, a Declare line too. The name runs up to the first "(" after
+// its start; a line without one (a Declare of a procedure without
+// arguments, written without parentheses) has its name end at the first
+// space after its start, or at the end of the line.
+void ReferenceScan::OpenProcedure(const Str& text) {
+  size_t start = AfterSpacedWord(text, u"Sub ");
+  if (start == Str::npos) start = AfterSpacedWord(text, u"Function ");
+  if (start == Str::npos) {
+    start = AfterSpacedWord(text, u"Property ");
+    if (start == Str::npos) return;
+    start += 4;  // the accessor word and its space
+  }
+  in_procedure_ = true;
+  if (start >= text.size()) {
+    current_.clear();
+    return;
+  }
+  size_t end = text.find(u'(', start);
+  if (end == Str::npos) end = text.find(u' ', start);
+  current_ = text.substr(start, end == Str::npos ? Str::npos : end - start);
+}
+
+// A procedure line: every name it holds (no word test) counts as a use,
+// except the current procedure's own name.
+void ReferenceScan::CountUses(const Str& text) {
+  matcher_.Scan(text, [this](size_t k) {
+    if (names_.names[k] == current_) return;
+    for (size_t e : names_.entries[k]) Use(e);
+  });
+  if (!current_.empty()) {
+    for (size_t e : names_.unnamed) Use(e);
+  }
+}
+
+void ReferenceScan::Use(size_t entry) {
+  if (procs_[entry].use_count++ == 0) --names_.unused;
+}
+
+void ReportUnused(FileScan& s) {
+  bool sub_main_start = s.session().startup_is_sub_main;
+  for (const PrivateProcedure& p : s.private_procs) {
+    if (p.use_count != 0) continue;
+    if (sub_main_start && LowerAscii(p.name) == u"main") continue;
+    if (p.line == -1) continue;
+    Report(s, kUnusedProcedure, p.line, p.name, Str(), Str());
+  }
+}
+
+}  // namespace
+
+void ScanPrivateProcedureReferences(FileScan& s) {
+  std::unique_ptr<TextReader> reader =
+      s.ctx.platform.OpenTextRead(s.session().current_source_file);
+  if (!reader) throw AnalysisError(u"ファイルが見つかりません。");
+  {
+    ReferenceScan scan(s.private_procs);
+    Str line;
+    int counter = 0;
+    while (ReadLogicalLine(*reader, JoinForm::kReference, &line, &counter)) {
+      if (!scan.Line(line)) break;
+    }
+    if (reader->failed()) throw AnalysisError(u"デバイス I/O エラーです。");
+  }
+  reader.reset();
+  ReportUnused(s);
+}
 
 }  // namespace zk

@@ -30,7 +30,8 @@ constexpr int kExitTrouble = 2;
 std::string SettingsFileLocation(Platform& platform) {
   std::string path = InternalToPosixPath(platform.ProgramPath());
   size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+  return (slash == std::string::npos ? std::string()
+                                     : path.substr(0, slash + 1)) +
          "ZENKARO.INI";
 }
 
@@ -39,45 +40,61 @@ void PrintVersion() {
 }
 
 void PrintUsage(std::FILE* out, Platform& platform) {
-  std::fprintf(out,
+  std::fprintf(
+      out,
       "使い方: zenkaro [オプション] プロジェクト.vbp|グループ.vbg\n"
       "Usage: zenkaro [OPTIONS] PROJECT.vbp|GROUP.vbg\n"
       "\n"
       "VB6 プロジェクトを検査し、結果ファイル (.ERR / .CSV) を書きます。\n"
       "Checks a VB6 project and writes its result file (.ERR / .CSV).\n"
       "\n"
-      "オプションは \"/\" で区切ります (例: /O1/P0/~CSV)。値は 0=オフ 1=オン。\n"
-      "Options are joined by \"/\" (e.g. /O1/P0/~CSV); values 0 = off, 1 = on.\n"
+      "オプションは \"/\" で区切ります (例: /O1/P0/~CSV)。値は 0=オフ "
+      "1=オン。\n"
+      "Options are joined by \"/\" (e.g. /O1/P0/~CSV); values 0 = off, 1 = "
+      "on.\n"
       "  /O0|1  Option Explicit の宣言チェック      missing Option Explicit\n"
       "  /P0|1  Public の暗黙宣言チェック           procedure without scope\n"
       "  /A0|1  Variant の暗黙宣言チェック          argument without type\n"
       "  /U0|1  未使用のローカル変数チェック        unused local variables\n"
       "  /B0|1  ByRef の暗黙宣言チェック            implicit ByRef argument\n"
       "  /M0|1  文字列を返す関数の $ チェック       string function without $\n"
-      "  /D0|1  既定プロパティのチェック            default property written out\n"
+      "  /D0|1  既定プロパティのチェック            default property written "
+      "out\n"
       "  /F0|1  中身のない関数チェック              empty procedure\n"
-      "  /C0|1  ClipControls プロパティチェック     ClipControls could be False\n"
+      "  /C0|1  ClipControls プロパティチェック     ClipControls could be "
+      "False\n"
       "  /I0|1  frm 内の Public チェック            Public member in a form\n"
       "  /W0|1  ユーザー定義文字チェック            user-defined words\n"
-      "  /E0|1  イベントプロシージャのエラー処理    event procedure without error handling\n"
+      "  /E0|1  イベントプロシージャのエラー処理    event procedure without "
+      "error handling\n"
       "  /N0|1  未使用の [イベント] プロシージャ    unused procedures\n"
-      "  /G0|1  未使用のモジュールレベル変数        unused module-level variables\n"
-      "  /S0|1  大文字と小文字を区別する            compare names case-sensitively\n"
-      "  /H0|1  タグジャンプ用の行番号              physical line numbers (tag jump)\n"
-      "  /L0|1  関数リストの出力                    list procedures instead of checking\n"
-      "  /K1 フォルダ  結果を固定フォルダの ZENKARO.ERR に  results into FOLDER/ZENKARO.ERR\n"
+      "  /G0|1  未使用のモジュールレベル変数        unused module-level "
+      "variables\n"
+      "  /S0|1  大文字と小文字を区別する            compare names "
+      "case-sensitively\n"
+      "  /H0|1  タグジャンプ用の行番号              physical line numbers (tag "
+      "jump)\n"
+      "  /L0|1  関数リストの出力                    list procedures instead of "
+      "checking\n"
+      "  /K1 フォルダ  結果を固定フォルダの ZENKARO.ERR に  results into "
+      "FOLDER/ZENKARO.ERR\n"
       "  /K0    固定ログを使わない                  no fixed log folder\n"
-      "  /!     設定ファイルのプロジェクトを検査    check the project named in the settings\n"
-      "  /~CSV  CSV 形式で出力                      write comma-separated results (.CSV)\n"
-      "  /~PLUS 'ZENKA PLUS の行も検査対象外         'ZENKA PLUS also exempts a line\n"
+      "  /!     設定ファイルのプロジェクトを検査    check the project named in "
+      "the settings\n"
+      "  /~CSV  CSV 形式で出力                      write comma-separated "
+      "results (.CSV)\n"
+      "  /~PLUS 'ZENKA PLUS の行も検査対象外         'ZENKA PLUS also exempts "
+      "a line\n"
       "  /~SILENT  ビープを鳴らさない               no beeps\n"
-      "  /~INI  終了時に設定を保存しない            do not save the settings at exit\n"
+      "  /~INI  終了時に設定を保存しない            do not save the settings "
+      "at exit\n"
       "  --help     この説明を表示して終了          show this help and exit\n"
       "  --version  版数を表示して終了              show the version and exit\n"
       "\n"
       "設定ファイル / settings file: %s\n"
       "終了コード / exit status: 0 = 指摘なし none found, 1 = 指摘あり found,\n"
-      "  2 = メッセージ表示またはプロジェクト未指定 message shown or no project\n",
+      "  2 = メッセージ表示またはプロジェクト未指定 message shown or no "
+      "project\n",
       SettingsFileLocation(platform).c_str());
 }
 
@@ -90,7 +107,7 @@ std::string CurrentFolder() {
 int ExitStatusOfRun(const CliHost& host) {
   if (host.message_shown()) return kExitTrouble;
   const Str& phase = host.state().window.phase_text;
-  for (const Str prefix : {Str(u"エラー数 = "), Str(u"関数の数 = ")}) {
+  for (const Str& prefix : {Str(u"エラー数 = "), Str(u"関数の数 = ")}) {
     int total = 0;
     if (StartsWith(phase, prefix) &&
         ParseDecimal(StrView(phase).substr(prefix.size()), &total)) {

@@ -95,8 +95,8 @@ void CliHost::DrawProgress() {
   }
   drawn_label_ = w.vbp_label;
   drawn_phase_ = w.phase_text;
-  Str line = w.vbp_label.empty() ? w.phase_text
-                                 : w.vbp_label + u": " + w.phase_text;
+  Str line =
+      w.vbp_label.empty() ? w.phase_text : w.vbp_label + u": " + w.phase_text;
   line = FitToColumns(line, TerminalColumns(err_) - 1);
   std::fprintf(err_, "\r%s\x1b[K", ToUtf8(line).c_str());
   std::fflush(err_);

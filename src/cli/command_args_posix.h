@@ -24,8 +24,7 @@ using PathProbe = std::function<PathKind(const std::string&)>;
 // a path that is not a folder names the project and is put in double
 // quotes. Every other argument (the option words) is passed as it is.
 Str BuildCommandLine(const std::vector<std::string>& args,
-                     const std::string& current_folder,
-                     const PathProbe& probe);
+                     const std::string& current_folder, const PathProbe& probe);
 
 // The probe of the real file system (stat).
 PathKind ProbePath(const std::string& path);

@@ -10,7 +10,7 @@ namespace zk {
 
 namespace {
 
-constexpr size_t kShortestName = 7;      // "C:\a.vb" is the shortest tested
+constexpr size_t kShortestName = 7;  // "C:\a.vb" is the shortest tested
 constexpr size_t kShortestGroupLine = 13;
 
 Str LastThreeUpper(StrView text) {
@@ -99,8 +99,8 @@ long long CheckProjects(Context& ctx, const std::vector<Str>& projects) {
 }
 
 void ShowTotal(Context& ctx, long long total) {
-  Str caption = ctx.state.settings.function_list_mode ? u"関数の数 = "
-                                                      : u"エラー数 = ";
+  Str caption =
+      ctx.state.settings.function_list_mode ? u"関数の数 = " : u"エラー数 = ";
   ctx.host.SetPhaseText(caption + Decimal(total));
 }
 

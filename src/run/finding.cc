@@ -9,9 +9,9 @@ namespace zk {
 
 namespace {
 
-constexpr int kLabelWidth = 12;     // ANSI bytes of the padded label
-constexpr int kWrapLimit = 80;      // longest unwrapped source line, bytes
-constexpr int kWrapPrefix = 77;     // most bytes before the "⇔" of a part
+constexpr int kLabelWidth = 12;  // ANSI bytes of the padded label
+constexpr int kWrapLimit = 80;   // longest unwrapped source line, bytes
+constexpr int kWrapPrefix = 77;  // most bytes before the "⇔" of a part
 constexpr char16_t kWrapMark[] = u"⇔";
 constexpr char16_t kSourceIndent[] = u"            > ";  // 12 spaces + "> "
 
@@ -64,7 +64,8 @@ FindingText UnusedProcedureText(const Finding& f) {
   t.procedure = f.procedure_name;
   if (f.word.empty()) {
     t.label = u"未使用関数";
-    t.detail = u"関数 " + f.procedure_name + u" は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
+    t.detail =
+        u"関数 " + f.procedure_name + u" は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
   } else {
     t.label = u"未使用" + f.word;
     t.detail = u"関数 " + f.procedure_name + u" は未使用" + f.word +

@@ -57,9 +57,7 @@ bool CsvNamed(const ProgramState& state) {
   return state.settings.function_list_mode || state.csv_output;
 }
 
-bool FixedLogOn(Context& ctx) {
-  return IsOn(ctx.host.ExtOption(kExtFixedLog));
-}
+bool FixedLogOn(Context& ctx) { return IsOn(ctx.host.ExtOption(kExtFixedLog)); }
 
 // The result file: the project path with its last three characters
 // replaced, or the fixed log in FixedLogFolder.
@@ -162,9 +160,8 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 
 }  // namespace
 
-// Members of one kind stand together, the groups in the order in which their
-// kind first occurs, each group in file order. Two members or fewer keep
-// their order.
+// Wherever a member is followed by one of another kind, the first later
+// member of its own kind moves up behind it.
 void GroupMembers(std::vector<ProjectMember>* members) {
   std::vector<ProjectMember>& m = *members;
   if (m.size() <= 2) return;
@@ -184,9 +181,8 @@ CandidateParts SplitCandidateEntry(const Str& entry) {
   parts.name = entry.substr(0, at);
   if (at == Str::npos) return parts;
   size_t file_end = entry.find(u'<', at + 1);
-  parts.file = entry.substr(at + 1, file_end == Str::npos
-                                        ? Str::npos
-                                        : file_end - (at + 1));
+  parts.file = entry.substr(
+      at + 1, file_end == Str::npos ? Str::npos : file_end - (at + 1));
   size_t open = entry.find(u'<');
   if (open == Str::npos) return parts;
   size_t close = entry.find(u'>', open + 1);

@@ -4,12 +4,15 @@
 #define ZENKARO_RUN_STATE_H_
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "settings/tables.h"
 #include "text/text.h"
 
 namespace zk {
+
+class CandidateIndex;  // analysis/candidate_index.h
 
 // The option snapshot of a run (taken by cmdStart_Click; ModuleVariableCheck
 // per project at its "Type=" line).
@@ -30,6 +33,9 @@ struct CheckSession {
   // Entries: name "@" file "<" line ">" declaration text.
   std::vector<Str> module_var_candidates;
   std::vector<Str> public_var_candidates;
+  // Kept by the module-variable check beside the two lists above, which stay
+  // the data of record (exact whenever no source file is being scanned).
+  std::shared_ptr<CandidateIndex> candidate_index;
   bool second_pass = false;
   // Members of the current project whose first-pass analysis failed or that
   // could not be opened: the cross-reference pass skips them silently.

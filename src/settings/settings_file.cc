@@ -17,8 +17,13 @@ constexpr int kMinRecentLines = 7;
 constexpr char16_t kFixPathPrefix[] = u"FixPath=";
 constexpr char16_t kRecentPrefix[] = u"Recent";
 
-enum Section { kHeader = 0, kWindowState = 1, kUserWords = 2,
-               kControlDefaults = 3, kByValCandidates = 4 };
+enum Section {
+  kHeader = 0,
+  kWindowState = 1,
+  kUserWords = 2,
+  kControlDefaults = 3,
+  kByValCandidates = 4
+};
 
 // "Recent" followed by anything and an "=" further on.
 bool IsRecentLine(const Str& line) {
@@ -71,8 +76,9 @@ bool ApplyWindowStateLine(Context& ctx, const Str& line) {
     if (!value.empty()) ctx.state.window.recent_projects.push_back(value);
     return true;
   }
-  const std::vector<Str> fields =
-      StartsWith(line, u"\"") ? std::vector<Str>{line} : SplitFields(line, u",");
+  const std::vector<Str> fields = StartsWith(line, u"\"")
+                                      ? std::vector<Str>{line}
+                                      : SplitFields(line, u",");
   if (fields.size() == 1) {
     // The project name between the writer's quotes; "" and shorter lines
     // leave the box as it is.
@@ -102,8 +108,7 @@ bool ApplyTableLine(AnalysisTables& tables, int section,
       tables.control_defaults.push_back({f[0], f[1]});
       return true;
     case kByValCandidates:
-      tables.byval_candidates.push_back(
-          {f[0], f.size() == 2 ? f[1] : Str()});
+      tables.byval_candidates.push_back({f[0], f.size() == 2 ? f[1] : Str()});
       return true;
     default:
       return true;  // section 0 and sections after the tables
@@ -177,7 +182,8 @@ class SettingsWriter {
   void WriteBlock();
   void DropOldBlock();
   int RecentLineCount() const {
-    return std::max<int>(kMinRecentLines, ctx_.state.window.recent_projects.size());
+    return std::max<int>(kMinRecentLines,
+                         ctx_.state.window.recent_projects.size());
   }
 
   Context& ctx_;
@@ -198,7 +204,8 @@ void SettingsWriter::WriteBlock() {
   Str switches;
   for (int i = 0; i < kSwitchCount; ++i) {
     if (i > 0) switches += u',';
-    switches += Decimal(i < 16 ? ctx_.host.Option(i) : ctx_.host.ExtOption(i - 16));
+    switches +=
+        Decimal(i < 16 ? ctx_.host.Option(i) : ctx_.host.ExtOption(i - 16));
   }
   Write(switches);
   Write(kFixPathPrefix + ctx_.state.fixed_log_folder);
@@ -264,7 +271,8 @@ bool LoadSettings(Context& ctx) {
   s.tables.user_words.clear();
   s.tables.control_defaults.clear();
   s.tables.byval_candidates.clear();
-  std::unique_ptr<TextReader> in = ctx.platform.OpenTextRead(s.settings_file_path);
+  std::unique_ptr<TextReader> in =
+      ctx.platform.OpenTextRead(s.settings_file_path);
   if (in == nullptr || !ReadSettings(ctx, *in)) {
     ShowMessage(ctx, 109);
     return false;
@@ -275,8 +283,9 @@ bool LoadSettings(Context& ctx) {
 void SaveSettings(Context& ctx) {
   ProgramState& s = ctx.state;
   if (s.flags.skip_settings_save) return;
-  if (s.flags.auto_start) {
-    // Undo the move out of sight made for the automatic run.
+  if (s.flags.auto_start && !s.flags.stay_open) {
+    // Undo the move out of sight made at start-up for an automatic run
+    // without "!" (with "!" the window was never moved).
     s.window.visible = false;
     s.window.top += 12000;
   }

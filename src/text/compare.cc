@@ -154,9 +154,8 @@ Str FoldCase(StrView s) {
 
 size_t FindInMode(StrView text, StrView word, size_t from, int compare_mode) {
   if (!TextMode(compare_mode)) return text.find(word, from);
-  if (from > text.size() || word.size() > text.size() - from) {
-    return (word.empty() && from <= text.size()) ? from : StrView::npos;
-  }
+  if (from > text.size() || word.size() > text.size() - from)
+    return StrView::npos;
   if (word.empty()) return from;
   const FoldTable& folds = Folds();
   const char16_t first = folds[word[0]];

@@ -110,9 +110,10 @@ bool MatchWellFormed(StrView text, StrView pattern) {
       return false;
     }
   }
-  for (p = SkipEmptyLists(pattern, p); p < pattern.size() && pattern[p] == u'*';
-       p = SkipEmptyLists(pattern, p + 1)) {
-  }
+  // The text is used up: what is left of the pattern must match nothing.
+  p = SkipEmptyLists(pattern, p);
+  while (p < pattern.size() && pattern[p] == u'*')
+    p = SkipEmptyLists(pattern, p + 1);
   return p == pattern.size();
 }
 

@@ -116,8 +116,8 @@ void WindowModel::chkOption_Click(int index) {
     }
   }
   if (index == 15 || index == 5 || index == 6 || index == 12) {
-    w.chk_option_enabled[13] =
-        IsOn(w.chk_option[5]) || IsOn(w.chk_option[6]) || IsOn(w.chk_option[12]);
+    w.chk_option_enabled[13] = IsOn(w.chk_option[5]) || IsOn(w.chk_option[6]) ||
+                               IsOn(w.chk_option[12]);
   }
   OnWindowStateChanged();
 }

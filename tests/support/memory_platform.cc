@@ -260,7 +260,9 @@ Str MemoryPlatform::GetEnv(const Str& name) {
 
 Str MemoryPlatform::ProgramPath() { return program_path; }
 
-std::string MemoryPlatform::ToAnsi(StrView text) { return codec_->ToAnsi(text); }
+std::string MemoryPlatform::ToAnsi(StrView text) {
+  return codec_->ToAnsi(text);
+}
 
 Str MemoryPlatform::FromAnsi(const std::string& bytes) {
   return codec_->FromAnsi(bytes);

@@ -88,6 +88,8 @@ class MemoryPlatform : public Platform {
 
   // Used by the writers: false once the disk is "full".
   bool ConsumeWrite(size_t bytes);
+  // Lines written so far, in all files (for limits relative to now).
+  int lines_written() const { return lines_written_; }
 
  private:
   Str Key(const Str& path) const;  // Absolute, upper-cased

@@ -1,0 +1,237 @@
+#include "analysis/candidate_index.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace zk {
+namespace {
+
+// The characters that may stand before a whole word (" (#.-") together with
+// those that may stand after one (" ,;().$&#@!%").
+constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
+
+std::vector<Str>& Entries(CheckSession& session, CandidateIndex::ListId list) {
+  return list == CandidateIndex::kModuleList ? session.module_var_candidates
+                                             : session.public_var_candidates;
+}
+
+const std::vector<Str>& Entries(const CheckSession& session, int list) {
+  return list == CandidateIndex::kModuleList ? session.module_var_candidates
+                                             : session.public_var_candidates;
+}
+
+// The name of an entry: the text before its first "@".
+StrView EntryName(StrView entry) { return entry.substr(0, entry.find(u'@')); }
+
+// The file of an entry: after the first "@" up to the first "<" after it.
+StrView EntryFile(StrView entry) {
+  size_t at = entry.find(u'@');
+  if (at == StrView::npos) return StrView();
+  size_t lt = entry.find(u'<', at + 1);
+  return entry.substr(at + 1, lt == StrView::npos ? StrView::npos
+                                                  : lt - at - 1);
+}
+
+}  // namespace
+
+CandidateIndex& CandidateIndex::Of(CheckSession& session) {
+  if (!session.candidate_index) {
+    session.candidate_index = std::make_shared<CandidateIndex>();
+  }
+  CandidateIndex& index = *session.candidate_index;
+  if (!index.InStep(session)) index.Rebuild(session);
+  return index;
+}
+
+void CandidateIndex::Flush(CheckSession& session) noexcept {
+  if (!session.candidate_index) return;
+  CandidateIndex& index = *session.candidate_index;
+  if (!index.InStep(session)) return;  // changed by others: rebuilt later
+  for (int list = 0; list < 2; ++list) {
+    index.Compact(Entries(session, static_cast<ListId>(list)),
+                  index.lists_[list]);
+  }
+}
+
+bool CandidateIndex::InStep(const CheckSession& session) const {
+  if (stale_) return false;
+  for (int list = 0; list < 2; ++list) {
+    const std::vector<Str>& entries = Entries(session, list);
+    const ListState& state = lists_[list];
+    if (entries.size() != state.ids.size()) return false;
+    if (!entries.empty() && entries.back() != state.last_entry) return false;
+  }
+  return true;
+}
+
+void CandidateIndex::Rebuild(CheckSession& session) {
+  slots_.clear();
+  table_.assign(64, -1);
+  items_.clear();
+  names_.clear();
+  length_mask_ = 0;
+  odd_.clear();
+  stale_ = false;
+  for (int list = 0; list < 2; ++list) {
+    const std::vector<Str>& entries = Entries(session, list);
+    ListState& state = lists_[list];
+    state = ListState();
+    for (const Str& entry : entries) {
+      Index(static_cast<ListId>(list), entry, state.next_id);
+      state.ids.push_back(state.next_id++);
+    }
+    state.dead.assign(entries.size(), 0);
+    if (!entries.empty()) state.last_entry = entries.back();
+    live_[list] = entries.size();
+  }
+}
+
+void CandidateIndex::Append(CheckSession& session, ListId list, Str entry) {
+  ListState& state = lists_[list];
+  Index(list, entry, state.next_id);
+  state.ids.push_back(state.next_id++);
+  state.dead.push_back(0);
+  state.last_entry = entry;
+  ++live_[list];
+  Entries(session, list).push_back(std::move(entry));
+}
+
+void CandidateIndex::Index(ListId list, const Str& entry, uint32_t id) {
+  StrView name = EntryName(entry);
+  uint32_t file = FileId(Str(EntryFile(entry)));
+  if (!IsPlainWord(name)) {
+    odd_.push_back(OddEntry{Str(name), id, file, list});
+    return;
+  }
+  uint64_t hash = HashWord(name);
+  int slot = FindWord(name, hash);
+  if (slot < 0) slot = InsertWord(name, hash);
+  int32_t& head = list == kModuleList ? slots_[slot].module_head
+                                      : slots_[slot].public_head;
+  items_.push_back(Item{id, file, head});
+  head = static_cast<int32_t>(items_.size() - 1);
+}
+
+uint32_t CandidateIndex::FileId(const Str& path) {
+  if (has_cached_file_ && path == cached_path_) return cached_file_;
+  auto it = files_.emplace(path, static_cast<uint32_t>(files_.size())).first;
+  cached_path_ = path;
+  cached_file_ = it->second;
+  has_cached_file_ = true;
+  return cached_file_;
+}
+
+uint64_t CandidateIndex::HashWord(StrView word) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (char16_t c : word) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool CandidateIndex::IsPlainWord(StrView name) {
+  if (name.empty()) return false;
+  for (char16_t c : name) {
+    if (kBoundaryChars.find(c) != StrView::npos) return false;
+  }
+  return true;
+}
+
+int CandidateIndex::FindWord(StrView word, uint64_t hash) const {
+  if (table_.empty()) return -1;
+  size_t mask = table_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    int32_t slot = table_[i];
+    if (slot < 0) return -1;
+    const WordSlot& s = slots_[slot];
+    if (s.hash == hash && SlotName(s) == word) return slot;
+  }
+}
+
+int CandidateIndex::InsertWord(StrView word, uint64_t hash) {
+  if ((slots_.size() + 1) * 2 > table_.size()) Grow();
+  WordSlot slot;
+  slot.name_offset = static_cast<uint32_t>(names_.size());
+  slot.name_length = static_cast<uint32_t>(word.size());
+  slot.hash = hash;
+  names_.append(word);
+  slots_.push_back(slot);
+  size_t mask = table_.size() - 1;
+  size_t i = hash & mask;
+  while (table_[i] >= 0) i = (i + 1) & mask;
+  table_[i] = static_cast<int32_t>(slots_.size() - 1);
+  length_mask_ |= uint64_t{1} << std::min<size_t>(word.size(), 63);
+  return table_[i];
+}
+
+void CandidateIndex::Grow() {
+  table_.assign(std::max<size_t>(64, table_.size() * 2), -1);
+  size_t mask = table_.size() - 1;
+  for (size_t slot = 0; slot < slots_.size(); ++slot) {
+    size_t i = slots_[slot].hash & mask;
+    while (table_[i] >= 0) i = (i + 1) & mask;
+    table_[i] = static_cast<int32_t>(slot);
+  }
+}
+
+void CandidateIndex::MarkUsed(int slot, uint32_t file_id) {
+  WordSlot& word = slots_[slot];
+  for (int32_t i = word.module_head; i >= 0; i = items_[i].next) {
+    FlagDead(kModuleList, items_[i].id);
+  }
+  word.module_head = -1;
+  int32_t* link = &word.public_head;
+  while (*link >= 0) {
+    Item& item = items_[*link];
+    if (item.file != file_id) {
+      FlagDead(kPublicList, item.id);
+      *link = item.next;
+    } else {
+      link = &item.next;
+    }
+  }
+}
+
+void CandidateIndex::MarkOddUsed(size_t i) {
+  FlagDead(odd_[i].list, odd_[i].id);
+  odd_.erase(odd_.begin() + i);
+}
+
+void CandidateIndex::FlagDead(ListId list, uint32_t id) {
+  ListState& state = lists_[list];
+  auto it = std::lower_bound(state.ids.begin(), state.ids.end(), id);
+  size_t pos = static_cast<size_t>(it - state.ids.begin());
+  if (it == state.ids.end() || *it != id || state.dead[pos]) return;
+  state.dead[pos] = 1;
+  ++state.dead_count;
+  --live_[list];
+}
+
+void CandidateIndex::Compact(std::vector<Str>& entries,
+                             ListState& state) noexcept {
+  if (state.dead_count == 0) return;
+  size_t out = 0;
+  for (size_t in = 0; in < entries.size(); ++in) {
+    if (state.dead[in]) continue;
+    if (out != in) {
+      entries[out] = std::move(entries[in]);
+      state.ids[out] = state.ids[in];
+    }
+    ++out;
+  }
+  entries.resize(out);
+  state.ids.resize(out);
+  std::fill(state.dead.begin(), state.dead.begin() + out, 0);
+  state.dead.resize(out);
+  state.dead_count = 0;
+  // The list itself is exact now; should the copy fail, the index only
+  // forgets that it is in step and rebuilds itself from the list.
+  try {
+    state.last_entry = entries.empty() ? Str() : entries.back();
+  } catch (...) {
+    stale_ = true;
+  }
+}
+
+}  // namespace zk

@@ -1,0 +1,69 @@
+// Finds which of a fixed set of names occur in a text, as plain substrings
+// (exact case, no word boundaries), in time linear in the text's length
+// however many names there are (an Aho-Corasick automaton).
+#ifndef ZENKARO_ANALYSIS_NAME_MATCHER_H_
+#define ZENKARO_ANALYSIS_NAME_MATCHER_H_
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "text/text.h"
+
+namespace zk {
+
+class NameMatcher {
+ public:
+  // names must not be empty texts; duplicates are allowed (each keeps its
+  // own number).
+  explicit NameMatcher(const std::vector<Str>& names);
+
+  // Calls found(k) once for every distinct name number k whose name occurs
+  // in text, in no particular order.
+  template <typename Found>
+  void Scan(StrView text, Found&& found);
+
+ private:
+  struct Node {
+    int32_t fail = 0;
+    int32_t output = -1;  // nearest node on the fail chain ending a name
+    int32_t first_name = -1;  // names ending here: chain through next_name_
+    uint32_t edge_begin = 0, edge_end = 0;  // in edge_chars_/edge_targets_
+  };
+
+  int32_t Child(int32_t node, char16_t c) const;
+  int32_t Step(int32_t node, char16_t c) const;
+  void Build(const std::vector<Str>& names);
+
+  std::vector<Node> nodes_;
+  std::vector<char16_t> edge_chars_;  // sorted within each node
+  std::vector<int32_t> edge_targets_;
+  std::array<int32_t, 128> root_ascii_;  // root's edges for ASCII, -1: none
+  std::vector<int32_t> next_name_;       // per name number
+  std::vector<uint32_t> seen_;           // per name number: scan stamp
+  uint32_t stamp_ = 0;
+};
+
+template <typename Found>
+void NameMatcher::Scan(StrView text, Found&& found) {
+  if (++stamp_ == 0) {  // the stamps wrapped: start them again
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
+  int32_t node = 0;
+  for (char16_t c : text) {
+    node = Step(node, c);
+    int32_t hit = nodes_[node].first_name >= 0 ? node : nodes_[node].output;
+    for (; hit > 0; hit = nodes_[hit].output) {
+      for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {
+        if (seen_[k] == stamp_) continue;
+        seen_[k] = stamp_;
+        found(static_cast<size_t>(k));
+      }
+    }
+  }
+}
+
+}  // namespace zk
+
+#endif  // ZENKARO_ANALYSIS_NAME_MATCHER_H_

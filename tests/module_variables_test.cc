@@ -1,0 +1,317 @@
+// Module-level variables: which declarations are tracked and under which
+// name, the candidate entries, and which procedure lines remove them (the
+// whole-word rule, the own-file rule of the public list), checked against
+// the rule as written on random lines.
+#include "analysis/module_variables.h"
+
+#include <random>
+
+#include "analysis/text_scan.h"
+#include "check_test_support.h"
+
+namespace zk {
+namespace {
+
+TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
+  const struct {
+    const char16_t* text;  // after the scope word
+    bool declares;
+    const char16_t* name;
+  } cases[] = {
+      {u"m_count As Long", true, u"m_count"},
+      {u"arr(1 To 10) As String", true, u"arr"},
+      {u"s$", true, u"s"},
+      {u"m_total%", true, u"m_total"},
+      {u"arr()", true, u"arr"},
+      {u"m_v", true, u"m_v"},
+      {u"x As Integer, y As Long", true, u"x"},
+      {u"a, b As Long", true, u"b"},
+      {u"a, b(1, 2) As Long", true, u"b"},
+      {u"x(f(1), 2) As Long", true, u"x"},
+      {u"m_name As String * 20", true, u"m_name"},
+      {u"a b) As Long", true, u"a b)"},  // a ")" without "(": the whole head
+      {u"Const MAX = 5", false, u""},
+      {u"Const MAX As Long = 5", false, u""},
+      {u"Declare Function GetTickCount Lib \"kernel32\" () As Long", false,
+       u""},
+      {u"Declare Sub Sleep Lib \"kernel32\"", false, u""},
+      {u"Event Done()", false, u""},
+      {u"Event Progress(ByVal n As Long)", false, u""},
+      {u"WithEvents m_obj As Foo", false, u""},
+      {u"Type Point", false, u""},
+      {u"Enum Colors", false, u""},
+      // A word inside a literal does not make the line a constant or event.
+      {u"m_x As Variant: m_y = \" Event \"", true, u"m_x"},
+      // Case counts: "const" is no keyword of the patterns.
+      {u"const_x As Long", true, u"const_x"},
+  };
+  for (const auto& c : cases) {
+    Str name = u"(unchanged)";
+    EXPECT_EQ(c.declares, ParseModuleVariable(c.text, &name))
+        << ToUtf8(c.text);
+    if (c.declares) {
+      EXPECT_EQ(Str(c.name), name) << ToUtf8(c.text);
+    }
+  }
+}
+
+class ModuleVariablesTest : public CheckTest {
+ protected:
+  ModuleVariablesTest() {
+    OnlySwitches({});
+    state_.settings.module_variable_check = true;
+  }
+  std::vector<Str>& Unused() { return state_.session.module_var_candidates; }
+  std::vector<Str>& OwnFileOnly() {
+    return state_.session.public_var_candidates;
+  }
+  // The cross-reference pass over one member, as the project reader runs
+  // it: every switch off.
+  void SecondPass(const Lines& lines, int kind = kModule,
+                  const Str& name = u"Module1.bas") {
+    auto switches = state_.settings.switches;
+    state_.settings.switches.fill(false);
+    state_.session.second_pass = true;
+    Scan(lines, kind, name);
+    state_.session.second_pass = false;
+    state_.settings.switches = switches;
+  }
+};
+
+Lines ModuleFile(const Lines& code) {
+  Lines lines = {"Attribute VB_Name = \"Module1\"", "Option Explicit"};
+  lines.insert(lines.end(), code.begin(), code.end());
+  return lines;
+}
+
+TEST_F(ModuleVariablesTest, EntriesCarryNameFileReportedLineAndDeclaration) {
+  Scan(ModuleFile({"Private m_a As Long  ' counter", "Public g_b As String",
+                   "Dim m_c(1 To 3) As Integer", "Public Const K = 1",
+                   "Private m_d As Long 'zenka", "Public s$"}));
+  EXPECT_EQ((std::vector<Str>{u"m_a@Module1.bas<2>Private m_a As Long",
+                              u"g_b@Module1.bas<3>Public g_b As String",
+                              u"m_c@Module1.bas<4>Dim m_c(1 To 3) As Integer",
+                              u"s@Module1.bas<7>Public s$"}),
+            Unused());
+  EXPECT_EQ((std::vector<Str>{u"g_b@Module1.bas<3>Public g_b As String",
+                              u"s@Module1.bas<7>Public s$"}),
+            OwnFileOnly());
+
+  state_.settings.tag_jump_mode = true;
+  Unused().clear();
+  OwnFileOnly().clear();
+  Scan(ModuleFile({"Friend m_e As Long"}));
+  EXPECT_EQ((std::vector<Str>{u"m_e@Module1.bas<3>Friend m_e As Long"}),
+            OwnFileOnly());
+}
+
+TEST_F(ModuleVariablesTest, NothingIsTrackedWithoutTheCheckOrInFunctionList) {
+  state_.settings.module_variable_check = false;
+  Scan(ModuleFile({"Private m_a As Long"}));
+  EXPECT_TRUE(Unused().empty());
+  state_.settings.module_variable_check = true;
+  state_.settings.function_list_mode = true;
+  Scan(ModuleFile({"Private m_a As Long"}));
+  EXPECT_TRUE(Unused().empty());
+  state_.settings.function_list_mode = false;
+  SecondPass(ModuleFile({"Private m_a As Long"}));
+  EXPECT_TRUE(Unused().empty());
+}
+
+TEST_F(ModuleVariablesTest, UsesInTheOwnFile) {
+  Scan(ModuleFile({"Private m_count As Long", "Public g_flag As Boolean",
+                   "Private Sub P()", "    m_count = m_count + 1",
+                   "    If g_flag Then Exit Sub", "End Sub"}));
+  EXPECT_TRUE(Unused().empty());
+  // Public but used only in its own file: left for the "scope" finding.
+  EXPECT_EQ((std::vector<Str>{u"g_flag@Module1.bas<3>Public g_flag As Boolean"}),
+            OwnFileOnly());
+}
+
+TEST_F(ModuleVariablesTest, ExposedClassesKeepNoPublicEntries) {
+  Lines cls = {"VERSION 1.0 CLASS",
+               "BEGIN",
+               "  MultiUse = -1  'True",
+               "END",
+               "Attribute VB_Name = \"Class1\"",
+               "Attribute VB_Exposed = True",
+               "Option Explicit",
+               "Public Name As String"};
+  Scan(cls, kClass, u"Class1.cls");
+  EXPECT_EQ(1u, Unused().size());
+  EXPECT_TRUE(OwnFileOnly().empty());
+  Unused().clear();
+  cls[5] = "Attribute VB_Exposed = False";
+  Scan(cls, kClass, u"Class1.cls");
+  EXPECT_EQ(1u, OwnFileOnly().size());
+}
+
+TEST_F(ModuleVariablesTest, WhatCountsAsAUse) {
+  const struct {
+    const char* body;
+    bool used;
+  } cases[] = {
+      {"x = count", true},
+      {"x = obj.count", true},  // a member of the same name counts
+      {"MsgBox \"count\"", false},
+      {"x = count1", false},
+      {"x = count-1", false},  // "-" is no word suffix
+      {"x = -count", true},    // but a word prefix
+      {"x = a,count", false},  // "," is no word prefix
+      {"Print #count, x", true},
+      {"x = count$", true},
+      {"x = Left$(count, 1)", true},
+      {"x = (count)", true},
+      {"x = acount", false},
+      {"x = count_2: y = count", true},
+      {"x = Count", false},  // case counts
+      {"s = \"a\" & count & \"b\"", true},
+      {"s = \"x\" & \"a count", true},  // an unclosed literal masks nothing
+  };
+  for (const auto& c : cases) {
+    Unused().clear();
+    OwnFileOnly().clear();
+    Scan(ModuleFile({"Private count As Long", "Private Sub P()",
+                     std::string("    ") + c.body, "End Sub"}));
+    EXPECT_EQ(c.used, Unused().empty()) << c.body;
+  }
+}
+
+TEST_F(ModuleVariablesTest, OtherFilesAndTheCrossReferencePass) {
+  // Declared in A, used in B analysed after it: removed from both lists in
+  // the main pass.
+  Scan(ModuleFile({"Public g_path As String"}), kModule, u"A.bas");
+  Scan(ModuleFile({"Private Sub P()", "    g_path = \"x\"", "End Sub"}),
+       kModule, u"B.bas");
+  EXPECT_TRUE(Unused().empty());
+  EXPECT_TRUE(OwnFileOnly().empty());
+
+  // Used only in C analysed before D declares it: the cross-reference pass
+  // removes it.
+  Lines c = ModuleFile({"Private Sub P()", "    g_dir = \"x\"", "End Sub"});
+  Lines d = ModuleFile({"Public g_dir As String"});
+  Scan(c, kModule, u"C.bas");
+  Scan(d, kModule, u"D.bas");
+  EXPECT_EQ(1u, Unused().size());
+  EXPECT_EQ(1u, OwnFileOnly().size());
+  SecondPass(c, kModule, u"C.bas");
+  SecondPass(d, kModule, u"D.bas");
+  EXPECT_TRUE(Unused().empty());
+  EXPECT_TRUE(OwnFileOnly().empty());
+}
+
+TEST_F(ModuleVariablesTest, MarkedAndDeclarationLinesCountOnlyInTheSecondPass) {
+  Lines m = ModuleFile({"Private m_a As Long", "Private m_b As Long",
+                        "Private Sub P()", "    x = m_a 'zenka",
+                        "    Dim y As Long: y = m_b", "End Sub"});
+  Scan(m);
+  EXPECT_EQ(2u, Unused().size());
+  SecondPass(m);
+  EXPECT_TRUE(Unused().empty());
+}
+
+TEST_F(ModuleVariablesTest, LinesOutsideProceduresAndEndLinesNeverUse) {
+  Lines m = ModuleFile({"Private m_a As Long", "Private m_b As Long",
+                        "Public Const K = m_a", "Private Sub P()",
+                        "End Sub"});
+  Scan(m);
+  SecondPass(m);
+  EXPECT_EQ(2u, Unused().size());
+}
+
+// The removal rule exactly as written, over plain lists.
+void LiteralMark(std::vector<Str>* unused, std::vector<Str>* own_file,
+                 const Str& line, const Str& source) {
+  Str s = u" " + MaskStringLiterals(line) + u" ";
+  auto used = [&](const Str& entry) {
+    Str name = entry.substr(0, entry.find(u'@'));
+    return line.find(name) != Str::npos && ContainsWord(s, name);
+  };
+  auto file_of = [](const Str& entry) {
+    size_t at = entry.find(u'@');
+    size_t lt = entry.find(u'<', at + 1);
+    return entry.substr(at + 1, lt - at - 1);
+  };
+  for (size_t i = 0; i < unused->size();) {
+    if (used((*unused)[i])) {
+      unused->erase(unused->begin() + i);
+    } else {
+      ++i;
+    }
+  }
+  for (size_t i = 0; i < own_file->size();) {
+    if (file_of((*own_file)[i]) != source && used((*own_file)[i])) {
+      own_file->erase(own_file->begin() + i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Random names (some holding boundary characters, "@", tabs, Japanese, the
+// placeholder's own word) declared and used over several files: the lists
+// after every file equal those of the rule as written.
+TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
+  const std::vector<Str> pieces = {
+      u"a",  u"b",   u"ab", u"表", u"ｿ",  u"_",  u"1",  u" ",  u"(",
+      u")",  u".",   u"-",  u"#",  u",",  u";",  u"$",  u"&",  u"@",
+      u"!",  u"%",   u"\"", u"\t", u"=",  u"+",  u"ZENKARO_DUMMY"};
+  std::mt19937 random(4);
+  auto text = [&](int max_pieces) {
+    Str t;
+    int n = 1 + static_cast<int>(random() % max_pieces);
+    for (int i = 0; i < n; ++i) t += pieces[random() % pieces.size()];
+    return t;
+  };
+  std::vector<Str> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back(i % 3 == 0 ? text(3) : pieces[random() % 4] + text(1));
+  }
+  names.push_back(u"ZENKARO_DUMMY");
+  names.push_back(Str());
+
+  std::vector<Str> unused, own_file;
+  const Str files[] = {u"A.bas", u"B.bas", u"C.bas"};
+  for (int round = 0; round < 30; ++round) {
+    const Str& file = files[round % 3];
+    state_.session.current_source_file = file;
+    ResultFile out(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+    {
+      FileScan s(ctx_, out, kModule);
+      for (int step = 0; step < 40; ++step) {
+        if (random() % 4 != 0) {
+          Str line = text(12);
+          if (random() % 3 == 0) line += u" " + names[random() % names.size()];
+          LiteralMark(&unused, &own_file, line, file);
+          MarkModuleVariableUses(s, line);
+          continue;
+        }
+        Str text_after_scope = names[random() % names.size()] + u" As Long";
+        int scope = random() % 2 ? kScopePrivate : kScopePublic;
+        s.line_counter = step;
+        s.current_line = u"Public " + text_after_scope;
+        Str name;
+        bool parses = ParseModuleVariable(text_after_scope, &name);
+        if (!parses) name = text_after_scope.substr(0, 2);
+        Str entry = name + u"@" + file + u"<" + Decimal(step) + u">" +
+                    s.current_line;
+        unused.push_back(entry);
+        if (scope != kScopePrivate) own_file.push_back(entry);
+        if (parses) {
+          TrackModuleVariable(s, text_after_scope, scope);
+        } else {
+          // Entries put into the lists by others: the index catches up.
+          Unused().push_back(entry);
+          if (scope != kScopePrivate) OwnFileOnly().push_back(entry);
+        }
+      }
+    }
+    ASSERT_EQ(unused, Unused()) << "round " << round;
+    ASSERT_EQ(own_file, OwnFileOnly()) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace zk

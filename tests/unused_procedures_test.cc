@@ -1,0 +1,197 @@
+// Unused private procedures: the reference scan over the file's procedures
+// (plain substrings, not in the procedure's own body, not in literals,
+// comments or module-level lines), the "Sub Main" start-up, marked heads,
+// and lines that open a procedure of the scan without being heads.
+#include "analysis/unused_procedures.h"
+
+#include <random>
+
+#include "analysis/name_matcher.h"
+#include "check_test_support.h"
+
+namespace zk {
+namespace {
+
+TEST(NameMatcherTest, FindsEveryNameOnceAsPlainSubstring) {
+  const std::vector<Str> names = {u"he", u"she", u"his", u"hers", u"表示",
+                                  u"e",  u"he"};
+  NameMatcher matcher(names);
+  const struct {
+    const char16_t* text;
+    std::vector<size_t> found;
+  } cases[] = {
+      {u"ushers", {0, 1, 3, 5, 6}},
+      {u"this", {2}},
+      {u"", {}},
+      {u"x = 表示ﾎﾞﾀﾝ", {4}},
+      {u"hehehe", {0, 5, 6}},
+      {u"HE", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<size_t> found;
+    matcher.Scan(c.text, [&](size_t k) { found.push_back(k); });
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(c.found, found) << ToUtf8(c.text);
+  }
+}
+
+TEST(NameMatcherTest, AgreesWithPlainSearchOnRandomTexts) {
+  std::mt19937 random(7);
+  const Str alphabet = u"abcａ_(";
+  auto text = [&](size_t max) {
+    Str t(1 + random() % max, u'a');
+    for (char16_t& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<Str> names;
+    for (int i = 0; i < 12; ++i) names.push_back(text(4));
+    NameMatcher matcher(names);
+    for (int line = 0; line < 20; ++line) {
+      Str t = text(30);
+      std::vector<bool> found(names.size());
+      matcher.Scan(t, [&](size_t k) {
+        EXPECT_FALSE(found[k]) << "reported twice";
+        found[k] = true;
+      });
+      for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(t.find(names[k]) != Str::npos, found[k])
+            << ToUtf8(names[k]) << " in " << ToUtf8(t);
+      }
+    }
+  }
+}
+
+class UnusedProceduresTest : public CheckTest {
+ protected:
+  UnusedProceduresTest() { OnlySwitches({kUnusedProcedure}); }
+  // A standard module: its header line, then the code, whose line n is
+  // reported as line n.
+  Rows ScanModule(const Lines& code) {
+    Lines lines = {"Attribute VB_Name = \"Module1\""};
+    lines.insert(lines.end(), code.begin(), code.end());
+    return Scan(lines);
+  }
+};
+
+// The row of an unused private procedure.
+std::string Unused(int line, const std::string& name,
+                   const std::string& file = "Module1.bas") {
+  return "未使用関数,関数 " + name + " は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.," +
+         file + "," + std::to_string(line) + ",関数," + name + ",,,,";
+}
+
+TEST_F(UnusedProceduresTest, WhatCountsAsAReference) {
+  const struct {
+    const char* caller_line;  // in another procedure
+    bool used;
+  } cases[] = {
+      {"DoWork", true},
+      {"Call DoWork()", true},
+      {"x = DoWorkLater(1)", true},    // no word test
+      {"MsgBox \"DoWork\"", false},    // literals do not count
+      {"x = 1 ' DoWork", false},       // nor comments
+      {"x = dowork", false},           // case counts
+      {"s = \"a\" & DoWork & \"b\"", true},
+  };
+  for (const auto& c : cases) {
+    Rows expected;
+    if (!c.used) expected.push_back(Unused(1, "DoWork"));
+    EXPECT_EQ(expected, ScanModule({"Private Sub DoWork()", "End Sub",
+                                    "Public Sub Caller()",
+                                    std::string("    ") + c.caller_line,
+                                    "End Sub"}))
+        << c.caller_line;
+  }
+}
+
+TEST_F(UnusedProceduresTest, OwnBodyAndModuleLinesNeverCount) {
+  EXPECT_EQ((Rows{Unused(1, "DoWork"), Unused(4, "Count")}),
+            ScanModule({"Private Sub DoWork()", "    If x Then DoWork",
+                        "End Sub", "Private Property Get Count() As Long",
+                        "    Count = m_count", "End Property",
+                        "Private Const C = \"DoWork\"",
+                        "Private m_x As Long ' Count"}));
+  // Foo is found inside FooBar: counted as used.
+  EXPECT_EQ(Rows{}, ScanModule({"Private Sub Foo()", "End Sub",
+                                "Private Sub FooBar()", "End Sub",
+                                "Public Sub P()", "    FooBar", "End Sub"}));
+}
+
+TEST_F(UnusedProceduresTest, AccessorsOfOneNameShareTheirUses) {
+  Lines code = {"Private Property Get Size() As Long", "End Property",
+                "Private Property Let Size(ByVal v As Long)", "End Property",
+                "Public Sub P()", "    Size = 3", "End Sub"};
+  EXPECT_EQ(Rows{}, ScanModule(code));
+  code[5] = "    x = 3";
+  EXPECT_EQ((Rows{Unused(1, "Size"), Unused(3, "Size")}), ScanModule(code));
+}
+
+TEST_F(UnusedProceduresTest, SubMainAndMarkedHeadsAndEventNames) {
+  Lines code = {"Private Sub Main()", "End Sub", "Private Sub Helper() 'zenka",
+                "End Sub", "Private Sub Form_Load()", "End Sub"};
+  state_.session.startup_is_sub_main = false;
+  EXPECT_EQ((Rows{Unused(1, "Main")}), ScanModule(code));
+  state_.session.startup_is_sub_main = true;
+  EXPECT_EQ(Rows{}, ScanModule(code));
+  code[0] = "Private Sub MAIN()";
+  EXPECT_EQ(Rows{}, ScanModule(code));
+}
+
+TEST_F(UnusedProceduresTest, HeaderAndDesignerSectionAreNotRead) {
+  // Read as code, the designer line would open a procedure "Go" in which
+  // the head of Recalc counted as a use.
+  Lines designer = {"   Begin VB.CommandButton cmdGo", "      Tag = Sub Go",
+                    "   End"};
+  Lines code = {"Private Sub Recalc()", "End Sub"};
+  EXPECT_EQ((Rows{Unused(2, "Recalc", "Form1.frm")}),
+            Scan(FormFile(designer, code), kForm, u"Form1.frm"));
+  // A module without any attribute line is all header for this scan.
+  EXPECT_EQ((Rows{Unused(1, "B")}),
+            Scan({"Private Sub B()", "End Sub", "Public Sub P()", "    B",
+                  "End Sub"}));
+}
+
+TEST_F(UnusedProceduresTest, DeclareLinesOpenAProcedureOfTheScan) {
+  // With parentheses: the Declare line opens a procedure of the scan until
+  // the next end line, so the head of A is searched and A counts as used.
+  EXPECT_EQ((Rows{Unused(4, "B")}),
+            ScanModule({"Private Declare Sub X Lib \"k\" ()",
+                        "Private Sub A()", "End Sub", "Private Sub B()",
+                        "End Sub"}));
+  // Without parentheses the same, and the file's analysis goes on.
+  EXPECT_EQ((Rows{Unused(4, "B")}),
+            ScanModule({"Private Declare Sub X Lib \"k\"",
+                        "Private Sub A()", "End Sub", "Private Sub B()",
+                        "End Sub"}));
+  // The name of such a procedure ends at the first space after its start:
+  // the X in its "body" is its own name, which never counts.
+  EXPECT_EQ((Rows{Unused(1, "X")}),
+            ScanModule({"Private Sub X()", "End Sub",
+                        "Declare Function X Lib \"k\" As Long",
+                        "    X", "End Function"}));
+}
+
+TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
+  // "Property" followed by neither Get, Let nor Set is no head for the
+  // scanner; the reference scan opens a procedure with an empty name.
+  EXPECT_EQ((Rows{Unused(6, "C")}),
+            ScanModule({"Public Property Foo", "    B", "End Property",
+                        "Private Sub B()", "End Sub", "Private Sub C()",
+                        "End Sub"}));
+}
+
+TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {
+  // Each procedure calls the next; the last one is called by nobody.
+  Lines code;
+  const int n = 300;
+  for (int i = 0; i < n; ++i) {
+    code.push_back("Private Sub Step" + std::to_string(i) + "x()");
+    if (i + 1 < n) code.push_back("    Step" + std::to_string(i + 1) + "x");
+    code.push_back("End Sub");
+  }
+  EXPECT_EQ((Rows{Unused(1, "Step0x")}), ScanModule(code));
+}
+
+}  // namespace
+}  // namespace zk
