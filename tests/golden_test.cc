@@ -14,6 +14,8 @@ namespace {
 
 // Every case folder (a folder under tests/fixtures holding args.txt).
 const char* const kGoldenCases[] = {
+    "scan_line_numbers",
+    "scan_line_numbers_tagjump",
     "run_msg100_short_name",
     "run_msg100_no_backslash",
     "run_msg100_wrong_extension",

@@ -1,8 +1,7 @@
 // What only the POSIX platform does: mapping the program's Windows-style
 // paths onto a case-sensitive file system.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +51,8 @@ class PosixPlatformTest : public ::testing::Test {
 };
 
 TEST_F(PosixPlatformTest, ConvertsBetweenInternalAndPosixPaths) {
-  EXPECT_EQ(PosixToInternalPath("/home/u/資料/a.vbp"), u"\\home\\u\\資料\\a.vbp");
+  EXPECT_EQ(PosixToInternalPath("/home/u/資料/a.vbp"),
+            u"\\home\\u\\資料\\a.vbp");
   EXPECT_EQ(InternalToPosixPath(u"..\\lib\\表.bas"), "../lib/表.bas");
   EXPECT_EQ(PosixToInternalPath("/"), u"\\");
 }
@@ -102,8 +102,8 @@ TEST_F(PosixPlatformTest, WritesIntoTheFolderFoundIgnoringCase) {
   EXPECT_FALSE(fs::exists(dir_ / "BAS"));
 
   // An existing file of another case is the one replaced, as on Windows.
-  writer = platform_->OpenTextWrite(Dir() + u"\\bas\\APP.err",
-                                    WriteMode::kReplace);
+  writer =
+      platform_->OpenTextWrite(Dir() + u"\\bas\\APP.err", WriteMode::kReplace);
   ASSERT_TRUE(writer != nullptr);
   EXPECT_TRUE(writer->WriteLine(u"again"));
   EXPECT_TRUE(writer->Close());

@@ -24,7 +24,9 @@ Str RootOf(const Str& path) {
 }
 
 // Code points of a text, for readable failure messages.
-std::vector<int> Units(StrView s) { return std::vector<int>(s.begin(), s.end()); }
+std::vector<int> Units(StrView s) {
+  return std::vector<int>(s.begin(), s.end());
+}
 
 struct DecodeCase {
   const char* name;
@@ -45,8 +47,7 @@ const DecodeCase kDecodeCases[] = {
     {"user-defined area",
      std::string("\xF0\x40\xF0\x7E\xF0\x80\xF0\xFC\xF1\x40\xF9\xFC", 12),
      u"\uE000\uE03E\uE03F\uE0BB\uE0BC\uE757"},
-    {"NEC and IBM extensions", "\x87\x90\xED\x40\xFA\x5C\xFA\x40",
-     u"≒纊纊ⅰ"},
+    {"NEC and IBM extensions", "\x87\x90\xED\x40\xFA\x5C\xFA\x40", u"≒纊纊ⅰ"},
     // A Latin-1 letter is a lead byte here and takes the next letter.
     {"latin-1 text", "A\xF1o", u"A\uE0EB"},
     {"undefined pair", "\x85\x40x", u"\uFFFD@x"},
@@ -75,8 +76,7 @@ const EncodeCase kEncodeCases[] = {
     {"user-defined area", u"\uE000\uE0BC\uE757", "\xF0\x40\xF1\x40\xF9\xFC"},
     // Characters that two or three sequences decode to.
     {"NEC row 13 before IBM", u"≒∵Ⅰ№", "\x81\xE0\x81\xE6\x87\x54\x87\x82"},
-    {"IBM before NEC-selected", u"ⅰ纊￢",
-     "\xFA\x40\xFA\x5C\x81\xCA"},
+    {"IBM before NEC-selected", u"ⅰ纊￢", "\xFA\x40\xFA\x5C\x81\xCA"},
     // No best fit: what the code page cannot hold becomes "?".
     {"accented letter", u"é", "?"},
     {"yen sign and overline", u"\u00A5\u203E", "??"},
@@ -179,9 +179,9 @@ TEST_F(PlatformTest, AnsiWidthCountsEncodedBytes) {
   const struct {
     char16_t c;
     int width;
-  } cases[] = {{u'A', 1},      {u'ｱ', 1},      {u'漢', 2}, {u'ソ', 2},
-               {u'é', 1},      {0x00A5, 1},    {0xF8F0, 1}, {0xE000, 2},
-               {0xFF5E, 2},    {0x0000, 1},    {0xD83D, 1}, {0xFFFD, 1}};
+  } cases[] = {{u'A', 1},   {u'ｱ', 1},   {u'漢', 2},  {u'ソ', 2},
+               {u'é', 1},   {0x00A5, 1}, {0xF8F0, 1}, {0xE000, 2},
+               {0xFF5E, 2}, {0x0000, 1}, {0xD83D, 1}, {0xFFFD, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(platform_->AnsiWidth(c.c), c.width) << int{c.c};
   }
@@ -204,7 +204,8 @@ TEST_F(PlatformTest, SplitsLinesAtCrLfLfAndCr) {
       {"empty lines", "\n\n", {"", ""}},
       {"lone CR", "\r", {""}},
       {"lead byte before CR LF", "x\x81\r\ny", {"x\x81", "y"}},
-      {"NUL bytes", std::string("\0\0\n\0", 4),
+      {"NUL bytes",
+       std::string("\0\0\n\0", 4),
        {std::string("\0\0", 2), std::string("\0", 1)}},
   };
   for (const auto& c : cases) {
@@ -296,18 +297,18 @@ TEST_F(PlatformTest, RemoveFile) {
 TEST_F(PlatformTest, ReplaceFileReplacesAnExistingFile) {
   WriteBytes(u"ZENKARO.INI", "old\r\n");
   WriteBytes(u"ZENKARO.$$$", "new\r\n");
-  EXPECT_TRUE(platform_->ReplaceFile(PathOf(u"ZENKARO.$$$"),
-                                     PathOf(u"ZENKARO.INI")));
+  EXPECT_TRUE(
+      platform_->ReplaceFile(PathOf(u"ZENKARO.$$$"), PathOf(u"ZENKARO.INI")));
   EXPECT_EQ(ReadBytes(u"ZENKARO.INI"), "new\r\n");
   EXPECT_FALSE(platform_->FileExists(PathOf(u"ZENKARO.$$$")));
 
   // A missing source leaves the target alone.
-  EXPECT_FALSE(platform_->ReplaceFile(PathOf(u"ZENKARO.$$$"),
-                                      PathOf(u"ZENKARO.INI")));
+  EXPECT_FALSE(
+      platform_->ReplaceFile(PathOf(u"ZENKARO.$$$"), PathOf(u"ZENKARO.INI")));
   EXPECT_EQ(ReadBytes(u"ZENKARO.INI"), "new\r\n");
 
-  EXPECT_TRUE(platform_->ReplaceFile(PathOf(u"ZENKARO.INI"),
-                                     PathOf(u"fresh.INI")));
+  EXPECT_TRUE(
+      platform_->ReplaceFile(PathOf(u"ZENKARO.INI"), PathOf(u"fresh.INI")));
   EXPECT_EQ(ReadBytes(u"fresh.INI"), "new\r\n");
 }
 

@@ -1,8 +1,7 @@
 // What only the Windows platform does: it takes the ANSI code page from the
 // system, so its tables must agree with the system's own conversions.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -36,10 +35,9 @@ TEST(Win32PlatformTest, DecodesValidTextAsTheSystemDoes) {
     }
   }
   std::wstring expected(bytes.size(), L'\0');
-  expected.resize(MultiByteToWideChar(CP_ACP, 0, bytes.data(),
-                                      static_cast<int>(bytes.size()),
-                                      expected.data(),
-                                      static_cast<int>(expected.size())));
+  expected.resize(MultiByteToWideChar(
+      CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), expected.data(),
+      static_cast<int>(expected.size())));
   const Str text = platform->FromAnsi(bytes);
   ASSERT_EQ(text.size(), expected.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -55,9 +53,9 @@ TEST(Win32PlatformTest, EncodesAsTheSystemDoesWithoutBestFit) {
     const wchar_t w = static_cast<wchar_t>(c);
     char bytes[8];
     BOOL used_default = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &w, 1,
-                                      bytes, sizeof bytes, nullptr,
-                                      &used_default);
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &w, 1, bytes,
+                            sizeof bytes, nullptr, &used_default);
     const std::string expected =
         used_default ? std::string("?") : std::string(bytes, n);
     const std::string got = platform->ToAnsi(Str(1, static_cast<char16_t>(c)));

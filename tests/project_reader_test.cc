@@ -140,7 +140,7 @@ TEST_F(ProjectReaderTest, ProjectWithoutMembers) {
   EXPECT_EQ(host.Utf8Messages(),
             (Lines{"指定されたVBﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(VBP)の内容が不正です"}));
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
-  EXPECT_EQ(platform.CurrentFolder(), u"C:\\start");  // never reached step 8
+  EXPECT_EQ(platform.CurrentFolder(), u"C:\\start");  // folder untouched
 }
 
 TEST_F(ProjectReaderTest, MemberPathsAndKinds) {
@@ -258,6 +258,27 @@ TEST_F(ProjectReaderTest, StopAtTheProjectsYield) {
   // Later projects of the run stop at the same step.
   EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+}
+
+TEST_F(ProjectReaderTest, StopDuringTheMembersWritesNoReport) {
+  // mUnused is collected, then the stop comes among the comment lines: its
+  // uses were never looked for, so it is not reported.
+  Lines module = {"Attribute VB_Name = \"m\"", "Option Explicit",
+                  "Private mUnused As Long"};
+  for (int i = 0; i < 20; ++i) module.push_back("' comment");
+  platform.AddFile(u"C:\\p\\m.bas", module);
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=m; m.bas"});
+  state.window.chk_ext_option[kExtModuleVariables] = 1;
+  host.cancel_at_yield = 12;
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+  EXPECT_EQ(OpenedMembers(), Lines{"m.bas"});  // no second pass
+
+  // Without the stop the variable is reported.
+  host.cancel_at_yield = 0;
+  state.session.cancel_requested = false;
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 1);
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR").size(), 6u);
 }
 
 TEST_F(ProjectReaderTest, StatusTextsWhileReading) {

@@ -143,9 +143,10 @@ int Main(const std::vector<std::string>& args) {
   Form_Activate(ctx);
   host.ClearProgress();
   Form_Unload(ctx);
-  const Str& result = state.window.result_path;
-  if (!result.empty() && platform->FileExists(result)) {
-    std::printf("%s\n", InternalToPosixPath(result).c_str());
+  for (const Str& result : host.result_paths()) {
+    if (platform->FileExists(result)) {
+      std::printf("%s\n", InternalToPosixPath(result).c_str());
+    }
   }
   return ExitStatusOfRun(host);
 }

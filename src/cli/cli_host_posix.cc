@@ -1,5 +1,7 @@
 #include "cli/cli_host_posix.h"
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -121,6 +123,14 @@ void CliHost::Beep() {
   if (!terminal_) return;
   std::fputs("\a", err_);
   std::fflush(err_);
+}
+
+void CliHost::SetResultPath(const Str& path) {
+  WindowModel::SetResultPath(path);
+  if (std::find(result_paths_.begin(), result_paths_.end(), path) ==
+      result_paths_.end()) {
+    result_paths_.push_back(path);
+  }
 }
 
 }  // namespace zk

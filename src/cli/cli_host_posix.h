@@ -7,6 +7,7 @@
 #define ZENKARO_CLI_CLI_HOST_POSIX_H_
 
 #include <cstdio>
+#include <vector>
 
 #include "ui/window_model.h"
 
@@ -28,12 +29,17 @@ class CliHost : public WindowModel {
   void FocusStopButton() override {}
   void ShowMessageBox(const Str& text) override;
   void Beep() override;
+  // Also remembers every result file of the run, so that a group run can
+  // name all of them.
+  void SetResultPath(const Str& path) override;
 
   // Removes the progress line, if one is shown.
   void ClearProgress();
 
   // True once any message box was shown (every message is numbered).
   bool message_shown() const { return message_shown_; }
+  // The result files named during the run, each once, in order.
+  const std::vector<Str>& result_paths() const { return result_paths_; }
 
  private:
   void DrawProgress();
@@ -43,6 +49,7 @@ class CliHost : public WindowModel {
   bool message_shown_ = false;
   bool progress_shown_ = false;
   Str drawn_label_, drawn_phase_;
+  std::vector<Str> result_paths_;
 };
 
 // Display width of a line on a terminal: wide characters count 2 columns.

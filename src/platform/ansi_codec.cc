@@ -63,8 +63,10 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
     }
     Decode(bytes.data(), bytes.size(), &back);
     if (back.size() != 1 || back[0] != c) continue;  // a best fit: keep ours
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(bytes.data());
-    encode_[c] = bytes.size() == 1 ? u[0] : static_cast<uint16_t>(u[0] << 8 | u[1]);
+    const unsigned char* u =
+        reinterpret_cast<const unsigned char*>(bytes.data());
+    encode_[c] =
+        bytes.size() == 1 ? u[0] : static_cast<uint16_t>(u[0] << 8 | u[1]);
   }
   for (uint16_t& e : encode_) {
     if (e == kUnset) e = '?';

@@ -90,8 +90,7 @@ std::string InternalToPosixPath(const Str& path) {
 }
 
 bool ResolvePosixPath(const Str& path, std::string* posix_path) {
-  if (path.empty() || HasDriveLetter(path) ||
-      path.find(u'\0') != Str::npos) {
+  if (path.empty() || HasDriveLetter(path) || path.find(u'\0') != Str::npos) {
     return false;
   }
   *posix_path = InternalToPosixPath(path);

@@ -71,14 +71,21 @@ class IconvCp932Source : public AnsiCodecSource {
 
   // The single bytes of Windows' code page 932 that glibc does not map.
   static bool SingleByteExtra(unsigned char b, char16_t* c) {
-    switch (b) {
-      case 0x80: *c = 0x0080; return true;
-      case 0xA0: *c = 0xF8F0; return true;
-      case 0xFD: *c = 0xF8F1; return true;
-      case 0xFE: *c = 0xF8F2; return true;
-      case 0xFF: *c = 0xF8F3; return true;
-      default: return false;
+    static constexpr struct {
+      unsigned char byte;
+      char16_t c;
+    } kExtra[] = {{0x80, 0x0080},
+                  {0xA0, 0xF8F0},
+                  {0xFD, 0xF8F1},
+                  {0xFE, 0xF8F2},
+                  {0xFF, 0xF8F3}};
+    for (const auto& extra : kExtra) {
+      if (extra.byte == b) {
+        *c = extra.c;
+        return true;
+      }
     }
+    return false;
   }
 
   // Converts all n bytes; false unless every byte was used.
@@ -89,7 +96,8 @@ class IconvCp932Source : public AnsiCodecSource {
     size_t in_left = n;
     char* out_ptr = reinterpret_cast<char*>(out);
     size_t out_left = out_size;
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) ||
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) ==
+            static_cast<size_t>(-1) ||
         in_left != 0) {
       return false;
     }

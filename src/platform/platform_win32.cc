@@ -43,8 +43,8 @@ class AnsiCodePageSource : public AnsiCodecSource {
     const wchar_t in = static_cast<wchar_t>(c);
     char out[8];
     BOOL used_default = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &in, 1,
-                                      out, sizeof out, nullptr, &used_default);
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &in, 1, out,
+                                      sizeof out, nullptr, &used_default);
     if (n <= 0 || used_default) return false;
     bytes->assign(out, static_cast<size_t>(n));
     return true;
@@ -120,11 +120,10 @@ class Win32Platform : public Platform {
     std::wstring wide;
     if (!ToWide(path, &wide)) return nullptr;
     const HANDLE h = CreateFileW(
-        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineReader>(std::make_unique<Win32File>(h),
-                                        codec_);
+    return std::make_unique<LineReader>(std::make_unique<Win32File>(h), codec_);
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -137,8 +136,7 @@ class Win32Platform : public Platform {
         FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h),
-                                        codec_);
+    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h), codec_);
   }
 
   bool FileExists(const Str& path) override {
@@ -180,8 +178,8 @@ class Win32Platform : public Platform {
   Str CurrentFolder() override {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
-      const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()),
-                                           buf.data());
+      const DWORD n =
+          GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
       if (n == 0) return Str();
       if (n < buf.size()) return FromWide(buf.data(), n);
       buf.resize(n);  // n counts the terminator here
@@ -198,8 +196,8 @@ class Win32Platform : public Platform {
     if (!ToWide(name, &wide_name)) return Str();
     std::wstring buf(256, L'\0');
     for (;;) {
-      const DWORD n = GetEnvironmentVariableW(
-          wide_name.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+      const DWORD n = GetEnvironmentVariableW(wide_name.c_str(), buf.data(),
+                                              static_cast<DWORD>(buf.size()));
       if (n < buf.size()) return FromWide(buf.data(), n);  // 0: not set
       buf.resize(n);
     }

@@ -10,7 +10,7 @@ namespace zk {
 
 namespace {
 
-constexpr size_t kShortestName = 7;  // "C:\a.vb" is the shortest tested
+constexpr size_t kShortestName = 7;  // as "C:\a.vb"
 constexpr size_t kShortestGroupLine = 13;
 
 Str LastThreeUpper(StrView text) {
@@ -104,8 +104,8 @@ void ShowTotal(Context& ctx, long long total) {
   ctx.host.SetPhaseText(caption + Decimal(total));
 }
 
-// Steps 3 to 11: the name, the project list, the snapshot, the old fixed log
-// and the projects. Sets *projects and *total.
+// The run proper: the name, the project list, the snapshot, the old fixed
+// log and the projects. Sets *projects and *total.
 void RunProjects(Context& ctx, std::vector<Str>* projects, long long* total) {
   Str name = Trim(ctx.host.ProjectName());
   ctx.host.SetProjectName(name);
@@ -143,7 +143,7 @@ void cmdStart_Click(Context& ctx) {
   try {
     RunProjects(ctx, &projects, &total);
   } catch (const std::exception&) {
-    // The ending steps run whatever happened before.
+    // The window goes back to idle whatever happened before.
   }
 
   host.AddRecentProject(host.ProjectName());

@@ -1,6 +1,5 @@
 #include "run/finding.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "run/messages.h"

@@ -277,7 +277,7 @@ bool WantsModuleVariableReport(const ProgramState& state) {
           !state.session.public_var_candidates.empty());
 }
 
-// Steps after the member list: grouping, the project folder, both passes
+// What follows the member list: grouping, the project folder, both passes
 // and the report. Returns the project's count.
 int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
                  const Str& project_path, ResultFile& out) {
