@@ -37,7 +37,7 @@ TEST_F(BodyChecksTest, StringFunctionsWithoutDollar) {
   } cases[] = {
       {"s = Left(t, 3)", {"Left"}, 1},
       {"s = Left$(t, 3)", {}, 1},
-      {"s = LTrim(t)", {"LTrim"}, 1},  // "Trim" follows "L"
+      {"s = LTrim(t)", {"LTrim"}, 1},   // "Trim" follows "L"
       {"x = MidB(s, 2)", {"MidB"}, 1},  // "Mid" is followed by "B"
       {"On Error GoTo Fail", {}, 1},
       {"msg = Error(5)", {"Error"}, 1},
@@ -58,16 +58,18 @@ TEST_F(BodyChecksTest, StringFunctionsWithoutDollar) {
   };
   for (const auto& c : cases) {
     state_.settings.compare_mode = c.compare_mode;
-    EXPECT_EQ(c.words, StringFunctionWords(ScanBody(
-                           {"Private Sub P()", std::string("    ") + c.line, "End Sub"})))
+    EXPECT_EQ(c.words, StringFunctionWords(
+                           ScanBody({"Private Sub P()",
+                                     std::string("    ") + c.line, "End Sub"})))
         << c.line;
   }
 }
 
 TEST_F(BodyChecksTest, StringFunctionRowShowsTheLine) {
   OnlySwitches({kStringFunction});
-  EXPECT_EQ((Rows{Row(5, 3, "P", "s = Left(t, 3)", "Left")}),
-            ScanBody({"Private Sub P()", "    s = Left(t, 3) ' first", "End Sub"}));
+  EXPECT_EQ(
+      (Rows{Row(5, 3, "P", "s = Left(t, 3)", "Left")}),
+      ScanBody({"Private Sub P()", "    s = Left(t, 3) ' first", "End Sub"}));
 }
 
 // No built-in name has a proper prefix that is also its suffix, so its
@@ -76,7 +78,8 @@ TEST_F(BodyChecksTest, BuiltInStringFunctionNamesNeverOverlapThemselves) {
   for (const Str& name : state_.tables.string_function_names) {
     Str folded = FoldCase(name);
     for (size_t k = 1; k < folded.size(); ++k) {
-      EXPECT_NE(folded.substr(0, k), folded.substr(folded.size() - k)) << ToUtf8(name);
+      EXPECT_NE(folded.substr(0, k), folded.substr(folded.size() - k))
+          << ToUtf8(name);
     }
   }
 }
@@ -84,12 +87,19 @@ TEST_F(BodyChecksTest, BuiltInStringFunctionNamesNeverOverlapThemselves) {
 class DefaultPropertyTest : public CheckTest {
  protected:
   DefaultPropertyTest() {
-    state_.tables.control_defaults = {{u"TextBox", u"Text"}, {u"ListBox", u"Text"}};
+    state_.tables.control_defaults = {{u"TextBox", u"Text"},
+                                      {u"ListBox", u"Text"}};
   }
   Lines Designer() {
-    return {"   Begin VB.TextBox Text1",   "   End", "   Begin VB.ListBox List1",
-            "      Index = 0",             "   End", "   Begin VB.ListBox List1",
-            "      Index = 1",             "   End", "   Begin VB.Label Label1",
+    return {"   Begin VB.TextBox Text1",
+            "   End",
+            "   Begin VB.ListBox List1",
+            "      Index = 0",
+            "   End",
+            "   Begin VB.ListBox List1",
+            "      Index = 1",
+            "   End",
+            "   Begin VB.Label Label1",
             "   End"};
   }
 };
@@ -138,7 +148,8 @@ int ReferenceDefaultPropertyCount(const Str& line) {
     if (f == Str::npos) break;
     size_t a = f + 5, c = a;
     if (a < line.size() && line[a] == u'(') c = FindCloseParen(line, a + 1) + 1;
-    if (c < line.size() && line[c] == u'.' && line.compare(c + 1, 4, u"Text") == 0 &&
+    if (c < line.size() && line[c] == u'.' &&
+        line.compare(c + 1, 4, u"Text") == 0 &&
         (c + 5 >= line.size() || line[c + 5] != u'.')) {
       ++count;
     }
@@ -148,7 +159,8 @@ int ReferenceDefaultPropertyCount(const Str& line) {
 }
 
 TEST_F(DefaultPropertyTest, ControlArrayIndexesMatchTheirParenthesis) {
-  const char16_t* tokens[] = {u"List1", u"(", u")", u"\"", u"\"\"", u".Text", u".", u"a"};
+  const char16_t* tokens[] = {u"List1", u"(",     u")", u"\"",
+                              u"\"\"",  u".Text", u".", u"a"};
   std::mt19937 random(12345);
   for (int round = 0; round < 3000; ++round) {
     Str line;
@@ -157,7 +169,8 @@ TEST_F(DefaultPropertyTest, ControlArrayIndexesMatchTheirParenthesis) {
     FileScan& s = Direct(kForm);
     s.controls = {{u"List1", 1, true}};
     CheckDefaultProperties(s, line);
-    EXPECT_EQ(ReferenceDefaultPropertyCount(line), s.finding_count) << ToUtf8(line);
+    EXPECT_EQ(ReferenceDefaultPropertyCount(line), s.finding_count)
+        << ToUtf8(line);
   }
 }
 
@@ -180,14 +193,29 @@ TEST_F(BodyChecksTest, UserWordsPlainAndWildcard) {
 
 TEST_F(BodyChecksTest, ErrorHandlerAndEmptyProcedures) {
   OnlySwitches({kEmptyProcedure, kMissingOnError});
-  Lines code = {"Private Sub Form_Load()",   "    On Error Resume Next", "End Sub",
-                "Private Sub Form_Click()",  "    On Error GoTo 0",      "End Sub",
-                "Private Sub Form_Resize()", "    x = 1",                "    Try",
-                "End Sub",                   "Private Sub Form_Paint()", "    Dim e As Long",
-                "End Sub",                   "Private Sub Form_Unload(Cancel As Integer)",
-                "    On Error GoTo Fail 'ZENKA", "    OnError = 1",      "End Sub",
-                "Private Sub Helper()",       "    ' only a comment",     "",
-                "End Sub",                   "Private Sub Helper2()",   "    x = 1 'zenka",
+  Lines code = {"Private Sub Form_Load()",
+                "    On Error Resume Next",
+                "End Sub",
+                "Private Sub Form_Click()",
+                "    On Error GoTo 0",
+                "End Sub",
+                "Private Sub Form_Resize()",
+                "    x = 1",
+                "    Try",
+                "End Sub",
+                "Private Sub Form_Paint()",
+                "    Dim e As Long",
+                "End Sub",
+                "Private Sub Form_Unload(Cancel As Integer)",
+                "    On Error GoTo Fail 'ZENKA",
+                "    OnError = 1",
+                "End Sub",
+                "Private Sub Helper()",
+                "    ' only a comment",
+                "",
+                "End Sub",
+                "Private Sub Helper2()",
+                "    x = 1 'zenka",
                 "End Sub"};
   EXPECT_EQ((Rows{Row(11, 12, "Form_Paint", "", "", "Form1.frm"),
                   Row(11, 15, "Form_Unload", "", "", "Form1.frm"),
@@ -208,9 +236,10 @@ TEST_F(DefaultPropertyTest, FindingsComeInTheirOrder) {
                   Row(7, 6, "Form_Click", "", "", "Form1.frm"),
                   Row(11, 6, "Form_Click", "", "", "Form1.frm"),
                   Row(3, 6, "Form_Click", "", "a", "Form1.frm")}),
-            Scan(FormFile(Designer(), {"Private Sub Form_Load()", std::string("    ") + line,
-                                       "    On Error GoTo 0", "End Sub",
-                                       "Private Sub Form_Click(a)", "End Sub"}),
+            Scan(FormFile(Designer(),
+                          {"Private Sub Form_Load()",
+                           std::string("    ") + line, "    On Error GoTo 0",
+                           "End Sub", "Private Sub Form_Click(a)", "End Sub"}),
                  kForm, u"Form1.frm"));
 }
 
@@ -222,13 +251,16 @@ TEST_F(DefaultPropertyTest, HugeLinesFinish) {
   for (int i = 0; i < 100000; ++i) arrays += "List1(";
   for (int i = 0; i < 50000; ++i) mixed += "\"List1(";
   for (int i = 0; i < 100000; ++i) names += "MyLeft(xError(";
-  Rows rows = Scan(FormFile(Designer(), {"Private Sub Form_Load(a)", "    Dim a$",
-                                         "    x = " + parens, "    s = " + quotes,
-                                         "    x = " + arrays, "    x = " + mixed,
-                                         "    x = " + names, "    a = a" + std::string(1 << 20, 'a'),
-                                         "End Sub"}),
-                   kForm, u"Form1.frm");
-  for (const std::string& row : rows) EXPECT_EQ(std::string::npos, row.find("異常終了"));
+  Rows rows = Scan(
+      FormFile(Designer(),
+               {"Private Sub Form_Load(a)", "    Dim a$", "    x = " + parens,
+                "    s = " + quotes, "    x = " + arrays, "    x = " + mixed,
+                "    x = " + names, "    a = a" + std::string(1 << 20, 'a'),
+                "End Sub", "Private Sub Huge(" + parens, "    Dim " + parens,
+                "End Sub", "Private Sub Huge2(" + quotes + ")", "End Sub"}),
+      kForm, u"Form1.frm");
+  for (const std::string& row : rows)
+    EXPECT_EQ(std::string::npos, row.find("異常終了"));
   EXPECT_TRUE(host_.messages.empty());
 }
 

@@ -115,18 +115,55 @@ inline std::string Row(int kind, int line, const std::string& proc,
                        const std::string& file = "Module1.bas") {
   std::string label, detail;
   switch (kind) {
-    case 1: label = "暗黙Public"; detail = "関数ｽｺｰﾌﾟ(Private/Public等)が明記されていません(Publicです)."; break;
-    case 2: label = "暗黙Variant"; detail = "引数の型が明記されていません(Variantです)."; break;
-    case 3: label = "未使用変数"; detail = "関数のﾛｰｶﾙ変数 " + word + " は未使用です."; break;
-    case 4: label = "暗黙ByRef"; detail = "引数がByRef宣言です.ByVal(値渡し)が可能か検討してください."; break;
-    case 5: label = "$付き関数"; detail = "String型関数 " + word + "$ の利用を検討してください."; break;
-    case 6: label = "既定ﾌﾟﾛﾊﾟﾃｨ"; detail = "既定ﾌﾟﾛﾊﾟﾃｨ " + word + " の省略を検討してください."; break;
-    case 7: label = "中身無関数"; detail = "関数 " + proc + " は 中身がありません."; break;
-    case 8: label = "ClipControl"; detail = "ﾌﾟﾛﾊﾟﾃｨ ClipControls にFalse設定が可能か検討してください."; break;
-    case 9: label = "Publicｽｺｰﾌﾟ"; detail = "ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください."; break;
-    case 10: label = "ﾕｰｻﾞｰ定義"; detail = word; break;
-    case 11: label = "OnError処理"; detail = "関数 " + proc + " は OnError処理がありません."; break;
-    case 12: label = "未使用" + word; detail = "関数 " + proc + " は未使用" + word + "ﾌﾟﾛｼｰｼﾞｬの可能性があります."; break;
+    case 1:
+      label = "暗黙Public";
+      detail = "関数ｽｺｰﾌﾟ(Private/Public等)が明記されていません(Publicです).";
+      break;
+    case 2:
+      label = "暗黙Variant";
+      detail = "引数の型が明記されていません(Variantです).";
+      break;
+    case 3:
+      label = "未使用変数";
+      detail = "関数のﾛｰｶﾙ変数 " + word + " は未使用です.";
+      break;
+    case 4:
+      label = "暗黙ByRef";
+      detail = "引数がByRef宣言です.ByVal(値渡し)が可能か検討してください.";
+      break;
+    case 5:
+      label = "$付き関数";
+      detail = "String型関数 " + word + "$ の利用を検討してください.";
+      break;
+    case 6:
+      label = "既定ﾌﾟﾛﾊﾟﾃｨ";
+      detail = "既定ﾌﾟﾛﾊﾟﾃｨ " + word + " の省略を検討してください.";
+      break;
+    case 7:
+      label = "中身無関数";
+      detail = "関数 " + proc + " は 中身がありません.";
+      break;
+    case 8:
+      label = "ClipControl";
+      detail = "ﾌﾟﾛﾊﾟﾃｨ ClipControls にFalse設定が可能か検討してください.";
+      break;
+    case 9:
+      label = "Publicｽｺｰﾌﾟ";
+      detail = "ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください.";
+      break;
+    case 10:
+      label = "ﾕｰｻﾞｰ定義";
+      detail = word;
+      break;
+    case 11:
+      label = "OnError処理";
+      detail = "関数 " + proc + " は OnError処理がありません.";
+      break;
+    case 12:
+      label = "未使用" + word;
+      detail =
+          "関数 " + proc + " は未使用" + word + "ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
+      break;
   }
   std::string who = !proc.empty() ? "関数," + proc
                     : kind == 8   ? "ｵﾌﾞｼﾞｪｸﾄ," + word

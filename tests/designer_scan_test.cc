@@ -8,11 +8,10 @@
 namespace zk {
 namespace {
 
-const Lines kHeader = {"Attribute VB_Name = \"Form1\"",
-                       "Attribute VB_GlobalNameSpace = False",
-                       "Attribute VB_Creatable = False",
-                       "Attribute VB_PredeclaredId = True",
-                       "Attribute VB_Exposed = False"};
+const Lines kHeader = {
+    "Attribute VB_Name = \"Form1\"", "Attribute VB_GlobalNameSpace = False",
+    "Attribute VB_Creatable = False", "Attribute VB_PredeclaredId = True",
+    "Attribute VB_Exposed = False"};
 
 Lines WithHeader(Lines designer) {
   designer.insert(designer.begin(), "VERSION 5.00");
@@ -25,7 +24,8 @@ class DesignerScanTest : public CheckTest {
  protected:
   DesignerScanTest() {
     OnlySwitches({kClipControlsOn});
-    state_.tables.control_defaults = {{u"TextBox", u"Text"}, {u"Label", u"Caption"}};
+    state_.tables.control_defaults = {{u"TextBox", u"Text"},
+                                      {u"Label", u"Caption"}};
   }
 
   Rows ScanForm(const Lines& designer) {
@@ -46,7 +46,8 @@ class DesignerScanTest : public CheckTest {
     std::vector<int> written;
     for (const std::string& line : lines) {
       ++s.line_counter;
-      written.push_back(ScanDesignerLine(s, StripComment(Trim(FromUtf8(line)))));
+      written.push_back(
+          ScanDesignerLine(s, StripComment(Trim(FromUtf8(line)))));
     }
     return written;
   }
@@ -59,8 +60,8 @@ class DesignerScanTest : public CheckTest {
 TEST_F(DesignerScanTest, FormWithoutClipControlsIsReportedAtTheHeader) {
   FileScan& s = Form();
   std::vector<int> written =
-      Feed(s, {"VERSION 5.00", "Begin VB.Form Form1", "   Caption = \"Form1\"", "End",
-               kHeader[0], kHeader[1]});
+      Feed(s, {"VERSION 5.00", "Begin VB.Form Form1", "   Caption = \"Form1\"",
+               "End", kHeader[0], kHeader[1]});
   EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0}), written);
   EXPECT_EQ(6, s.header_end);
   EXPECT_EQ(Rows{Clip("Form1")}, DirectRows());
@@ -77,18 +78,20 @@ TEST_F(DesignerScanTest, ContainersAreJudgedByTheLinesBeforeTheirFirstChild) {
                "         Name = \"ＭＳ ゴシック\"", "      EndProperty",
                "      ClipControls = 0   'False", "      Begin VB.Label Label1",
                "      End", "   End", "End", kHeader[0]});
-  EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-            written);
+  EXPECT_EQ(
+      (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+      written);
   EXPECT_EQ(Rows{Clip("Frame1")}, DirectRows());
 }
 
 TEST_F(DesignerScanTest, ContainerClassesAreComparedExactly) {
-  EXPECT_EQ((Rows{Clip("Frame2"), Clip("UC1")}),
-            ScanForm({"Begin VB.Form Form1", "   ClipControls = 0 'False",
-                      "   Begin VB.frame Frame1", "   End", "   Begin Frame Frame2", "   End",
-                      "   Begin VB.PictureBoxEx Pic", "   End",
-                      "   Begin My.Lib.PictureBox P1", "   End",
-                      "   Begin VB.UserControl UC1", "   End", "End"}));
+  EXPECT_EQ(
+      (Rows{Clip("Frame2"), Clip("UC1")}),
+      ScanForm({"Begin VB.Form Form1", "   ClipControls = 0 'False",
+                "   Begin VB.frame Frame1", "   End", "   Begin Frame Frame2",
+                "   End", "   Begin VB.PictureBoxEx Pic", "   End",
+                "   Begin My.Lib.PictureBox P1", "   End",
+                "   Begin VB.UserControl UC1", "   End", "End"}));
 }
 
 TEST_F(DesignerScanTest, OddBeginLinesChangeNothing) {
@@ -104,7 +107,8 @@ TEST_F(DesignerScanTest, OddBeginLinesChangeNothing) {
 TEST_F(DesignerScanTest, OnlyTheFirstAttributeLineCanReport) {
   FileScan& s = Form();
   EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 0}),
-            Feed(s, {"Begin VB.Form Form1", "End", kHeader[0], kHeader[1], kHeader[2]}));
+            Feed(s, {"Begin VB.Form Form1", "End", kHeader[0], kHeader[1],
+                     kHeader[2]}));
   EXPECT_EQ(5, s.header_end);
   EXPECT_TRUE(s.current_object_class.empty());
 }
@@ -112,17 +116,24 @@ TEST_F(DesignerScanTest, OnlyTheFirstAttributeLineCanReport) {
 TEST_F(DesignerScanTest, NamesAndControlsAreGatheredBySwitches12And6) {
   OnlySwitches({kUnusedProcedure, kImplicitDefaultProperty});
   FileScan& s = Form();
-  Lines lines = {"Begin VB.Form Form1",          "   Begin VB.TextBox Text1",
-                 "      Index = 0",              "   End",
-                 "   Begin VB.TextBox Text1",    "      Index = 1",
-                 "   End",                       "   Begin VB.Label 見出しﾗﾍﾞﾙ",
-                 "   End",                       "   Begin VB.Frame Frame1",
-                 "   End",                       "   Begin MSComctlLib.TextBox Text9",
-                 "   End",                       "End",
+  Lines lines = {"Begin VB.Form Form1",
+                 "   Begin VB.TextBox Text1",
+                 "      Index = 0",
+                 "   End",
+                 "   Begin VB.TextBox Text1",
+                 "      Index = 1",
+                 "   End",
+                 "   Begin VB.Label 見出しﾗﾍﾞﾙ",
+                 "   End",
+                 "   Begin VB.Frame Frame1",
+                 "   End",
+                 "   Begin MSComctlLib.TextBox Text9",
+                 "   End",
+                 "End",
                  kHeader[0]};
   Feed(s, lines);
-  EXPECT_EQ((std::vector<Str>{u"Form", u"Form1", u"Text1", u"見出しﾗﾍﾞﾙ", u"Frame1",
-                              u"Text9"}),
+  EXPECT_EQ((std::vector<Str>{u"Form", u"Form1", u"Text1", u"見出しﾗﾍﾞﾙ",
+                              u"Frame1", u"Text9"}),
             s.object_names);
   ASSERT_EQ(3u, s.controls.size());
   EXPECT_EQ(u"Text1", s.controls[0].name);
@@ -131,8 +142,9 @@ TEST_F(DesignerScanTest, NamesAndControlsAreGatheredBySwitches12And6) {
   EXPECT_EQ(u"見出しﾗﾍﾞﾙ", s.controls[1].name);
   EXPECT_EQ(1, s.controls[1].default_index);
   EXPECT_FALSE(s.controls[1].is_array);
-  EXPECT_EQ(u"Text9", s.controls[2].name);  // the class is the text after the dot
-  EXPECT_EQ(Rows{}, DirectRows());          // switch 8 is off
+  EXPECT_EQ(u"Text9",
+            s.controls[2].name);    // the class is the text after the dot
+  EXPECT_EQ(Rows{}, DirectRows());  // switch 8 is off
 
   OnlySwitches({kClipControlsOn});
   FileScan& off = Form();

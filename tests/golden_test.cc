@@ -31,6 +31,17 @@ const char* const kGoldenCases[] = {
     "run_csv_mode",
     "run_function_list_header",
     "run_module_variables",
+    "checks_heads",
+    "checks_events",
+    "checks_case_sensitive",
+    "checks_locals",
+    "checks_body",
+    "checks_designer",
+    "checks_bad_input",
+    "modvar_tracking",
+    "modvar_group_second_project",
+    "unusedproc_sub_main",
+    "funclist_rows",
 };
 
 class GoldenCaseTest : public ::testing::Test {

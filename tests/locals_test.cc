@@ -24,7 +24,7 @@ TEST_F(LocalsTest, WhatCountsAsAUse) {
       {"Dim z As Long", "x = -z", {}},
       {"Dim v(1 To 10) As Integer", "v(1) = 2", {}},
       {"Dim n As Long", "MsgBox \"a n b\"", {}},  // literals are not masked
-      {"Dim n As Long", "x = obj.n", {"n"}},     // nor is a member a use
+      {"Dim n As Long", "x = obj.n", {"n"}},      // nor is a member a use
       {"Dim n As Long", "Print #n, x", {}},
       {"Dim n As Long", "x = n_1", {"n"}},
       {"Dim n As Long", "x = nn: y = n", {}},
@@ -35,35 +35,35 @@ TEST_F(LocalsTest, WhatCountsAsAUse) {
   };
   for (const auto& c : cases) {
     Rows expected;
-    for (const std::string& name : c.unused) expected.push_back(Row(3, 3, "P", "", name));
-    EXPECT_EQ(expected, ScanBody({"Private Sub P()", std::string("    ") + c.declaration,
-                                  std::string("    ") + c.body, "End Sub"}))
+    for (const std::string& name : c.unused)
+      expected.push_back(Row(3, 3, "P", "", name));
+    EXPECT_EQ(expected,
+              ScanBody({"Private Sub P()", std::string("    ") + c.declaration,
+                        std::string("    ") + c.body, "End Sub"}))
         << c.declaration << " / " << c.body;
   }
 }
 
 TEST_F(LocalsTest, EveryUntypedElementIsAVariant) {
   OnlySwitches({kImplicitVariant});
-  EXPECT_EQ((Rows{Row(2, 3, "", "Dim a, b"), Row(2, 3, "", "Dim a, b"),
-                  Row(2, 5, "", "Static v(1 To 10), w"),
-                  Row(2, 5, "", "Static v(1 To 10), w")}),
-            ScanBody({"Private Sub P()", "    Dim a, b", "    Dim s$, t As Long",
-                      "    Static v(1 To 10), w", "End Sub"}));
+  EXPECT_EQ(
+      (Rows{Row(2, 3, "", "Dim a, b"), Row(2, 3, "", "Dim a, b"),
+            Row(2, 5, "", "Static v(1 To 10), w"),
+            Row(2, 5, "", "Static v(1 To 10), w")}),
+      ScanBody({"Private Sub P()", "    Dim a, b", "    Dim s$, t As Long",
+                "    Static v(1 To 10), w", "End Sub"}));
 }
 
 TEST_F(LocalsTest, UnusedLocalsInTableOrderAtTheirOwnLines) {
   OnlySwitches({kUnusedLocal});
   // Arguments, then the return value, then the locals; a declaration line
   // counts no uses, nor does a marked line.
-  EXPECT_EQ((Rows{Row(3, 2, "Calc", "", "Calc"), Row(3, 4, "Calc", "", "q"),
-                  Row(3, 5, "Calc", "", "k")}),
-            ScanBody({"Private Function Calc(x As Long) As Long",
-                      "    Dim r As Long",
-                      "    Dim q As Long: q = x",
-                      "    Dim k As Long",
-                      "    r = x",
-                      "    k = 1 'ZENKA",
-                      "End Function"}));
+  EXPECT_EQ(
+      (Rows{Row(3, 2, "Calc", "", "Calc"), Row(3, 4, "Calc", "", "q"),
+            Row(3, 5, "Calc", "", "k")}),
+      ScanBody({"Private Function Calc(x As Long) As Long", "    Dim r As Long",
+                "    Dim q As Long: q = x", "    Dim k As Long", "    r = x",
+                "    k = 1 'ZENKA", "End Function"}));
 }
 
 TEST_F(LocalsTest, EachProcedureStartsWithAnEmptyTable) {

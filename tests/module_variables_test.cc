@@ -271,6 +271,7 @@ TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
   names.push_back(Str());
 
   std::vector<Str> unused, own_file;
+  std::vector<std::pair<Str, bool>> others;  // entry, public
   const Str files[] = {u"A.bas", u"B.bas", u"C.bas"};
   for (int round = 0; round < 30; ++round) {
     const Str& file = files[round % 3];
@@ -297,17 +298,24 @@ TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
         if (!parses) name = text_after_scope.substr(0, 2);
         Str entry = name + u"@" + file + u"<" + Decimal(step) + u">" +
                     s.current_line;
-        unused.push_back(entry);
-        if (scope != kScopePrivate) own_file.push_back(entry);
         if (parses) {
           TrackModuleVariable(s, text_after_scope, scope);
+          unused.push_back(entry);
+          if (scope != kScopePrivate) own_file.push_back(entry);
         } else {
-          // Entries put into the lists by others: the index catches up.
-          Unused().push_back(entry);
-          if (scope != kScopePrivate) OwnFileOnly().push_back(entry);
+          others.push_back({entry, scope != kScopePrivate});
         }
       }
     }
+    // Entries put into the lists by others between two files: the index
+    // catches up with them.
+    for (const auto& [entry, is_public] : others) {
+      for (auto* list : {&unused, &Unused()}) list->push_back(entry);
+      if (is_public) {
+        for (auto* list : {&own_file, &OwnFileOnly()}) list->push_back(entry);
+      }
+    }
+    others.clear();
     ASSERT_EQ(unused, Unused()) << "round " << round;
     ASSERT_EQ(own_file, OwnFileOnly()) << "round " << round;
   }

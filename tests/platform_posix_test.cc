@@ -142,6 +142,31 @@ TEST_F(PosixPlatformTest, FolderListsDotEntryMirrorsAFileSearch) {
   EXPECT_FALSE(platform_->FolderListsDotEntry(u"bas\\.."));
 }
 
+TEST_F(PosixPlatformTest, ReportsFailedWritesAndReads) {
+  // /dev/full refuses every write with ENOSPC, as a full disk does.
+  auto writer = platform_->OpenTextWrite(u"\\dev\\full", WriteMode::kReplace);
+  ASSERT_TRUE(writer != nullptr);
+  bool all_written = true;
+  for (int i = 0; i < 10000 && all_written; ++i) {
+    all_written = writer->WriteLine(u"ZENKARO Output List");
+  }
+  EXPECT_FALSE(all_written);
+  EXPECT_FALSE(writer->WriteLine(u"x"));
+  EXPECT_FALSE(writer->Close());
+
+  writer = platform_->OpenTextWrite(u"\\dev\\full", WriteMode::kAppend);
+  ASSERT_TRUE(writer != nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"buffered"));
+  EXPECT_FALSE(writer->Close()) << "data lost at the end is reported";
+
+  // Reading the first page of the process's own memory fails with EIO.
+  auto reader = platform_->OpenTextRead(u"\\proc\\self\\mem");
+  ASSERT_TRUE(reader != nullptr);
+  Str text;
+  EXPECT_FALSE(reader->ReadLine(&text));
+  EXPECT_TRUE(reader->failed());
+}
+
 TEST_F(PosixPlatformTest, ReadsTheEnvironmentAsUtf8) {
   setenv("ZENKARO_TEST_VALUE", "/tmp/資料", 1);
   EXPECT_EQ(platform_->GetEnv(u"ZENKARO_TEST_VALUE"), u"/tmp/資料");

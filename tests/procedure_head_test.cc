@@ -13,9 +13,14 @@ using ProcedureHeadTest = CheckTest;
 
 TEST_F(ProcedureHeadTest, PublicInFormOnlyInFormsAndImplicitPublicEverywhere) {
   OnlySwitches({kPublicInForm, kImplicitPublic});
-  Lines code = {"Public Const MAX = 5", "Public Sub Go()", "End Sub",
-                "Sub Run()",            "End Sub",         "Public x As Long 'zenka",
-                "Static Function F() As Long 'ZENKA", "End Function"};
+  Lines code = {"Public Const MAX = 5",
+                "Public Sub Go()",
+                "End Sub",
+                "Sub Run()",
+                "End Sub",
+                "Public x As Long 'zenka",
+                "Static Function F() As Long 'ZENKA",
+                "End Function"};
   EXPECT_EQ((Rows{Row(9, 2, "", "Public Const MAX = 5", "", "Form1.frm"),
                   Row(9, 3, "", "Public Sub Go()", "", "Form1.frm"),
                   Row(1, 5, "", "Sub Run()", "", "Form1.frm")}),
@@ -28,16 +33,16 @@ TEST_F(ProcedureHeadTest, EventProceduresAreThoseOfTheModulesObjects) {
   OnlySwitches({kMissingOnError, kUnusedProcedure});
   Lines designer = {"   Begin VB.TextBox Text1", "   End",
                     "   Begin VB.CommandButton cmd_Ok", "   End"};
-  Lines code = {"Private Sub Text1_Change()",     // 2: event, no handler
+  Lines code = {"Private Sub Text1_Change()",  // 2: event, no handler
                 "End Sub",
-                "Private Sub Text2_Change()",     // 4: no such object
+                "Private Sub Text2_Change()",  // 4: no such object
                 "End Sub",
-                "Private Sub cmd_Ok_Click()",     // 6: second prefix matches
+                "Private Sub cmd_Ok_Click()",  // 6: second prefix matches
                 "    On Error GoTo Fail",
                 "End Sub",
-                "Private Sub Form_Load()",        // 9: the base object
+                "Private Sub Form_Load()",  // 9: the base object
                 "End Sub",
-                "Private Sub text1_GotFocus()",   // 11: case ignored
+                "Private Sub text1_GotFocus()",  // 11: case ignored
                 "End Sub"};
   EXPECT_EQ((Rows{Row(11, 2, "Text1_Change", "", "", "Form1.frm"),
                   Row(12, 4, "Text2_Change", "", "ｲﾍﾞﾝﾄ", "Form1.frm"),
@@ -74,8 +79,8 @@ TEST_F(ProcedureHeadTest, JapaneseObjectNamesAreComparedAsCharacters) {
   Lines designer = {"   Begin VB.CommandButton 表示ボタン", "   End",
                     "   Begin VB.ListBox ｿｰﾄ一覧", "   End"};
   Lines code = {"Private Sub 表示ボタン_Click()", "End Sub",
-                "Private Sub ｿｰﾄ一覧_Click()", "End Sub",
-                "Private Sub 表示_Click()", "End Sub"};
+                "Private Sub ｿｰﾄ一覧_Click()",    "End Sub",
+                "Private Sub 表示_Click()",       "End Sub"};
   EXPECT_EQ((Rows{Row(11, 2, "表示ボタン_Click", "", "", "Form1.frm"),
                   Row(11, 4, "ｿｰﾄ一覧_Click", "", "", "Form1.frm"),
                   Row(12, 6, "表示_Click", "", "ｲﾍﾞﾝﾄ", "Form1.frm")}),
@@ -89,14 +94,10 @@ TEST_F(ProcedureHeadTest, UntypedArgumentsAndReturnValues) {
     int findings;
   } cases[] = {
       {"Function Foo(a, b)", 2},  // once for the arguments, once for the return
-      {"Function Foo$(a As Long)", 0},
-      {"Function Foo(a As Long) As Long", 0},
-      {"Sub Foo(a, b, ByVal c)", 1},
-      {"Sub Foo(s$, n%, l&, d#, f!, c@)", 0},
-      {"Property Get Value()", 1},
-      {"Property Get Value() As Long", 0},
-      {"Property Let Value(v)", 1},
-      {"Function 能力(値)", 2},
+      {"Function Foo$(a As Long)", 0}, {"Function Foo(a As Long) As Long", 0},
+      {"Sub Foo(a, b, ByVal c)", 1},   {"Sub Foo(s$, n%, l&, d#, f!, c@)", 0},
+      {"Property Get Value()", 1},     {"Property Get Value() As Long", 0},
+      {"Property Let Value(v)", 1},    {"Function 能力(値)", 2},
   };
   for (const auto& c : cases) {
     Rows expected(c.findings, Row(2, 2, "", c.head));
@@ -109,15 +110,18 @@ TEST_F(ProcedureHeadTest, ArgumentsAndReturnValueEnterTheLocalTable) {
   EXPECT_EQ((Rows{Row(3, 2, "Foo$", "", "a"), Row(3, 2, "Foo$", "", "Foo")}),
             ScanBody({"Function Foo$(a As Long)", "End Function"}));
   // Bare names: no suffix, "Optional ", "ParamArray ", "ByVal ", "ByRef ".
-  EXPECT_EQ((Rows{}),
-            ScanBody({"Private Function G(ByVal a As Long, Optional ByRef b% = 1, "
-                      "ParamArray c() As Variant) As Long",
-                      "    G = a + b% + UBound(c)", "End Function"}));
+  EXPECT_EQ(
+      (Rows{}),
+      ScanBody({"Private Function G(ByVal a As Long, Optional ByRef b% = 1, "
+                "ParamArray c() As Variant) As Long",
+                "    G = a + b% + UBound(c)", "End Function"}));
   // An event procedure's typed arguments are not entered, untyped ones are.
-  EXPECT_EQ((Rows{Row(3, 2, "Form_KeyPress", "", "Shift", "Form1.frm")}),
-            Scan(FormFile({}, {"Private Sub Form_KeyPress(KeyAscii As Integer, Shift)",
-                               "End Sub"}),
-                 kForm, u"Form1.frm"));
+  EXPECT_EQ(
+      (Rows{Row(3, 2, "Form_KeyPress", "", "Shift", "Form1.frm")}),
+      Scan(
+          FormFile({}, {"Private Sub Form_KeyPress(KeyAscii As Integer, Shift)",
+                        "End Sub"}),
+          kForm, u"Form1.frm"));
 }
 
 TEST_F(ProcedureHeadTest, ImplicitByRefAgainstTheCandidateTable) {
@@ -157,10 +161,14 @@ TEST_F(ProcedureHeadTest, IsByValCandidateLooksUpTypeNameOrSuffix) {
     int suffix;
     bool expected;
   } cases[] = {
-      {u"y As Long", -1, true},   {u"y As  Long ", -1, true},
-      {u"y As Integer", -1, false}, {u"y As ", -1, false},
-      {u"n", 1, true},            {u"n", 2, false},
-      {u"v", -1, false},          {u"y As Long", 1, true},
+      {u"y As Long", -1, true},
+      {u"y As  Long ", -1, true},
+      {u"y As Integer", -1, false},
+      {u"y As ", -1, false},
+      {u"n", 1, true},
+      {u"n", 2, false},
+      {u"v", -1, false},
+      {u"y As Long", 1, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, IsByValCandidate(t, c.e, c.suffix)) << ToUtf8(c.e);
@@ -185,7 +193,8 @@ TEST_F(ProcedureHeadTest, FindingsOfOneHeadComeInTheirOrder) {
 }
 
 TEST_F(ProcedureHeadTest, MarkedHeadMakesNoFindingAndNeedsNoHandler) {
-  Lines code = {"Private Function Form_Load(a) 'ZENKA", "    x = 1", "End Function"};
+  Lines code = {"Private Function Form_Load(a) 'ZENKA", "    x = 1",
+                "End Function"};
   EXPECT_EQ(Rows{}, Scan(FormFile({}, code), kForm, u"Form1.frm"));
 }
 
@@ -224,7 +233,8 @@ class ProcedureHeadStateTest : public CheckTest {
 };
 
 TEST_F(ProcedureHeadStateTest, PrivateProceduresWithoutUnderscoreAreListed) {
-  FileScan& s = Head(u"Private Sub Foo (a As Long)", kScopePrivate, kProcSub, 12);
+  FileScan& s =
+      Head(u"Private Sub Foo (a As Long)", kScopePrivate, kProcSub, 12);
   EXPECT_EQ(u"Foo", s.proc_name);
   ASSERT_EQ(1u, s.private_procs.size());
   EXPECT_EQ(u"Foo", s.private_procs[0].name);

@@ -1,6 +1,7 @@
 #include "analysis/body_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -20,18 +21,34 @@ namespace {
 // stand without parentheses, and 25 is "Error" ("On Error" is no call).
 constexpr int kLastWithParen = 20;
 constexpr int kErrorIndex = 25;
-constexpr StrView kCallPrefixes = u" (.,";
 constexpr StrView kBareCallSuffixes = u" ().,";
 
 bool IsCallStart(StrView m, size_t f) {
-  return f == 0 || kCallPrefixes.find(m[f - 1]) != StrView::npos;
+  if (f == 0) return true;
+  switch (m[f - 1]) {
+    case u' ':
+    case u'(':
+    case u'.':
+    case u',':
+      return true;
+    default:
+      return false;
+  }
 }
 
-bool NameAt(StrView m, size_t f, StrView name, bool fold) {
-  if (name.empty() || name.size() > m.size() - f) return false;
-  for (size_t j = 0; j < name.size(); ++j) {
-    char16_t a = m[f + j], b = name[j];
-    if (fold ? FoldCase(a) != FoldCase(b) : a != b) return false;
+// The character as the comparison mode sees it (ASCII folded inline: this
+// runs for every character that can start a call).
+char16_t Folded(char16_t c, bool fold) {
+  if (!fold) return c;
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
+  return FoldCase(c);
+}
+
+// Whether name stands at f; its first character is already known to match.
+bool RestAt(StrView m, size_t f, StrView name, bool fold) {
+  if (name.size() > m.size() - f) return false;
+  for (size_t j = 1; j < name.size(); ++j) {
+    if (Folded(m[f + j], fold) != Folded(name[j], fold)) return false;
   }
   return true;
 }
@@ -48,6 +65,39 @@ struct StringFunctionHit {
   size_t at;
 };
 
+// The names' first characters as the comparison mode sees them, so that a
+// position is compared with a name only when its first character fits.
+class FirstCharacters {
+ public:
+  FirstCharacters(const std::vector<Str>& names, bool fold) {
+    count_ = std::min(names.size(), firsts_.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+      char16_t c = names[k].empty() ? 0 : Folded(names[k][0], fold);
+      if (k < count_) firsts_[k] = c;
+      if (k >= count_ || c >= 0x80) {
+        other_ = true;
+      } else {
+        ascii_[c / 64] |= uint64_t{1} << (c % 64);
+      }
+    }
+  }
+  // Whether some name may start with the (folded) character c.
+  bool AnyStarts(char16_t c) const {
+    return c < 0x80 ? (ascii_[c / 64] >> (c % 64)) & 1 : other_;
+  }
+  // Whether name k may start with c. Names beyond the prepared ones, if a
+  // table ever holds that many, are always compared.
+  bool MayStart(size_t k, char16_t c) const {
+    return k >= count_ || firsts_[k] == c;
+  }
+
+ private:
+  std::array<char16_t, 64> firsts_{};
+  size_t count_ = 0;
+  std::array<uint64_t, 2> ascii_{};  // ASCII first characters
+  bool other_ = false;  // some name starts with a non-ASCII character
+};
+
 // All calls of plain-form string functions in the masked line m, ordered by
 // name index, then by position.
 //
@@ -59,13 +109,17 @@ struct StringFunctionHit {
 std::vector<StringFunctionHit> FindStringFunctionCalls(
     StrView m, const std::vector<Str>& names, bool fold) {
   std::vector<StringFunctionHit> hits;
+  const FirstCharacters firsts(names, fold);
   bool error_examined = true;  // until "On Error" stops "Error" on this line
   for (size_t f = 0; f < m.size(); ++f) {
     if (!IsCallStart(m, f)) continue;
+    const char16_t c = Folded(m[f], fold);
+    if (!firsts.AnyStarts(c)) continue;
     for (size_t k = 0; k < names.size(); ++k) {
       const int index = static_cast<int>(k);
+      if (!firsts.MayStart(k, c) || names[k].empty()) continue;
       if (index == kErrorIndex && !error_examined) continue;
-      if (!NameAt(m, f, names[k], fold)) continue;
+      if (!RestAt(m, f, names[k], fold)) continue;
       const size_t a = f + names[k].size();
       if (a < m.size() && m[a] == u'$') continue;  // the "$" form is used
       if (index == kErrorIndex && f >= 3 && m.substr(f - 3, 2) == u"On") {

@@ -3,6 +3,7 @@
 #ifndef ZENKARO_ANALYSIS_FILE_SCAN_H_
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "run/context.h"
@@ -47,12 +48,15 @@ struct ControlRecord {
   bool is_array = false;
 };
 
-// Brings the session's candidate lists up to date when a file's scan ends
-// (while a file is scanned, uses found only flag the entries).
-struct CandidateListsFlush {
-  explicit CandidateListsFlush(CheckSession& s) : session(s) {}
-  ~CandidateListsFlush();  // module_variables.cc
+// The module-variable check's part of one file's scan. While a file is
+// scanned, uses found only flag the entries of the session's candidate
+// lists; the destructor brings the lists up to date (module_variables.cc).
+struct CandidateScan {
+  explicit CandidateScan(CheckSession& s) : session(s) {}
+  ~CandidateScan();
   CheckSession& session;
+  bool checked = false;  // the index was checked against the lists
+  uint32_t file_id = 0;  // the index's id of this file's path, once checked
 };
 
 struct FileScan {
@@ -93,7 +97,7 @@ struct FileScan {
 
   int finding_count = 0;
   Str current_line;  // the logical line being analysed (failure record)
-  CandidateListsFlush candidate_flush{ctx.state.session};
+  CandidateScan candidate_scan{ctx.state.session};
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }

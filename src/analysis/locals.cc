@@ -30,8 +30,8 @@ Str DeclaredName(FileScan& s, const Str& line, StrView element) {
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
     name.pop_back();
   } else if (s.check(kImplicitVariant)) {
-    Report(s, kImplicitVariant, s.ReportedLine(s.line_counter), StrView(),
-           line, StrView());
+    Report(s, kImplicitVariant, s.ReportedLine(s.line_counter), StrView(), line,
+           StrView());
   }
   return name;
 }
@@ -41,8 +41,7 @@ Str DeclaredName(FileScan& s, const Str& line, StrView element) {
 // or one of " ().,;:" or a type-suffix character follows it.
 bool IsUseAt(const AnalysisTables& tables, StrView line, size_t at,
              size_t length) {
-  if (at != 0 && kUsePrefixes.find(line[at - 1]) == StrView::npos)
-    return false;
+  if (at != 0 && kUsePrefixes.find(line[at - 1]) == StrView::npos) return false;
   size_t after = at + length;
   if (after == line.size()) return true;
   char16_t next = line[after];
@@ -81,8 +80,8 @@ void CheckUnusedLocals(FileScan& s) {
   if (!s.check(kUnusedLocal)) return;
   for (const LocalEntry& entry : s.locals) {
     if (entry.use_count != 0) continue;
-    Report(s, kUnusedLocal, s.ReportedLine(entry.line), s.proc_name,
-           StrView(), entry.name);
+    Report(s, kUnusedLocal, s.ReportedLine(entry.line), s.proc_name, StrView(),
+           entry.name);
   }
 }
 

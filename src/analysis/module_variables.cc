@@ -112,6 +112,15 @@ void MarkOddUses(CandidateIndex& index, StrView text, StrView line,
   }
 }
 
+// The session's index. Nobody else touches the candidate lists while a file
+// is scanned, so it is checked against them once per file.
+CandidateIndex& IndexOf(FileScan& s) {
+  CheckSession& session = s.ctx.state.session;
+  if (s.candidate_flush.checked) return *session.candidate_index;
+  s.candidate_flush.checked = true;
+  return CandidateIndex::Of(session);
+}
+
 Str CandidateEntry(const FileScan& s, const Str& name) {
   return name + u"@" + s.session().current_source_file + u"<" +
          Decimal(s.ReportedLine(s.line_counter)) + u">" + s.current_line;
@@ -147,7 +156,7 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
   Str name;
   if (!ParseModuleVariable(text, &name)) return;
   CheckSession& session = s.ctx.state.session;
-  CandidateIndex& index = CandidateIndex::Of(session);
+  CandidateIndex& index = IndexOf(s);
   Str entry = CandidateEntry(s, name);
   if (scope != kScopePrivate && !s.class_exposed) {
     index.Append(session, CandidateIndex::kPublicList, entry);
@@ -163,7 +172,7 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
       session.public_var_candidates.empty()) {
     return;
   }
-  CandidateIndex& index = CandidateIndex::Of(session);
+  CandidateIndex& index = IndexOf(s);
   if (index.live() == 0) return;
   uint32_t file = index.FileId(session.current_source_file);
   Str masked;

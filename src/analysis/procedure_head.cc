@@ -168,9 +168,8 @@ bool IsByValCandidate(const AnalysisTables& tables, StrView e,
   bool by_name = as != StrView::npos;
   if (by_name) {
     type = Trim(e.substr(as + kAs.size()));
-  } else if (suffix_index >= 0 &&
-             static_cast<size_t>(suffix_index) <
-                 tables.type_suffix_chars.size()) {
+  } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
+                                      tables.type_suffix_chars.size()) {
     type = tables.type_suffix_chars[suffix_index];
   }
   if (type.empty()) return false;

@@ -64,6 +64,7 @@ class ReferenceScan {
   bool header_seen_ = false;
   bool in_procedure_ = false;  // RefScanInProcedure
   Str current_;                // the current procedure's name
+  Str masked_;                 // the line without comment and literals
 };
 
 bool IsEndLine(const Str& text) {
@@ -87,7 +88,11 @@ bool ReferenceScan::Line(const Str& line) {
     return true;
   }
   if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
-  Str text = MaskStringLiterals(StripComment(line));
+  // Without quotes or apostrophes there is nothing to cut off or mask (the
+  // logical line is trimmed already).
+  bool plain = line.find_first_of(u"\"'") == Str::npos;
+  if (!plain) masked_ = MaskStringLiterals(StripComment(line));
+  const Str& text = plain ? line : masked_;
   if (!in_procedure_) {
     OpenProcedure(text);
   } else if (IsEndLine(text)) {

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "run/check_run.h"
@@ -205,6 +206,11 @@ void MainWindow::FitComboHeight(HWND combo, int height) {
   GetWindowRect(combo, &r);
   LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   int wanted = static_cast<int>(item) + height - (r.bottom - r.top);
+  {
+    RECT r2; GetWindowRect(combo, &r2);
+    char b[200]; wsprintfA(b, "combo item=%d h=%d want=%d\n", (int)item, (int)(r.bottom-r.top), wanted);
+    OutputDebugStringA(b); fputs(b, stderr);
+  }
   if (wanted > 0) {
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
   }

@@ -1,0 +1,69 @@
+#!/bin/bash
+# Batch runs of the Linux program on the sample projects in examples/, one per
+# output mode, compared byte for byte with the expected result files under
+# tests/batch/. Usage: cli_batch_test.sh ZENKARO_BINARY SOURCE_DIR [--update]
+#
+# The sample is copied to a fresh temporary folder; where its absolute path
+# appears in a result file (the fixed log's "CheckProject = " lines) the
+# expected file holds {dir} instead.
+set -euo pipefail
+
+zenkaro=$(realpath "$1")
+source_dir=$(realpath "$2")
+update=${3:-}
+expected_root=$source_dir/tests/batch
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# The copy folder as the program writes it: "\" for "/", in CP932 bytes.
+internal_dir=$(printf '%s' "$work/ex" | tr '/' '\\')
+
+# run_case NAME EXPECTED_STATUS RESULT_FILE ARGS...
+run_case() {
+  local name=$1 want_status=$2 result=$3
+  shift 3
+  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
+  mkdir -p "$work/ex/log"
+  local status=0
+  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  local expected=$expected_root/$name/$(basename "$result")
+  local actual=$work/actual
+  # Put the placeholder where the copy folder's path stands.
+  python3 - "$work/ex/$result" "$actual" "$internal_dir" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+data = data.replace(sys.argv[3].encode('cp932'), b'{dir}')
+open(sys.argv[2], 'wb').write(data)
+EOF
+  if [ "$update" = "--update" ]; then
+    mkdir -p "$(dirname "$expected")" && cp "$actual" "$expected"
+  fi
+  if [ "$status" -ne "$want_status" ]; then
+    echo "FAIL $name: exit status $status, expected $want_status"
+    cat "$work/stderr"
+    failures=$((failures + 1))
+  elif ! cmp -s "$actual" "$expected"; then
+    echo "FAIL $name: $result differs from $expected"
+    diff <(iconv -f CP932 -t UTF-8 "$expected") <(iconv -f CP932 -t UTF-8 "$actual") | head -40 || true
+    failures=$((failures + 1))
+  elif ! grep -qF "$work/ex/$result" "$work/stdout"; then
+    echo "FAIL $name: stdout does not name $work/ex/$result"
+    cat "$work/stdout"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+all=/D1/W1/~INI
+run_case list 1 Sample/Sample.ERR "$all" "$work/ex/Sample/Sample.vbp"
+run_case csv 1 Sample/Sample.CSV "$all/~CSV" "$work/ex/Sample/Sample.vbp"
+run_case fixed_log 1 log/ZENKARO.ERR "$all/K1" "$work/ex/log" "$work/ex/SampleGroup.vbg"
+run_case function_list 1 Sample/Sample.CSV /L1/~INI "$work/ex/Sample/Sample.vbp"
+run_case group_second 1 Tools/Tools.ERR "$all" "$work/ex/SampleGroup.vbg"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures batch case(s) failed"
+  exit 1
+fi
