@@ -4,7 +4,11 @@
 # examples/SampleGroup.vbg. Prints each result file that the runs wrote
 # (beside its project, in code page 932) converted to UTF-8.
 #   run-example.sh [option words...]   e.g. run-example.sh /~CSV
+# Without option words every check is on, the default-property and user-word
+# checks included (they are off in the shipped settings), and the settings
+# file is left as it is.
 set -euo pipefail
+[ $# -eq 0 ] && set -- /D1/W1/~INI
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/linux"

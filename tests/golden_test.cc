@@ -14,6 +14,7 @@ namespace {
 
 // Every case folder (a folder under tests/fixtures holding args.txt).
 const char* const kGoldenCases[] = {
+    "run_member_twice_other_case",
     "scan_line_numbers",
     "scan_line_numbers_tagjump",
     "run_msg100_short_name",

@@ -102,7 +102,12 @@ TEST_F(MainWindowTest, LaysOutTheDesignInTwipsAtTheScreensResolution) {
     RECT r = ClientRect(c);
     EXPECT_EQ(r.left, t.X(s.left)) << s.id;
     EXPECT_EQ(r.top, t.Y(s.top)) << s.id;
-    EXPECT_EQ(r.right - r.left, t.X(s.width)) << s.id;
+    if (s.kind == ControlKind::kCheck) {
+      // A check box grows when a substitute font needs more room.
+      EXPECT_GE(r.right - r.left, t.X(s.width)) << s.id;
+    } else {
+      EXPECT_EQ(r.right - r.left, t.X(s.width)) << s.id;
+    }
     EXPECT_EQ(r.bottom - r.top, t.Y(s.height)) << s.id;
     EXPECT_EQ(IsWindowVisible(c) != FALSE, s.visible) << s.id;
   }
@@ -141,7 +146,7 @@ TEST_F(MainWindowTest, EveryCaptionFitsItsControl) {
     GetClientRect(c, &r);
     int room = r.right;
     if (s.kind == ControlKind::kCheck) {
-      room -= GetSystemMetrics(SM_CXMENUCHECK) + 3;
+      room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
     } else if (s.kind == ControlKind::kButton ||
                s.kind == ControlKind::kPushCheck) {
       room -= 4;
@@ -324,7 +329,8 @@ TEST_F(MainWindowTest, EditingTheNameTakesTheResultsOffTheWindow) {
   ASSERT_TRUE(IsWindowVisible(p.window().Mark(1)));
   HWND edit = p.ComboEdit();
   ASSERT_NE(edit, nullptr);
-  SendMessageW(edit, EM_SETSEL, -1, -1);
+  int end = GetWindowTextLengthW(edit);
+  SendMessageW(edit, EM_SETSEL, end, end);
   uitest::Type(edit, u"x");
   EXPECT_EQ(p.state().window.project_name, Sample() + u"x");
   EXPECT_FALSE(IsWindowVisible(p.Control(kShow)));
@@ -389,7 +395,9 @@ fs::path WriteLargeProject(const fs::path& folder, int modules, int procs) {
 }
 
 TEST_F(MainWindowTest, StopEndsARunAtTheNextLineAndEscWaitsForIdle) {
-  fs::path large = WriteLargeProject(folder_.path() / "Large", 60, 200);
+  constexpr int kModules = 100, kProcedures = 400;
+  fs::path large =
+      WriteLargeProject(folder_.path() / "Large", kModules, kProcedures);
   Program p(folder_);
   ASSERT_TRUE(p.Start());
   p.window().SetProjectName(uitest::Internal(large));
@@ -405,7 +413,7 @@ TEST_F(MainWindowTest, StopEndsARunAtTheNextLineAndEscWaitsForIdle) {
     for (int i = 0; i < 2000 && IsWindowEnabled(start); ++i) Sleep(5);
     if (IsWindowEnabled(start)) return;
     saw_running = true;
-    Sleep(300);
+    Sleep(50);
     caption_while_running = ControlText(cancel);
     for (int id : {IDC_CBO_VBP_FILE_NAME, IDC_CMD_FIND_FILE, IDC_CMD_START,
                    IDC_LBL_VBP_FILE_NAME}) {
@@ -424,7 +432,7 @@ TEST_F(MainWindowTest, StopEndsARunAtTheNextLineAndEscWaitsForIdle) {
     }
     PostMessageW(cancel, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageW(p.hwnd(), WM_COMMAND, IDCANCEL, 0);
-    Sleep(300);
+    Sleep(50);
     PostMessageW(cancel, BM_CLICK, 0, 0);
   });
   DWORD started = GetTickCount();
@@ -438,12 +446,13 @@ TEST_F(MainWindowTest, StopEndsARunAtTheNextLineAndEscWaitsForIdle) {
   EXPECT_FALSE(p.window().closed()) << "Esc closed the window during a run";
   EXPECT_FALSE(p.state().window.running);
   EXPECT_EQ(ControlText(cancel), u"終了");
-  // The stop came 0.6 s into the run: far from all 60 x 200 x 2 findings.
+  // The stop came 0.1 s into a run of seconds: each procedure has nine
+  // findings, and not one procedure in nine was reached.
   Str phase = ControlText(p.Control(kPhase));
   int count = -1;
   ASSERT_TRUE(StartsWith(phase, u"エラー数 = ")) << ToUtf8(phase);
   ASSERT_TRUE(ParseDecimal(StrView(phase).substr(7), &count));
-  EXPECT_LT(count, 60 * 200 * 2);
+  EXPECT_LT(count, kModules * kProcedures);
   EXPECT_LT(took, 20000u);
   EXPECT_FALSE(p.state().session.cancel_requested);
 

@@ -122,11 +122,8 @@ uint32_t CandidateIndex::FileId(const Str& path) {
 }
 
 uint64_t CandidateIndex::HashWord(StrView word) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (char16_t c : word) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+  uint64_t h = kHashBasis;
+  for (char16_t c : word) h = HashStep(h, c);
   return h;
 }
 
@@ -191,6 +188,15 @@ void CandidateIndex::MarkUsed(int slot, uint32_t file_id) {
       link = &item.next;
     }
   }
+}
+
+bool CandidateIndex::HasRemovable(int slot, uint32_t file_id) const {
+  const WordSlot& word = slots_[slot];
+  if (word.module_head >= 0) return true;
+  for (int32_t i = word.public_head; i >= 0; i = items_[i].next) {
+    if (items_[i].file != file_id) return true;
+  }
+  return false;
 }
 
 void CandidateIndex::MarkOddUsed(size_t i) {

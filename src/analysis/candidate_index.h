@@ -51,6 +51,8 @@ class CandidateIndex {
   // and every live entry of the public list whose file differs from
   // `file_id`.
   void MarkUsed(int slot, uint32_t file_id);
+  // Whether MarkUsed(slot, file_id) would flag anything.
+  bool HasRemovable(int slot, uint32_t file_id) const;
 
   // Live entries whose name is not a plain word (empty, or holding a
   // boundary character): tested with the literal rule.
@@ -65,6 +67,12 @@ class CandidateIndex {
   // up by one.
   void MarkOddUsed(size_t i);
 
+  // FNV-1a over the characters; HashStep lets a caller hash a word while
+  // it reads it.
+  static constexpr uint64_t kHashBasis = 1469598103934665603ull;
+  static uint64_t HashStep(uint64_t hash, char16_t c) {
+    return (hash ^ c) * 1099511628211ull;
+  }
   static uint64_t HashWord(StrView word);
   static bool IsPlainWord(StrView name);
 

@@ -46,53 +46,78 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-// Characters that can stand on either side of a whole word; the other
-// characters make up the words of a line. ASCII only.
+// How the characters of a line take part in words (ASCII; every other
+// character is a word character). The boundary characters are those that
+// can stand on either side of a whole word: the prefix set " (#.-" and the
+// suffix set " ,;().$&#@!%".
+enum CharClass : uint8_t { kWordChar, kBoundaryChar, kQuoteChar };
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
 // Boundary characters that are no word prefix, and the one that is no word
 // suffix.
 constexpr StrView kNotPrefix = u",;)$&@!%";
 constexpr char16_t kNotSuffix = u'-';
+constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
 
-struct BoundaryTable {
-  std::array<bool, 128> is_boundary{};
+struct CharTable {
+  std::array<uint8_t, 128> cls{};
   std::array<bool, 128> not_prefix{};
-  constexpr BoundaryTable() {
-    for (char16_t c : kBoundaryChars) is_boundary[c] = true;
+  constexpr CharTable() {
+    for (char16_t c : kBoundaryChars) cls[c] = kBoundaryChar;
+    cls[u'"'] = kQuoteChar;
     for (char16_t c : kNotPrefix) not_prefix[c] = true;
   }
 };
-constexpr BoundaryTable kBoundary;
+constexpr CharTable kChars;
 
-bool IsBoundary(char16_t c) { return c < 128 && kBoundary.is_boundary[c]; }
+bool IsBoundary(char16_t c) {
+  return c < 128 && kChars.cls[c] == kBoundaryChar;
+}
 
-// The module-list entries and other-file public-list entries whose name is
-// a plain word of `text` (the masked line; both its ends count as spaces)
-// standing between a word prefix and a word suffix, and which `line` holds.
-// This is the whole-word rule of ContainsWord for names without boundary
-// characters: such a name can only occur as a whole run of word characters.
-void MarkWordUses(CandidateIndex& index, StrView text, StrView line,
-                  uint32_t file) {
-  size_t n = text.size();
+// Marks the uses in `text`: the words of a line standing between a word
+// prefix and a word suffix (both ends of the text count as spaces) that
+// name live entries. This is the whole-word rule of ContainsWord for names
+// without boundary characters, since such a name can only occur as a whole
+// run of word characters. `line` is the line as read; `text` is the line
+// itself or, when `masked`, the line with its literals masked. Returns false
+// when an unmasked text holds a quote: the caller then masks the literals and
+// calls again (what was marked up to the quote stands before the first
+// literal, the same in both texts).
+bool MarkWordUses(CandidateIndex& index, StrView text, StrView line,
+                  bool masked, uint32_t file) {
+  const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
     if (IsBoundary(text[i])) {
       ++i;
       continue;
     }
-    size_t begin = i;
-    while (i < n && !IsBoundary(text[i])) ++i;
+    const size_t begin = i;
+    uint64_t hash = CandidateIndex::kHashBasis;
+    for (; i < n; ++i) {
+      char16_t c = text[i];
+      if (c < 128 && kChars.cls[c] != kWordChar) {
+        if (kChars.cls[c] == kBoundaryChar) break;
+        if (!masked) return false;  // an unclosed literal stays as it is
+      }
+      hash = CandidateIndex::HashStep(hash, c);
+    }
     char16_t before = begin == 0 ? u' ' : text[begin - 1];
     char16_t after = i == n ? u' ' : text[i];
-    if (kBoundary.not_prefix[before] || after == kNotSuffix) continue;
+    if (kChars.not_prefix[before] || after == kNotSuffix) continue;
     size_t length = i - begin;
     if (!index.MayBeWordLength(length)) continue;
     StrView word = text.substr(begin, length);
-    int slot = index.FindWord(word, CandidateIndex::HashWord(word));
-    // A word of the literal placeholder is no use unless the line holds it.
-    if (slot < 0 || line.find(word) == StrView::npos) continue;
+    int slot = index.FindWord(word, hash);
+    if (slot < 0 || !index.HasRemovable(slot, file)) continue;
+    // A word that runs into a literal's placeholder is no use unless the line
+    // as read holds it.
+    if (masked && EndsWith(word, kPlaceholderWord) &&
+        line.find(word) == StrView::npos) {
+      continue;
+    }
     index.MarkUsed(slot, file);
   }
+  return true;
 }
 
 // Entries whose name is no plain word: the rule as written.
@@ -116,9 +141,12 @@ void MarkOddUses(CandidateIndex& index, StrView text, StrView line,
 // is scanned, so it is checked against them once per file.
 CandidateIndex& IndexOf(FileScan& s) {
   CheckSession& session = s.ctx.state.session;
-  if (s.candidate_flush.checked) return *session.candidate_index;
-  s.candidate_flush.checked = true;
-  return CandidateIndex::Of(session);
+  CandidateScan& scan = s.candidate_scan;
+  if (scan.checked) return *session.candidate_index;
+  CandidateIndex& index = CandidateIndex::Of(session);
+  scan.file_id = index.FileId(session.current_source_file);
+  scan.checked = true;
+  return index;
 }
 
 Str CandidateEntry(const FileScan& s, const Str& name) {
@@ -128,7 +156,7 @@ Str CandidateEntry(const FileScan& s, const Str& name) {
 
 }  // namespace
 
-CandidateListsFlush::~CandidateListsFlush() { CandidateIndex::Flush(session); }
+CandidateScan::~CandidateScan() { CandidateIndex::Flush(session); }
 
 bool ParseModuleVariable(const Str& text, Str* name) {
   if (IsUntrackedDeclaration(text)) return false;
@@ -174,14 +202,14 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   }
   CandidateIndex& index = IndexOf(s);
   if (index.live() == 0) return;
-  uint32_t file = index.FileId(session.current_source_file);
+  uint32_t file = s.candidate_scan.file_id;
   Str masked;
   StrView text = line;
-  if (line.find(u'"') != Str::npos) {
+  if (!MarkWordUses(index, line, line, false, file)) {
     masked = MaskStringLiterals(line);
     text = masked;
+    MarkWordUses(index, text, line, true, file);
   }
-  MarkWordUses(index, text, line, file);
   if (!index.odd_entries().empty()) MarkOddUses(index, text, line, file);
 }
 

@@ -52,7 +52,16 @@ void NameMatcher::Scan(StrView text, Found&& found) {
   }
   int32_t node = 0;
   for (char16_t c : text) {
-    node = Step(node, c);
+    // Most characters of a line start no name: stay at the root cheaply.
+    if (node == 0 && c < 128) {
+      node = root_ascii_[c];
+      if (node < 0) {
+        node = 0;
+        continue;
+      }
+    } else {
+      node = Step(node, c);
+    }
     int32_t hit = nodes_[node].first_name >= 0 ? node : nodes_[node].output;
     for (; hit > 0; hit = nodes_[hit].output) {
       for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {

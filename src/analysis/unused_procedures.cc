@@ -1,5 +1,6 @@
 #include "analysis/unused_procedures.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -90,7 +91,9 @@ bool ReferenceScan::Line(const Str& line) {
   if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
   // Without quotes or apostrophes there is nothing to cut off or mask (the
   // logical line is trimmed already).
-  bool plain = line.find_first_of(u"\"'") == Str::npos;
+  bool plain = std::none_of(line.begin(), line.end(), [](char16_t c) {
+    return c == u'"' || c == u'\'';
+  });
   if (!plain) masked_ = MaskStringLiterals(StripComment(line));
   const Str& text = plain ? line : masked_;
   if (!in_procedure_) {

@@ -40,6 +40,8 @@ constexpr UINT kFormActivateMessage = WM_APP + 1;
 // second.
 constexpr ULONGLONG kYieldIntervalMs = 10;
 constexpr int kRecentShown = 8;  // lines of the drop-down list
+// Pixels between a check box's box and its caption, with some room.
+constexpr int kCheckTextGap = 6;
 
 constexpr int OptionId(int index) { return IDC_CHK_OPTION_BASE + index; }
 constexpr int ExtOptionId(int index) { return IDC_CHK_EXT_OPTION_BASE + index; }
@@ -180,7 +182,23 @@ HWND MainWindow::CreateControl(const ControlSpec& spec) {
   if (control == nullptr) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)),
                FALSE);
+  if (spec.kind == ControlKind::kCheck) WidenToCaption(control, spec);
   return control;
+}
+
+// The design sizes suit "ＭＳ Ｐゴシック"; a substitute face can be wider,
+// and then a check box grows to the right until its caption fits.
+void MainWindow::WidenToCaption(HWND box, const ControlSpec& spec) {
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, FontFor(spec.font));
+  RECT text = {0, 0, 0, 0};
+  DrawTextW(dc, spec.caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  int needed = text.right + GetSystemMetrics(SM_CXMENUCHECK) + kCheckTextGap;
+  if (needed <= twips_.X(spec.width)) return;
+  SetWindowPos(box, nullptr, 0, 0, needed, twips_.Y(spec.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool MainWindow::CreateControls() {
@@ -200,19 +218,20 @@ bool MainWindow::CreateControls() {
   return true;
 }
 
-// Makes the closed combo box exactly `height` pixels tall.
+// Makes the closed combo box `height` pixels tall: its selection field
+// follows the item height, by an offset that differs between systems.
 void MainWindow::FitComboHeight(HWND combo, int height) {
-  RECT r;
-  GetWindowRect(combo, &r);
-  LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  int wanted = static_cast<int>(item) + height - (r.bottom - r.top);
-  {
-    RECT r2; GetWindowRect(combo, &r2);
-    char b[200]; wsprintfA(b, "combo item=%d h=%d want=%d\n", (int)item, (int)(r.bottom-r.top), wanted);
-    OutputDebugStringA(b); fputs(b, stderr);
-  }
-  if (wanted > 0) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    int off = height - (r.bottom - r.top);
+    if (off == 0) return;
+    LRESULT item =
+        SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (item == CB_ERR || item + off <= 0) return;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+    char b[200]; wsprintfA(b, "combo item=%d h=%d off=%d\n", (int)item, (int)(r.bottom-r.top), off);
+    fputs(b, stderr);
   }
 }
 

@@ -99,6 +99,7 @@ class MainWindow : public WindowModel {
   void CreateTooltip();
   void FitComboHeight(HWND combo, int height);
   HWND CreateControl(const ControlSpec& spec);
+  void WidenToCaption(HWND box, const ControlSpec& spec);
   HFONT FontFor(FontKind kind) const;
 
   // Presentation of state().window on the controls; only what changed since

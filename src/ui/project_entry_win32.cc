@@ -75,11 +75,14 @@ bool IsProjectFileName(const Str& path) {
 }
 
 DropKind FirstDroppedFile(HDROP drop, Str* path) {
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return DropKind::kNoFile;
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) {
+    return DropKind::kNoFile;
+  }
   UINT n = DragQueryFileW(drop, 0, nullptr, 0);
   std::vector<wchar_t> buffer(n + 1);
   n = DragQueryFileW(drop, 0, buffer.data(), n + 1);
   Str file = FromWide(buffer.data(), n);
+  if (file.empty()) return DropKind::kNoFile;
   if (!IsProjectFileName(file)) return DropKind::kOtherFile;
   *path = file;
   return DropKind::kProjectFile;

@@ -239,6 +239,9 @@ void Pump(HWND dialog_window, int ms) {
 }
 
 Str ControlText(HWND control) {
+  if (GetWindowThreadProcessId(control, nullptr) == GetCurrentThreadId()) {
+    return WindowText(control);  // a combo box keeps its text in its edit
+  }
   wchar_t buffer[1024];
   int n = InternalGetWindowText(control, buffer, 1024);
   return FromWide(buffer, n);

@@ -126,7 +126,8 @@ bool PumpUntil(HWND dialog_window, const std::function<bool()>& done,
                int timeout_ms = 10000);
 void Pump(HWND dialog_window, int ms);
 
-// Text of a control without sending it a message (safe from any thread).
+// Text of a control: WM_GETTEXT on the window's own thread, otherwise read
+// without sending a message (safe while the window's thread is busy).
 Str ControlText(HWND control);
 int CheckValue(HWND box);  // BM_GETCHECK: 0, 1 or 2
 // A click: BM_CLICK sent (runs the handler before it returns).
