@@ -14,6 +14,8 @@ namespace {
 
 // Every case folder (a folder under tests/fixtures holding args.txt).
 const char* const kGoldenCases[] = {
+    "report_list",
+    "report_csv",
     "run_member_twice_other_case",
     "scan_line_numbers",
     "scan_line_numbers_tagjump",
