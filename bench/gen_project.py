@@ -67,16 +67,35 @@ class Writer:
             f.write(data.encode("cp932"))
 
 
+class Cycle:
+    """Hands out names so that every one is used: each name once in list
+    order, then names at random."""
+
+    def __init__(self, names, rnd):
+        self.names = names
+        self.rnd = rnd
+        self.next = 0  # the first name not handed out yet
+
+    def take(self, limit=None):
+        """A name among the first `limit` ones (all by default)."""
+        n = len(self.names) if limit is None else limit
+        if self.next < n:
+            self.next += 1
+            return self.names[self.next - 1]
+        return self.names[self.rnd.randrange(n)]
+
+
 class Project:
     def __init__(self, args):
         self.rnd = random.Random(20240611)
         self.args = args
-        self.globals = []        # Public variables of the globals modules
+        self.globals = Cycle([], self.rnd)  # Public variables of all files
         self.public_procs = []   # "Module.Proc" callable from everywhere
         self.members = []        # project file lines
         self.files = 0
         self.lines = 0
         self.serial = 0
+        self.globals_before_file = 0
 
     # --- names and small pieces --------------------------------------------
     def name(self, prefix=""):
@@ -107,10 +126,11 @@ class Project:
 
         def var():
             pool = rnd.random()
-            if pool < 0.45 and module_vars:
-                return rnd.choice(module_vars)
-            if pool < 0.6 and self.globals:
-                return rnd.choice(self.globals)
+            if pool < 0.45 and module_vars.names:
+                return module_vars.take()
+            if pool < 0.6 and self.globals_before_file:
+                # globals of the files written before this one
+                return self.globals.take(self.globals_before_file)
             return rnd.choice(locals_)
 
         while written < lines:
@@ -120,8 +140,9 @@ class Project:
             elif r < 0.26:
                 w.add(ind() + "%s = %s + %d" % (var(), var(), rnd.randint(1, 9)))
             elif r < 0.36:
-                w.add(ind() + "s = Trim$(%s) & Left(%s, %d)" %
-                      (self.literal(), var(), rnd.randint(1, 5)))
+                w.add(ind() + "s = Trim$(%s) & %s(%s, %d)" %
+                      (self.literal(), rnd.choice(["Left", "Left$", "Mid$"]),
+                       var(), rnd.randint(1, 5)))
             elif r < 0.44 and procs:
                 w.add(ind() + "Call %s(%s, %s)" % (rnd.choice(procs), var(),
                                                    self.literal()))
@@ -206,21 +227,26 @@ class Project:
 
     # --- module-level part ----------------------------------------------------
     def declarations(self, w, count, public_share):
+        """Declares count variables, one in fifty never used; returns the
+        others, to be used in turn."""
         rnd = self.rnd
         names = []
+        self.globals_before_file = len(self.globals.names)
+        for _ in range(max(1, count // 50)):
+            w.add("Private %s As Long" % self.name("m_Spare"))
         for _ in range(count):
             n = self.name("m_")
             t = rnd.choice(TYPES)
             if rnd.random() < public_share:
                 n = "g" + n[2:]
                 w.add("Public %s As %s" % (n, t))
-                self.globals.append(n)
+                self.globals.names.append(n)
             elif rnd.random() < 0.1:
                 w.add("Private %s(1 To %d) As %s" % (n, rnd.randint(2, 99), t))
             else:
                 w.add("Private %s As %s   ' %s" % (n, t, self.japanese(2)))
             names.append(n)
-        return names
+        return Cycle(names, rnd)
 
     def module(self, target_lines, private_procs=None):
         rnd = self.rnd
@@ -253,6 +279,7 @@ class Project:
                 self.public_procs.append(pname)
             if len(w) >= target_lines and private_procs is None:
                 break
+        self.reset_procedure(w, module_vars)
         self.save(w, mod + ".bas", "Module=%s; %s.bas" % (mod, mod))
 
     def form(self, target_lines):
@@ -312,6 +339,7 @@ class Project:
         for h in helpers:
             self.procedure(w, "Private ", "Function", h, module_vars, [],
                            per_event)
+        self.reset_procedure(w, module_vars)
         self.save(w, frm + ".frm", "Form=%s.frm" % frm)
 
     def cls(self, target_lines):
@@ -331,7 +359,7 @@ class Project:
         module_vars = self.declarations(
             w, int(rnd.randint(8, 20) * self.args.modvar_factor), 0.2)
         w.add("")
-        for v in module_vars[:6]:
+        for v in module_vars.names[:6]:
             prop = v.split("_", 1)[-1]
             w.add("Public Property Get %s() As Variant" % prop)
             w.add("Attribute %s.VB_Description = \"%s\"" % (prop, self.japanese(1)))
@@ -351,7 +379,24 @@ class Project:
                            methods[k + 1:k + 3], per)
             if len(w) >= target_lines:
                 break
+        self.reset_procedure(w, module_vars)
         self.save(w, name + ".cls", "Class=%s; %s.cls" % (name, name))
+
+    def reset_procedure(self, w, module_vars):
+        """A procedure that uses every variable the bodies left unused, and
+        some globals that no file has used yet."""
+        left = module_vars.names[module_vars.next:]
+        g = self.globals
+        while g.next < self.globals_before_file:
+            left.append(g.take())
+        if not left:
+            return
+        w.add("Public Sub ResetState%d()" % self.serial)
+        w.add("    ' 状態を初期値に戻す")
+        for v in left:
+            w.add("    %s = Empty" % v)
+        w.add("End Sub")
+        self.serial += 1
 
     # --- the project --------------------------------------------------------
     def save(self, w, file_name, member_line):

@@ -36,8 +36,8 @@ namespace {
 constexpr size_t kHeaderSize = 4;
 
 const char16_t* const kProjectFiles[] = {
-    u"C:\\p\\App.vbp",     u"C:\\p\\Form1.frm",   u"C:\\p\\Module1.bas",
-    u"C:\\p\\Class1.cls",  u"C:\\p\\sub\\Sub.vbp", u"C:\\p\\sub\\Ctl.ctl",
+    u"C:\\p\\App.vbp",    u"C:\\p\\Form1.frm",    u"C:\\p\\Module1.bas",
+    u"C:\\p\\Class1.cls", u"C:\\p\\sub\\Sub.vbp", u"C:\\p\\sub\\Ctl.ctl",
 };
 
 void ApplyOptions(const fuzz::Header& h, fuzz::Machine& m) {

@@ -7,12 +7,15 @@
 //
 // Checks, for a file that loads:
 // - the saved file loads again, to the same values: window position, project
-//   name, switches, fixed log folder, the three tables, and the recent list,
+//   name, switches, fixed log folder (an empty one, never set by a
+//   "FixPath=" line, reads back as the default folder), the three tables,
+//   and the recent list,
 //   which may only grow at its end (recent lines that a hand edit left
 //   below the window-state block are read once more after the block the
 //   writer puts in its place); texts the writer rewrites are compared as
 //   the code page holds them;
-// - when nothing grew, saving again gives the same bytes;
+// - when nothing grew and no folder was defaulted, saving again gives the
+//   same bytes;
 // - a save that meets a full disk leaves the old file or the new one whole,
 //   never a part of either, and no temporary file;
 // - every file handle is closed.
@@ -26,6 +29,7 @@
 #include "fuzz_support.h"
 #include "run/messages.h"
 #include "settings/settings_file.h"
+#include "ui/fixed_folder.h"
 
 namespace zk {
 namespace {
@@ -41,13 +45,6 @@ struct Values {
   std::array<int, 4> ext_options{};
   Str fixed_log_folder;
   std::vector<Str> tables;  // every table entry as one text
-
-  bool SameBesidesRecent(const Values& o) const {
-    return top == o.top && left == o.left &&
-           project_name == o.project_name && options == o.options &&
-           ext_options == o.ext_options &&
-           fixed_log_folder == o.fixed_log_folder && tables == o.tables;
-  }
 };
 
 Values Take(fuzz::Machine& m) {
@@ -73,14 +70,35 @@ Values Take(fuzz::Machine& m) {
   return v;
 }
 
-// The texts as they come back from the code page (what the writer rewrites
-// is encoded again; U+FFFD and characters outside the code page become "?").
-Values AsStored(Platform& p, Values v) {
-  auto stored = [&p](Str* s) { *s = p.FromAnsi(p.ToAnsi(*s)); };
-  stored(&v.project_name);
-  stored(&v.fixed_log_folder);
-  for (Str& r : v.recent) stored(&r);
-  return v;
+// got is want, or want as the code page holds it (what the writer rewrites
+// is encoded again; U+FFFD and characters outside the code page become "?",
+// while the lines it copies keep their bytes).
+bool SameText(Platform& p, const Str& got, const Str& want) {
+  return got == want || got == p.FromAnsi(p.ToAnsi(want));
+}
+
+// The values read back (b) against those first read (a). Without a
+// "FixPath=" line the folder stays empty (the current folder); an empty
+// "FixPath=" line, once saved, reads back as the default folder.
+bool SameValues(fuzz::Machine& m, const Values& b, const Values& a) {
+  Platform& p = m.platform;
+  bool folder =
+      SameText(p, b.fixed_log_folder, a.fixed_log_folder) ||
+      (a.fixed_log_folder.empty() &&
+       b.fixed_log_folder == DefaultLogFolder(p, m.state.program_folder));
+  return folder && b.top == a.top && b.left == a.left &&
+         SameText(p, b.project_name, a.project_name) &&
+         b.options == a.options && b.ext_options == a.ext_options &&
+         b.tables == a.tables;
+}
+
+// b's recent list starts with a's.
+bool RecentKept(Platform& p, const Values& b, const Values& a) {
+  if (b.recent.size() < a.recent.size()) return false;
+  for (size_t i = 0; i < a.recent.size(); ++i) {
+    if (!SameText(p, b.recent[i], a.recent[i])) return false;
+  }
+  return true;
 }
 
 // A machine whose program folder holds a ZENKARO.INI with these bytes.
@@ -95,9 +113,9 @@ bool Load(fuzz::Machine& m) {
   bool ok = LoadSettings(ctx);
   ZK_FUZZ_CHECK(m.platform.OpenFiles().empty(), "closed after loading");
   if (!ok) {
-    ZK_FUZZ_CHECK(m.host.messages.size() == 1 &&
-                      m.host.messages[0] == MessageText(109),
-                  "message 109");
+    ZK_FUZZ_CHECK(
+        m.host.messages.size() == 1 && m.host.messages[0] == MessageText(109),
+        "message 109");
   } else {
     ZK_FUZZ_CHECK(m.host.messages.empty(), "no message when loaded");
   }
@@ -137,13 +155,11 @@ void RunOne(const uint8_t* data, size_t size) {
   Prepare(b, saved);
   ZK_FUZZ_CHECK(Load(b), "the saved file loads");
   const Values second = Take(b);
-  const Values expected = AsStored(a.platform, first);
-  ZK_FUZZ_CHECK(second.SameBesidesRecent(expected), "same values again");
-  ZK_FUZZ_CHECK(second.recent.size() >= expected.recent.size() &&
-                    std::equal(expected.recent.begin(), expected.recent.end(),
-                               second.recent.begin()),
-                "recent list kept");
-  if (second.recent.size() == expected.recent.size()) {
+  ZK_FUZZ_CHECK(SameValues(a, second, first), "same values again");
+  ZK_FUZZ_CHECK(RecentKept(a.platform, second, first), "recent list kept");
+  const bool folder_defaulted =
+      first.fixed_log_folder.empty() && !second.fixed_log_folder.empty();
+  if (second.recent.size() == first.recent.size() && !folder_defaulted) {
     ZK_FUZZ_CHECK(Save(b) == saved, "saving again changes nothing");
   }
 }

@@ -39,15 +39,15 @@ namespace {
 constexpr size_t kHeaderSize = 5;
 
 struct KindInfo {
-  const char* key;    // project file key
-  const char* ext;    // member file extension
-  bool named;         // "Module=" and "Class=" lines carry a name first
+  const char* key;  // project file key
+  const char* ext;  // member file extension
+  bool named;       // "Module=" and "Class=" lines carry a name first
 };
 
 const KindInfo kKinds[] = {
-    {"Module=", "bas", true},        {"Class=", "cls", true},
-    {"Form=", "frm", false},         {"UserDocument=", "dob", false},
-    {"UserControl=", "ctl", false},  {"PropertyPage=", "pag", false},
+    {"Module=", "bas", true},       {"Class=", "cls", true},
+    {"Form=", "frm", false},        {"UserDocument=", "dob", false},
+    {"UserControl=", "ctl", false}, {"PropertyPage=", "pag", false},
     {"Designer=", "dsr", false},
 };
 
@@ -55,10 +55,14 @@ void SampleTables(AnalysisTables* t) {
   t->user_words = {{0, u"DoEvents", u"DoEventsを呼んでいます"},
                    {1, u"*On Error Resume Next*", u"エラーを無視しています"},
                    {1, u"*[A-Z]#?Debug*", u"x"}};
-  t->control_defaults = {{u"TextBox", u"Text"}, {u"Label", u"Caption"},
-                         {u"Frame", u"Caption"}, {u"PictureBox", u"Picture"}};
-  t->byval_candidates = {{u"Long", u"&"}, {u"Integer", u"%"},
-                         {u"String", u"$"}, {u"Boolean", u""}};
+  t->control_defaults = {{u"TextBox", u"Text"},
+                         {u"Label", u"Caption"},
+                         {u"Frame", u"Caption"},
+                         {u"PictureBox", u"Picture"}};
+  t->byval_candidates = {{u"Long", u"&"},
+                         {u"Integer", u"%"},
+                         {u"String", u"$"},
+                         {u"Boolean", u""}};
 }
 
 void ParseTables(Platform& p, const std::string& bytes, AnalysisTables* t) {
@@ -109,10 +113,10 @@ void CheckRecords(fuzz::Machine& m, int count, const std::string& result) {
   const ProgramState& s = m.state;
   if (!s.csv_output && !s.settings.function_list_mode) return;
   std::vector<std::string> lines = fuzz::WrittenLines(result);
-  size_t header = s.settings.function_list_mode
-                      ? 1
-                      : s.tables.user_words.empty() +
-                            s.tables.control_defaults.empty();
+  size_t header =
+      s.settings.function_list_mode
+          ? 1
+          : s.tables.user_words.empty() + s.tables.control_defaults.empty();
   ZK_FUZZ_CHECK(lines.size() >= header, "header written");
   int failures = CountPrefix(lines, m.platform.ToAnsi(u"→関数:"));
   ZK_FUZZ_CHECK(static_cast<int>(lines.size() - header) == count + failures,

@@ -23,13 +23,13 @@ namespace zk {
 namespace fuzz {
 
 // Ends the process with a message when cond is false.
-#define ZK_FUZZ_CHECK(cond, what)                                        \
-  do {                                                                   \
-    if (!(cond)) {                                                       \
-      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what,      \
-                   __FILE__, __LINE__);                                  \
-      std::abort();                                                      \
-    }                                                                    \
+#define ZK_FUZZ_CHECK(cond, what)                                             \
+  do {                                                                        \
+    if (!(cond)) {                                                            \
+      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, \
+                   __LINE__);                                                 \
+      std::abort();                                                           \
+    }                                                                         \
   } while (0)
 
 // The memory platform seen through the handle counter, the program state

@@ -102,6 +102,10 @@ step "Linux tests"
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs") ||
   failed+=("Linux tests")
 
+step "Linux tests under ASan and UBSan"
+ZENKARO_JOBS="$jobs" bash "$root/scripts/run-sanitizers.sh" ||
+  failed+=("sanitizer tests")
+
 step "Windows build"
 cmake -S "$root" -B "$win_build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"

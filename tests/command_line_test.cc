@@ -96,6 +96,11 @@ TEST(ParseCommandLine, Cases) {
        "1000",
        "", ""},
       {"/!", true, "", true, true, kDesign, "", ""},
+      // The "letter, 0 or 1, space, path" form follows any word whose first
+      // character is neither "K" nor "~".
+      {R"(/!1 C:\p\a.vbp)", true, R"(C:\p\a.vbp)", true, true, kDesign, "", ""},
+      {R"(/~1 C:\p\a.vbp)", true, R"(~1 C:\p\a.vbp)", true, false, kDesign, "",
+       ""},
       {"/L1/G0/S2/h1", true, "", false, false,
        "1111110111011211"
        "0000",

@@ -45,6 +45,22 @@ const char* const kGoldenCases[] = {
     "modvar_group_second_project",
     "unusedproc_sub_main",
     "funclist_rows",
+    // Bad input: one odd kind of file each (make_bad_cases.py).
+    "bad_nul_bytes",
+    "bad_no_line_break",
+    "bad_lone_cr",
+    "bad_invalid_cp932",
+    "bad_5c_trail",
+    "bad_long_line",
+    "bad_nested_parens",
+    "bad_unclosed_literals",
+    "bad_continuation_last_line",
+    "bad_head_without_paren",
+    "bad_begin_lines",
+    "bad_project_lists_itself",
+    "bad_group_lists_itself",
+    "bad_long_member_path",
+    "bad_japanese_folder",
 };
 
 class GoldenCaseTest : public ::testing::Test {

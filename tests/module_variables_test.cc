@@ -7,6 +7,7 @@
 #include <random>
 
 #include "analysis/text_scan.h"
+#include "text/like.h"
 #include "check_test_support.h"
 
 namespace zk {
@@ -52,6 +53,31 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
     if (c.declares) {
       EXPECT_EQ(Str(c.name), name) << ToUtf8(c.text);
     }
+  }
+}
+
+// The untracked forms are wildcard patterns; texts with " As " otherwise
+// always declare a variable, so the answer is exactly "no pattern matches".
+TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
+  const std::vector<Str> pieces = {u" Const ", u" = ",  u" Declare ",
+                                   u" Event ", u" WithEvents ", u"Const",
+                                   u"=",       u" ",    u"x",
+                                   u"\"",      u"Event", u"Declare"};
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) {
+    Str text;
+    for (int k = random() % 6; k >= 0; --k) {
+      text += pieces[random() % pieces.size()];
+    }
+    text += u" As Long";
+    Str s = u" " + MaskStringLiterals(text);
+    bool untracked = false;
+    for (const char16_t* pattern :
+         {u"* Const * = *", u"* Declare *", u"* Event *", u"* WithEvents *"}) {
+      untracked = untracked || Like(s, pattern);
+    }
+    Str name;
+    EXPECT_EQ(!untracked, ParseModuleVariable(text, &name)) << ToUtf8(text);
   }
 }
 
@@ -248,15 +274,22 @@ void LiteralMark(std::vector<Str>* unused, std::vector<Str>* own_file,
   }
 }
 
-// Random names (some holding boundary characters, "@", tabs, Japanese, the
-// placeholder's own word) declared and used over several files: the lists
-// after every file equal those of the rule as written.
-TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
+// Random names (some holding boundary characters, "@", tabs, Japanese, with
+// or without names ending in the placeholder's own word) declared and used
+// over several files: the lists after every file equal those of the rule as
+// written.
+class IndexedMarkingTest : public ModuleVariablesTest,
+                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
+  const bool placeholder_names = GetParam();
   const std::vector<Str> pieces = {
       u"a",  u"b",   u"ab", u"表", u"ｿ",  u"_",  u"1",  u" ",  u"(",
       u")",  u".",   u"-",  u"#",  u",",  u";",  u"$",  u"&",  u"@",
-      u"!",  u"%",   u"\"", u"\t", u"=",  u"+",  u"ZENKARO_DUMMY"};
-  std::mt19937 random(4);
+      u"!",  u"%",   u"\"", u"\t", u"=",  u"+",  u"\"\"", u"ZENKARO_DUMMY"};
+  std::mt19937 random(placeholder_names ? 4 : 5);
+  // The last piece makes names that end in the placeholder's word.
+  const size_t name_pieces = pieces.size() - (placeholder_names ? 0 : 1);
   auto text = [&](int max_pieces) {
     Str t;
     int n = 1 + static_cast<int>(random() % max_pieces);
@@ -265,15 +298,17 @@ TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
   };
   std::vector<Str> names;
   for (int i = 0; i < 40; ++i) {
-    names.push_back(i % 3 == 0 ? text(3) : pieces[random() % 4] + text(1));
+    Str name = pieces[random() % 4];
+    for (int k = i % 3; k >= 0; --k) name += pieces[random() % name_pieces];
+    names.push_back(name);
   }
-  names.push_back(u"ZENKARO_DUMMY");
+  if (placeholder_names) names.push_back(u"ZENKARO_DUMMY");
   names.push_back(Str());
 
   std::vector<Str> unused, own_file;
   std::vector<std::pair<Str, bool>> others;  // entry, public
   const Str files[] = {u"A.bas", u"B.bas", u"C.bas"};
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 60; ++round) {
     const Str& file = files[round % 3];
     state_.session.current_source_file = file;
     ResultFile out(
@@ -320,6 +355,9 @@ TEST_F(ModuleVariablesTest, IndexedMarkingEqualsTheRuleAsWritten) {
     ASSERT_EQ(own_file, OwnFileOnly()) << "round " << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ModuleVariables, IndexedMarkingTest,
+                         ::testing::Bool());
 
 }  // namespace
 }  // namespace zk

@@ -281,6 +281,25 @@ TEST_F(ProjectReaderTest, StopDuringTheMembersWritesNoReport) {
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR").size(), 6u);
 }
 
+TEST_F(ProjectReaderTest, StopDuringTheMembersStillHandsOnEveryMember) {
+  // The stop comes inside a.bas: every later member is still handed to the
+  // analysis, which opens it (107 for one that is missing), shows its path,
+  // yields once and ends at once.
+  Lines module = kCleanModule;
+  for (int i = 0; i < 5; ++i) module.push_back("' comment");
+  platform.AddFile(u"C:\\p\\a.bas", module);
+  platform.AddFile(u"C:\\p\\c.bas", module);
+  platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe", "Module=a; a.bas",
+                                       "Module=b; b.bas", "Module=c; c.bas"});
+  host.cancel_at_yield = 4;  // the project's, a.bas' own, then two lines
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas", "c.bas"}));
+  EXPECT_EQ(host.Utf8Messages(), (Lines{"ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = b.bas"}));
+  EXPECT_EQ(host.yields, 5);  // c.bas yields once after its path is shown
+  EXPECT_EQ(state.window.phase_text, u"c.bas");
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+}
+
 TEST_F(ProjectReaderTest, StatusTextsWhileReading) {
   platform.AddFile(u"C:\\p\\App.vbp", {"Type=Exe"});
   int repaints = host.repaints;

@@ -5,7 +5,7 @@
 // and drives it with window messages.
 #include <gtest/gtest.h>
 #include <windows.h>
-
+// After <windows.h>, whose types they use:
 #include <commctrl.h>
 
 #include <atomic>
@@ -34,18 +34,19 @@ constexpr int kCancel = IDC_CMD_CANCEL;
 constexpr int kShow = IDC_CMD_SHOW;
 constexpr int kPhase = IDC_LBL_PHASE;
 
-// Copies the sample projects of the repository into the folder.
+// Copies the sample projects of the repository into the folder, without
+// result files a run of the examples may have left there.
 void CopyExamples(const TempFolder& folder) {
   fs::copy(uitest::SourceDir() / "examples", folder.path(),
            fs::copy_options::recursive);
+  uitest::RemoveResultFiles(folder.path());
 }
 
 // The place of a control in its parent's client area.
 RECT ClientRect(HWND control) {
   RECT r;
   GetWindowRect(control, &r);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r),
-                  2);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
 
@@ -98,10 +99,18 @@ TEST_F(MainWindowTest, LaysOutTheDesignInTwipsAtTheScreensResolution) {
     const ControlSpec& s = specs[i];
     HWND c = p.Control(s.id);
     ASSERT_NE(c, nullptr) << s.id;
-    EXPECT_EQ(ControlText(c), FromWide(s.caption)) << s.id;
+    if (s.kind != ControlKind::kCombo) {
+      EXPECT_EQ(ControlText(c), FromWide(s.caption)) << s.id;
+    }
     RECT r = ClientRect(c);
     EXPECT_EQ(r.left, t.X(s.left)) << s.id;
     EXPECT_EQ(r.top, t.Y(s.top)) << s.id;
+    if (s.kind == ControlKind::kCombo) {
+      // Its height follows its font (300 twips with the designed one).
+      EXPECT_EQ(r.right - r.left, t.X(s.width));
+      EXPECT_NEAR(r.bottom - r.top, t.Y(s.height), 2);
+      continue;
+    }
     if (s.kind == ControlKind::kCheck) {
       // A check box grows when a substitute font needs more room.
       EXPECT_GE(r.right - r.left, t.X(s.width)) << s.id;
@@ -139,8 +148,8 @@ TEST_F(MainWindowTest, EveryCaptionFitsItsControl) {
     HGDIOBJ old = SelectObject(
         dc, reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)));
     SIZE extent;
-    GetTextExtentPoint32W(dc, WidePtr(caption), static_cast<int>(caption.size()),
-                          &extent);
+    GetTextExtentPoint32W(dc, WidePtr(caption),
+                          static_cast<int>(caption.size()), &extent);
     SelectObject(dc, old);
     RECT r;
     GetClientRect(c, &r);
@@ -206,8 +215,11 @@ TEST_F(MainWindowTest, MarksStandBesideTheirSwitchesHiddenAndRed) {
   struct Case {
     int mark;
     int left, top;  // twips
-  } cases[] = {{1, 90, 1245}, {9, 90, 4125}, {10, 3090, 1245},
-               {13, 3090, 2325}, {14, 3090, 2685}};
+  } cases[] = {{1, 90, 1245},
+               {9, 90, 4125},
+               {10, 3090, 1245},
+               {13, 3090, 2325},
+               {14, 3090, 2685}};
   for (const Case& c : cases) {
     HWND mark = p.window().Mark(c.mark);
     ASSERT_NE(mark, nullptr);
@@ -269,6 +281,22 @@ TEST_F(MainWindowTest, FunctionListDisablesTheChecksAndKeepsTheirValues) {
   EXPECT_TRUE(IsWindowEnabled(p.ExtOption(0)));
 }
 
+TEST_F(MainWindowTest, AccessKeysReachTheirControls) {
+  Program p(folder_);
+  ASSERT_TRUE(p.Start());
+  auto press_alt = [&](wchar_t key) {
+    PostMessageW(p.Option(0), WM_SYSCHAR, key, 1 << 29);  // Alt held
+    uitest::Pump(p.hwnd(), 100);
+  };
+  press_alt(L'l');  // "関数ﾘｽﾄの出力(&L)"
+  EXPECT_EQ(CheckValue(p.Option(15)), 1);
+  EXPECT_FALSE(IsWindowEnabled(p.Option(0)));
+  press_alt(L'l');
+  EXPECT_EQ(CheckValue(p.Option(15)), 0);
+  press_alt(L'v');  // the label's key moves to the project-name box
+  EXPECT_TRUE(GetFocus() == p.Combo() || GetFocus() == p.ComboEdit());
+}
+
 TEST_F(MainWindowTest, CaseOptionNeedsOneOfTheNameComparingChecks) {
   Program p(folder_);
   ASSERT_TRUE(p.Start());
@@ -310,6 +338,23 @@ TEST_F(MainWindowTest, ARunShowsTheCountTheMarksAndTheShowButton) {
   EXPECT_EQ(p.window().beeps, 1);  // the end of the run
   // The marks stay although the run put the name back into the box.
   EXPECT_EQ(SendMessageW(p.Combo(), CB_GETCOUNT, 0, 0), 1);
+
+  // The next run takes them off as it starts: a clean project shows none.
+  fs::path clean = uitest::WriteProject(folder_.path() / "Clean", "Clean",
+                                        {{"Option Explicit"}});
+  p.window().SetExtOption(kExtModuleVariables, 0);
+  // Picking the name would hide the marks itself: set it while a run is
+  // being started, as the run does with its own changes.
+  p.state().window.start_pressed = true;
+  p.window().SetProjectName(uitest::Internal(clean));
+  p.state().window.start_pressed = false;
+  ASSERT_TRUE(IsWindowVisible(p.window().Mark(1)));
+  RunCheck(p);
+  EXPECT_EQ(ControlText(p.Control(kPhase)), u"エラー数 = 0");
+  for (int mark = 1; mark <= 14; ++mark) {
+    EXPECT_FALSE(IsWindowVisible(p.window().Mark(mark))) << mark;
+  }
+  EXPECT_FALSE(IsWindowVisible(p.Control(kShow)));  // nothing to show
 }
 
 TEST_F(MainWindowTest, SilentRunsEndWithoutABeep) {
@@ -364,7 +409,8 @@ TEST_F(MainWindowTest, EnterStartsARunAndEscClosesTheIdleWindow) {
     return StartsWith(ControlText(p.Control(kPhase)), u"エラー数 = ");
   }));
   ASSERT_TRUE(PumpUntil(p.hwnd(), [&] { return !p.state().window.running; }));
-  PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  // The run left the focus on the stop button.
+  PostMessageW(p.Control(kCancel), WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(PumpUntil(p.hwnd(), [&] { return p.window().closed(); }));
   // Closing saved the settings: the name is the project-name line.
   std::vector<std::string> ini =

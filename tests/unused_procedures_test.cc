@@ -4,7 +4,10 @@
 // and lines that open a procedure of the scan without being heads.
 #include "analysis/unused_procedures.h"
 
+#include <algorithm>
 #include <random>
+
+#include "analysis/text_scan.h"
 
 #include "analysis/name_matcher.h"
 #include "check_test_support.h"
@@ -191,6 +194,86 @@ TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {
     code.push_back("End Sub");
   }
   EXPECT_EQ((Rows{Unused(1, "Step0x")}), ScanModule(code));
+}
+
+// The reference scan as written, over the lines of a module whose first
+// line is its only attribute line: the names of the private procedures
+// (heads "Private Sub <name>()") that it finds used nowhere but in their
+// own bodies.
+std::vector<std::string> UnusedAsWritten(const std::vector<Str>& lines,
+                                         const std::vector<Str>& names) {
+  std::vector<int> uses(names.size());
+  bool inside = false;
+  Str current;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty() || IsCommentLine(lines[i])) continue;
+    Str t = MaskStringLiterals(StripComment(lines[i]));
+    if (!inside) {
+      size_t at = (u" " + t).find(u" Sub ");
+      if (at == Str::npos) continue;
+      inside = true;
+      current = t.substr(at + 4, t.find(u'(', at + 4) - (at + 4));
+    } else if (t == u"End Sub") {
+      inside = false;
+      current.clear();
+    } else {
+      for (size_t k = 0; k < names.size(); ++k) {
+        if (t.find(names[k]) != Str::npos && names[k] != current) ++uses[k];
+      }
+    }
+  }
+  std::vector<std::string> unused;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (uses[k] == 0) unused.push_back(ToUtf8(names[k]));
+  }
+  return unused;
+}
+
+// Random bodies made of the names, parts of them, literals and comments.
+TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
+  std::mt19937 random(11);
+  const std::vector<Str> pieces = {u"x", u" ", u"\"", u"'", u"(", u")",
+                                   u"Fo", u"oB", u"表", u"=", u"\"\""};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Str> names;
+    for (int k = 0; k < 12; ++k) {
+      Str name = k % 3 ? u"Fo" : u"表";
+      for (int j = random() % 3; j >= 0; --j) {
+        name += pieces[6 + random() % 3];
+      }
+      names.push_back(name + Decimal(k % 5));
+    }
+    names.push_back(u"DUMMY");  // found in every masked literal
+    std::vector<Str> lines = {u"Attribute VB_Name = \"Module1\""};
+    for (const Str& name : names) {
+      lines.push_back(u"Private Sub " + name + u"()");
+      for (int b = random() % 4; b > 0; --b) {
+        Str body = u"y";
+        for (int j = random() % 8; j >= 0; --j) {
+          body += random() % 3 ? pieces[random() % pieces.size()]
+                               : names[random() % names.size()];
+        }
+        lines.push_back(body);
+      }
+      lines.push_back(u"End Sub");
+    }
+    Lines utf8;
+    for (const Str& line : lines) utf8.push_back(ToUtf8(line));
+    // One row per head of an unused name (heads of one name share their
+    // uses), in the order of the heads.
+    std::vector<std::string> unused = UnusedAsWritten(lines, names);
+    std::sort(unused.begin(), unused.end());
+    unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
+    Rows expected;
+    for (size_t head = 0; head < utf8.size(); ++head) {
+      for (const std::string& name : unused) {
+        if (utf8[head] == "Private Sub " + name + "()") {
+          expected.push_back(Unused(static_cast<int>(head), name));
+        }
+      }
+    }
+    ASSERT_EQ(expected, Scan(utf8)) << "round " << round;
+  }
 }
 
 }  // namespace

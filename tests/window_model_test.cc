@@ -176,9 +176,13 @@ TEST(WindowModel, FixedLogBoxChecksFolderAndClearsTooltip) {
   EXPECT_EQ(state.window.fixed_log_tooltip, u"");
   EXPECT_EQ(state.fixed_log_folder, u"C:\\temp\\");  // kept for next time
 
+  // Only a checked box (1) runs the folder check; a greyed one (2, from a
+  // hand-edited settings file) is handled like an unchecked one.
+  host.SetExtOption(kExtFixedLog, 1);
   state.fixed_log_folder = u"C:\\gone\\";
-  host.SetExtOption(kExtFixedLog, 2);  // greyed counts as checked
-  EXPECT_EQ(state.fixed_log_folder, u"C:\\temp\\");
+  host.SetExtOption(kExtFixedLog, 2);
+  EXPECT_EQ(state.fixed_log_folder, u"C:\\gone\\");
+  EXPECT_EQ(state.window.fixed_log_tooltip, u"");
 }
 
 TEST(FixedFolder, FallbackAndCheck) {

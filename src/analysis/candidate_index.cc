@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "analysis/file_scan.h"
+
 namespace zk {
 namespace {
 
@@ -33,6 +35,18 @@ StrView EntryFile(StrView entry) {
 }
 
 }  // namespace
+
+CandidateScan::~CandidateScan() { CandidateIndex::Flush(session); }
+
+CandidateIndex& CandidateIndexOf(FileScan& s) {
+  CheckSession& session = s.ctx.state.session;
+  CandidateScan& scan = s.candidate_scan;
+  if (scan.checked) return *session.candidate_index;
+  CandidateIndex& index = CandidateIndex::Of(session);
+  scan.file_id = index.FileId(session.current_source_file);
+  scan.checked = true;
+  return index;
+}
 
 CandidateIndex& CandidateIndex::Of(CheckSession& session) {
   if (!session.candidate_index) {
@@ -69,7 +83,9 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   table_.assign(64, -1);
   items_.clear();
   names_.clear();
-  length_mask_ = 0;
+  live_lengths_.fill(0);
+  std::fill(live_filter_.begin(), live_filter_.end(), 0);
+  placeholder_names_ = 0;
   odd_.clear();
   stale_ = false;
   for (int list = 0; list < 2; ++list) {
@@ -106,10 +122,19 @@ void CandidateIndex::Index(ListId list, const Str& entry, uint32_t id) {
   uint64_t hash = HashWord(name);
   int slot = FindWord(name, hash);
   if (slot < 0) slot = InsertWord(name, hash);
-  int32_t& head = list == kModuleList ? slots_[slot].module_head
-                                      : slots_[slot].public_head;
+  WordSlot& word = slots_[slot];
+  if (!IsLive(word)) CountLive(word, +1);
+  int32_t& head = list == kModuleList ? word.module_head : word.public_head;
   items_.push_back(Item{id, file, head});
   head = static_cast<int32_t>(items_.size() - 1);
+}
+
+void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
+  StrView name = SlotName(slot);
+  live_lengths_[LengthKey(name.size())] += delta;
+  uint8_t& count = live_filter_[FilterKey(slot.hash)];
+  if (count != 255) count = static_cast<uint8_t>(count + delta);
+  if (EndsWith(name, u"ZENKARO_DUMMY")) placeholder_names_ += delta;
 }
 
 uint32_t CandidateIndex::FileId(const Str& path) {
@@ -122,8 +147,8 @@ uint32_t CandidateIndex::FileId(const Str& path) {
 }
 
 uint64_t CandidateIndex::HashWord(StrView word) {
-  uint64_t h = kHashBasis;
-  for (char16_t c : word) h = HashStep(h, c);
+  uint64_t h = 1469598103934665603ull;
+  for (char16_t c : word) h = (h ^ c) * 1099511628211ull;
   return h;
 }
 
@@ -158,7 +183,6 @@ int CandidateIndex::InsertWord(StrView word, uint64_t hash) {
   size_t i = hash & mask;
   while (table_[i] >= 0) i = (i + 1) & mask;
   table_[i] = static_cast<int32_t>(slots_.size() - 1);
-  length_mask_ |= uint64_t{1} << std::min<size_t>(word.size(), 63);
   return table_[i];
 }
 
@@ -174,6 +198,7 @@ void CandidateIndex::Grow() {
 
 void CandidateIndex::MarkUsed(int slot, uint32_t file_id) {
   WordSlot& word = slots_[slot];
+  bool was_live = IsLive(word);
   for (int32_t i = word.module_head; i >= 0; i = items_[i].next) {
     FlagDead(kModuleList, items_[i].id);
   }
@@ -188,6 +213,7 @@ void CandidateIndex::MarkUsed(int slot, uint32_t file_id) {
       link = &item.next;
     }
   }
+  if (was_live && !IsLive(word)) CountLive(word, -1);
 }
 
 bool CandidateIndex::HasRemovable(int slot, uint32_t file_id) const {

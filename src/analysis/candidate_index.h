@@ -11,6 +11,7 @@
 #ifndef ZENKARO_ANALYSIS_CANDIDATE_INDEX_H_
 #define ZENKARO_ANALYSIS_CANDIDATE_INDEX_H_
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,8 @@
 
 namespace zk {
 
+struct FileScan;
+
 class CandidateIndex {
  public:
   enum ListId { kModuleList = 0, kPublicList = 1 };
@@ -26,8 +29,9 @@ class CandidateIndex {
   // The index of the session, created on first use and brought in step with
   // its lists.
   static CandidateIndex& Of(CheckSession& session);
-  // Removes the flagged entries from the session's lists (no-op when there
-  // is no index or nothing is flagged). Never throws.
+  // Removes the flagged entries from the session's lists, keeping the order
+  // of the others. Does nothing when there is no index, nothing is flagged,
+  // or the lists were changed by others meanwhile. Never throws.
   static void Flush(CheckSession& session) noexcept;
 
   // Appends entry to the list and indexes it.
@@ -40,13 +44,23 @@ class CandidateIndex {
   // path of the file being scanned (exact text).
   uint32_t FileId(const Str& path);
 
-  // The names of the live entries that are plain words: not empty and free
-  // of the word boundary characters. Whether one of them is `word`.
-  // `hash` is HashWord(word).
+  // Entry names that are plain words (not empty, free of the word boundary
+  // characters " (#.-,;)$&@!%") are kept in word slots. The slot of `word`,
+  // whether or not entries of that name are still live, or -1; `hash` is
+  // HashWord(word).
   int FindWord(StrView word, uint64_t hash) const;
-  bool MayBeWordLength(size_t n) const {
-    return (length_mask_ >> (n < 63 ? n : 63)) & 1;
+  // False when no live plain name has the word's length, or none its hash
+  // in a small counting filter: a cheap test before FindWord, which names
+  // already used (the most common words of a body) seldom pass.
+  bool MayBeWordLength(size_t length) const {
+    return live_lengths_[LengthKey(length)] != 0;
   }
+  bool MayBeWord(uint64_t hash) const {
+    return live_filter_[FilterKey(hash)] != 0;
+  }
+  // Live plain names ending in the word of the literal placeholder
+  // ("ZENKARO_DUMMY"): words of a masked line can end so.
+  bool HasPlaceholderNames() const { return placeholder_names_ != 0; }
   // Flags every live entry of the module list named by word slot `slot`,
   // and every live entry of the public list whose file differs from
   // `file_id`.
@@ -67,12 +81,7 @@ class CandidateIndex {
   // up by one.
   void MarkOddUsed(size_t i);
 
-  // FNV-1a over the characters; HashStep lets a caller hash a word while
-  // it reads it.
-  static constexpr uint64_t kHashBasis = 1469598103934665603ull;
-  static uint64_t HashStep(uint64_t hash, char16_t c) {
-    return (hash ^ c) * 1099511628211ull;
-  }
+  // FNV-1a over the characters.
   static uint64_t HashWord(StrView word);
   static bool IsPlainWord(StrView name);
 
@@ -105,6 +114,17 @@ class CandidateIndex {
   StrView SlotName(const WordSlot& slot) const {
     return StrView(names_).substr(slot.name_offset, slot.name_length);
   }
+  static bool IsLive(const WordSlot& slot) {
+    return slot.module_head >= 0 || slot.public_head >= 0;
+  }
+  // Keeps the filters of MayBeWord in step: delta is +1 when the slot's
+  // name becomes live, -1 when its last entry was flagged.
+  void CountLive(const WordSlot& slot, int delta);
+  static size_t LengthKey(size_t n) { return n < 63 ? n : 63; }
+  static constexpr size_t kFilterSize = size_t{1} << 16;
+  static size_t FilterKey(uint64_t hash) {
+    return (hash >> 32) & (kFilterSize - 1);
+  }
 
   ListState lists_[2];
   size_t live_[2] = {0, 0};
@@ -112,7 +132,10 @@ class CandidateIndex {
   std::vector<int32_t> table_;  // open addressing: slot index or -1
   std::vector<Item> items_;
   Str names_;
-  uint64_t length_mask_ = 0;
+  std::array<uint32_t, 64> live_lengths_{};  // live names per LengthKey
+  // Live names per FilterKey; a counter that reached 255 stays there.
+  std::vector<uint8_t> live_filter_ = std::vector<uint8_t>(kFilterSize);
+  uint32_t placeholder_names_ = 0;
   std::vector<OddEntry> odd_;
   std::unordered_map<Str, uint32_t> files_;
   Str cached_path_;
@@ -120,6 +143,11 @@ class CandidateIndex {
   bool has_cached_file_ = false;
   bool stale_ = false;  // rebuild before the next use
 };
+
+// The session's index for the file being scanned, with the file's id in
+// s.candidate_scan. Nobody else touches the candidate lists while a file is
+// scanned, so the index is checked against them once per file.
+CandidateIndex& CandidateIndexOf(FileScan& s);
 
 }  // namespace zk
 

@@ -199,18 +199,47 @@ void HandleLine(FileScan& s, Str& line) {
 
 enum class ScanEnd { kEndOfFile, kCancelled };
 
-// The main loop. Throws AnalysisError (and WriteError) on failure.
-ScanEnd ScanLines(FileScan& s, TextReader& reader) {
+// A source file read one physical line ahead, so that the main loop knows
+// whether the file has another line before it yields to the window: the
+// scan yields once per logical line and not once more at the end.
+class LookaheadReader : public TextReader {
+ public:
+  explicit LookaheadReader(TextReader& reader) : reader_(reader) {}
+  // True when no physical line is left (or reading failed).
+  bool AtEnd() {
+    if (!ahead_) ahead_ = reader_.ReadLine(&next_);
+    return !ahead_;
+  }
+  bool ReadLine(Str* text, std::string* raw) override {
+    if (raw != nullptr) raw->clear();
+    if (AtEnd()) return false;
+    ahead_ = false;
+    text->swap(next_);
+    return true;
+  }
+  bool failed() const override { return reader_.failed(); }
+
+ private:
+  TextReader& reader_;
+  Str next_;
+  bool ahead_ = false;
+};
+
+// The main loop, until the end of the file. Throws AnalysisError (and
+// WriteError) on failure.
+ScanEnd ScanLines(FileScan& s, TextReader& file) {
+  LookaheadReader reader(file);
   Str line;
   for (;;) {
-    s.ctx.host.YieldToWindow();
-    if (s.session().cancel_requested) return ScanEnd::kCancelled;
-    s.current_line.clear();
-    if (!ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
-                         &s.line_counter)) {
+    if (reader.AtEnd()) {
       if (reader.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
       return ScanEnd::kEndOfFile;
     }
+    s.ctx.host.YieldToWindow();
+    if (s.session().cancel_requested) return ScanEnd::kCancelled;
+    s.current_line.clear();
+    ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                    &s.line_counter);
     line = s.current_line;
     HandleLine(s, line);
   }

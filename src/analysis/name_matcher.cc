@@ -4,30 +4,17 @@
 #include <utility>
 
 namespace zk {
+namespace {
+
+// A node with this many edges or more gets a table of its ASCII edges.
+constexpr size_t kDenseEdges = 4;
+
+}  // namespace
 
 NameMatcher::NameMatcher(const std::vector<Str>& names)
     : next_name_(names.size(), -1), seen_(names.size(), 0) {
   root_ascii_.fill(-1);
   Build(names);
-}
-
-int32_t NameMatcher::Child(int32_t node, char16_t c) const {
-  if (node == 0 && c < 128) return root_ascii_[c];
-  const Node& n = nodes_[node];
-  auto begin = edge_chars_.begin() + n.edge_begin;
-  auto end = edge_chars_.begin() + n.edge_end;
-  auto it = std::lower_bound(begin, end, c);
-  if (it == end || *it != c) return -1;
-  return edge_targets_[it - edge_chars_.begin()];
-}
-
-int32_t NameMatcher::Step(int32_t node, char16_t c) const {
-  for (;;) {
-    int32_t next = Child(node, c);
-    if (next >= 0) return next;
-    if (node == 0) return 0;
-    node = nodes_[node].fail;
-  }
 }
 
 void NameMatcher::Build(const std::vector<Str>& names) {
@@ -56,13 +43,20 @@ void NameMatcher::Build(const std::vector<Str>& names) {
   for (size_t node = 0; node < edges.size(); ++node) {
     auto& out = edges[node];
     std::sort(out.begin(), out.end());
-    nodes_[node].edge_begin = static_cast<uint32_t>(edge_chars_.size());
+    Node& n = nodes_[node];
+    n.edge_begin = static_cast<uint32_t>(edge_chars_.size());
+    if (node > 0 && out.size() >= kDenseEdges) {
+      n.dense = static_cast<int32_t>(dense_.size() / 128);
+      dense_.resize(dense_.size() + 128, -1);
+    }
     for (const auto& e : out) {
       edge_chars_.push_back(e.first);
       edge_targets_.push_back(e.second);
-      if (node == 0 && e.first < 128) root_ascii_[e.first] = e.second;
+      if (e.first >= 128) continue;
+      if (node == 0) root_ascii_[e.first] = e.second;
+      if (n.dense >= 0) dense_[n.dense * 128 + e.first] = e.second;
     }
-    nodes_[node].edge_end = static_cast<uint32_t>(edge_chars_.size());
+    n.edge_end = static_cast<uint32_t>(edge_chars_.size());
   }
   // Fail and output links, breadth first (a node's fail target is shallower).
   std::vector<int32_t> queue;
@@ -78,6 +72,10 @@ void NameMatcher::Build(const std::vector<Str>& names) {
       nodes_[v].output = fail.first_name >= 0 ? nodes_[v].fail : fail.output;
       queue.push_back(v);
     }
+  }
+  for (size_t node = 1; node < nodes_.size(); ++node) {
+    Node& n = nodes_[node];
+    n.report = n.first_name >= 0 ? static_cast<int32_t>(node) : n.output;
   }
 }
 

@@ -4,6 +4,7 @@
 #ifndef ZENKARO_ANALYSIS_NAME_MATCHER_H_
 #define ZENKARO_ANALYSIS_NAME_MATCHER_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,8 @@ class NameMatcher {
     int32_t fail = 0;
     int32_t output = -1;  // nearest node on the fail chain ending a name
     int32_t first_name = -1;  // names ending here: chain through next_name_
+    int32_t report = -1;  // this node when it ends a name, else output
+    int32_t dense = -1;   // block of dense_ for its ASCII edges, if many
     uint32_t edge_begin = 0, edge_end = 0;  // in edge_chars_/edge_targets_
   };
 
@@ -39,10 +42,35 @@ class NameMatcher {
   std::vector<char16_t> edge_chars_;  // sorted within each node
   std::vector<int32_t> edge_targets_;
   std::array<int32_t, 128> root_ascii_;  // root's edges for ASCII, -1: none
+  // Blocks of 128 ASCII edges (-1: none) of the nodes with many edges.
+  std::vector<int32_t> dense_;
   std::vector<int32_t> next_name_;       // per name number
   std::vector<uint32_t> seen_;           // per name number: scan stamp
   uint32_t stamp_ = 0;
 };
+
+inline int32_t NameMatcher::Child(int32_t node, char16_t c) const {
+  if (node == 0 && c < 128) return root_ascii_[c];
+  const Node& n = nodes_[node];
+  if (n.dense >= 0 && c < 128) return dense_[n.dense * 128 + c];
+  if (n.edge_end - n.edge_begin == 1) {  // the common case inside a name
+    return edge_chars_[n.edge_begin] == c ? edge_targets_[n.edge_begin] : -1;
+  }
+  auto begin = edge_chars_.begin() + n.edge_begin;
+  auto end = edge_chars_.begin() + n.edge_end;
+  auto it = std::lower_bound(begin, end, c);
+  if (it == end || *it != c) return -1;
+  return edge_targets_[it - edge_chars_.begin()];
+}
+
+inline int32_t NameMatcher::Step(int32_t node, char16_t c) const {
+  for (;;) {
+    int32_t next = Child(node, c);
+    if (next >= 0) return next;
+    if (node == 0) return 0;
+    node = nodes_[node].fail;
+  }
+}
 
 template <typename Found>
 void NameMatcher::Scan(StrView text, Found&& found) {
@@ -52,8 +80,8 @@ void NameMatcher::Scan(StrView text, Found&& found) {
   }
   int32_t node = 0;
   for (char16_t c : text) {
-    // Most characters of a line start no name: stay at the root cheaply.
     if (node == 0 && c < 128) {
+      // Most characters of a line start no name: stay at the root cheaply.
       node = root_ascii_[c];
       if (node < 0) {
         node = 0;
@@ -62,8 +90,8 @@ void NameMatcher::Scan(StrView text, Found&& found) {
     } else {
       node = Step(node, c);
     }
-    int32_t hit = nodes_[node].first_name >= 0 ? node : nodes_[node].output;
-    for (; hit > 0; hit = nodes_[hit].output) {
+    for (int32_t hit = nodes_[node].report; hit > 0;
+         hit = nodes_[hit].output) {
       for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {
         if (seen_[k] == stamp_) continue;
         seen_[k] = stamp_;

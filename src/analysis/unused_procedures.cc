@@ -43,29 +43,40 @@ ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
   return result;
 }
 
-// The reference scan's own state over one file.
+// The reference scan's own state over one file. The use counts of the
+// entries tell used procedures from unused ones: a name seen used is no
+// longer looked for, and the scan ends once every entry is used.
 class ReferenceScan {
  public:
   explicit ReferenceScan(std::vector<PrivateProcedure>& procs)
-      : procs_(procs), names_(CollectNames(procs)), matcher_(Distinct()) {}
+      : procs_(procs), names_(CollectNames(procs)) {
+    SearchUnusedNames();
+  }
 
   // One logical line of the file (reference form). Returns false once every
   // entry has been seen used: the rest of the file cannot change the report.
   bool Line(const Str& line);
 
  private:
-  const std::vector<Str>& Distinct() const { return names_.names; }
+  void SearchUnusedNames();
+  const Str& Cleaned(const Str& line);
   void OpenProcedure(const Str& text);
   void CountUses(const Str& text);
+  void UseName(size_t k);
+  void UseUnnamed();
   void Use(size_t entry);
 
   std::vector<PrivateProcedure>& procs_;
   ProcedureNames names_;
-  NameMatcher matcher_;
+  // The names still unused when the matcher was built (a used name need not
+  // be looked for again), by their number in the matcher.
+  std::unique_ptr<NameMatcher> matcher_;
+  std::vector<size_t> searched_;
+  size_t searched_unused_ = 0;  // names_.unused then
   bool header_seen_ = false;
   bool in_procedure_ = false;  // RefScanInProcedure
   Str current_;                // the current procedure's name
-  Str masked_;                 // the line without comment and literals
+  Str cleaned_;                // see Cleaned()
 };
 
 bool IsEndLine(const Str& text) {
@@ -89,22 +100,61 @@ bool ReferenceScan::Line(const Str& line) {
     return true;
   }
   if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
-  // Without quotes or apostrophes there is nothing to cut off or mask (the
-  // logical line is trimmed already).
-  bool plain = std::none_of(line.begin(), line.end(), [](char16_t c) {
-    return c == u'"' || c == u'\'';
-  });
-  if (!plain) masked_ = MaskStringLiterals(StripComment(line));
-  const Str& text = plain ? line : masked_;
   if (!in_procedure_) {
-    OpenProcedure(text);
-  } else if (IsEndLine(text)) {
-    in_procedure_ = false;
-    current_.clear();
+    OpenProcedure(Cleaned(line));
+  } else if (StartsWith(line, u"End ")) {
+    const Str& text = Cleaned(line);
+    if (IsEndLine(text)) {
+      in_procedure_ = false;
+      current_.clear();
+    } else {
+      CountUses(text);
+    }
   } else {
-    CountUses(text);
+    CountUses(Cleaned(line));
   }
   return names_.unused > 0;
+}
+
+void ReferenceScan::SearchUnusedNames() {
+  std::vector<Str> names;
+  searched_.clear();
+  for (size_t k = 0; k < names_.names.size(); ++k) {
+    if (procs_[names_.entries[k].front()].use_count != 0) continue;
+    names.push_back(names_.names[k]);
+    searched_.push_back(k);
+  }
+  matcher_ = std::make_unique<NameMatcher>(names);
+  searched_unused_ = names_.unused;
+}
+
+// The line without its comment and with its literals masked, as
+// MaskStringLiterals(StripComment(line)) gives it, in one walk. Without
+// quotes or apostrophes that is the line itself (a logical line is
+// trimmed).
+const Str& ReferenceScan::Cleaned(const Str& line) {
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n && line[i] != u'"' && line[i] != u'\'') ++i;
+  if (i == n) return line;
+  cleaned_.assign(line, 0, i);
+  while (i < n && line[i] != u'\'') {
+    if (line[i] != u'"') {
+      cleaned_ += line[i++];
+      continue;
+    }
+    size_t close = SkipStringLiteral(line, i + 1);
+    if (close >= n) {
+      // An unclosed literal runs to the end, and masking then leaves the
+      // whole line as it is.
+      cleaned_ = TrimRight(line);
+      return cleaned_;
+    }
+    cleaned_ += kLiteralPlaceholder;
+    i = close + 1;
+  }
+  while (!cleaned_.empty() && cleaned_.back() == u' ') cleaned_.pop_back();
+  return cleaned_;
 }
 
 // A line that holds " Sub ", " Function " or " Property " opens a procedure
@@ -133,10 +183,20 @@ void ReferenceScan::OpenProcedure(const Str& text) {
 // A procedure line: every name it holds (no word test) counts as a use,
 // except the current procedure's own name.
 void ReferenceScan::CountUses(const Str& text) {
-  matcher_.Scan(text, [this](size_t k) {
-    if (names_.names[k] == current_) return;
-    for (size_t e : names_.entries[k]) Use(e);
-  });
+  matcher_->Scan(text, [this](size_t m) { UseName(searched_[m]); });
+  UseUnnamed();
+  // Once half the names looked for are used, look for the others only.
+  if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
+    SearchUnusedNames();
+  }
+}
+
+void ReferenceScan::UseName(size_t k) {
+  if (names_.names[k] == current_) return;
+  for (size_t e : names_.entries[k]) Use(e);
+}
+
+void ReferenceScan::UseUnnamed() {
   if (!current_.empty()) {
     for (size_t e : names_.unnamed) Use(e);
   }

@@ -1,7 +1,7 @@
 // Entry point of Zenkaro.exe: the program's state, the platform and the main
 // window; the start-up, the window's message loop, the end.
 #include <windows.h>
-
+// After <windows.h>, whose types they use:
 #include <commctrl.h>
 #include <objbase.h>
 

@@ -214,12 +214,13 @@ class SecondPassScope {
   std::array<bool, 13> saved_;
 };
 
+// Every member goes to the analysis, also after a stop: the analysis then
+// opens it (message 107 when it cannot), shows its path, yields once and
+// ends at once.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
                  ResultFile& out) {
   int count = 0;
   for (const ProjectMember& m : members) {
-    // A stop ends the project's analysis at once.
-    if (ctx.state.session.cancel_requested) break;
     ctx.state.session.current_source_file = m.path;
     count += CheckSourceFile(ctx, m.kind, out);
   }
@@ -232,7 +233,6 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    ResultFile& out) {
   SecondPassScope scope(ctx.state);
   for (const ProjectMember& m : members) {
-    if (ctx.state.session.cancel_requested) break;
     ctx.state.session.current_source_file = m.path;
     CheckSourceFile(ctx, m.kind, out);
   }

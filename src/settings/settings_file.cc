@@ -259,7 +259,8 @@ bool SettingsWriter::Run() {
       Copy(raw);
     }
   }
-  if (state == kInStateSection) WriteBlock();
+  // A file that ends before the block's first line gets no block: the
+  // window state is kept only where the old file has a place for it.
   return ok_ && !old_.failed();
 }
 

@@ -34,8 +34,7 @@ Str FixedFolderDialogTitle(const Str& folder) {
          folder + u"\"";
 }
 
-int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM,
-                                  LPARAM) {
+int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
   if (message == BFFM_INITIALIZED && g_initial_selection != nullptr) {
     Str folder = *g_initial_selection;
     if (!folder.empty()) folder.pop_back();  // the trailing "\"

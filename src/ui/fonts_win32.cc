@@ -7,9 +7,9 @@ namespace zk {
 namespace {
 
 constexpr const wchar_t* kFaces[] = {
-    L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic", L"IPA Pゴシック",
-    L"VL PGothic",      L"Noto Sans CJK JP", L"IPAGothic", L"IPAゴシック",
-    L"MS UI Gothic",
+    L"ＭＳ Ｐゴシック", L"MS PGothic",  L"IPAPGothic",
+    L"IPA Pゴシック",   L"VL PGothic",  L"Noto Sans CJK JP",
+    L"IPAGothic",       L"IPAゴシック", L"MS UI Gothic",
 };
 
 int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD,

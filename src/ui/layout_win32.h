@@ -18,13 +18,13 @@ constexpr int kMarkOffsetTop = 105;
 enum class FontKind { kNormal, kBold, kMark };
 
 enum class ControlKind {
-  kLabel,        // static text, access key allowed
-  kPlainLabel,   // static text shown as is ("&" in a path is no access key)
-  kMark,         // an NG mark
-  kCombo,        // editable text with a drop-down list
+  kLabel,       // static text, access key allowed
+  kPlainLabel,  // static text shown as is ("&" in a path is no access key)
+  kMark,        // an NG mark
+  kCombo,       // editable text with a drop-down list
   kButton,
-  kCheck,        // check box
-  kPushCheck,    // check box drawn as a button that stays pressed
+  kCheck,      // check box
+  kPushCheck,  // check box drawn as a button that stays pressed
   kFrame,
 };
 

@@ -4,8 +4,6 @@
 #include <shellapi.h>
 
 #include <cmath>
-#include <cstdio>
-#include <iterator>
 
 #include "run/check_run.h"
 #include "run/messages.h"
@@ -32,7 +30,8 @@ constexpr wchar_t kDesignCaption[] = L"ZENKARO Ver0.";
 constexpr wchar_t kMessageTitle[] = L"ZENKARO";
 constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// Posted once the window is on screen: the first activation.
+// Posted as the window comes on screen: its first activation, which may
+// start the automatic run once the window's messages flow.
 constexpr UINT kFormActivateMessage = WM_APP + 1;
 // A yield pumps the window's messages at most this often (milliseconds), so
 // that a run of millions of lines does not spend its time asking an empty
@@ -126,7 +125,7 @@ MainWindow::~MainWindow() {
   }
 }
 
-// --- creation ---------------------------------------------------------------
+// --- creation -------------------------------------------------------------
 
 bool MainWindow::Create() {
   WNDCLASSEXW wc = {};
@@ -134,12 +133,14 @@ bool MainWindow::Create() {
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance_;
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_ZENKARO));
-  wc.hIconSm = wc.hIcon;
+  wc.hIconSm = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ZENKARO), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                 LR_DEFAULTCOLOR));
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc) &&
-      GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return false;
   }
   RECT outer = {0, 0, twips_.X(kClientWidthTwips),
@@ -148,10 +149,9 @@ bool MainWindow::Create() {
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
   const WindowState& w = state().window;
-  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kDesignCaption,
-                  kWindowStyle, twips_.X(std::lround(w.left)),
-                  twips_.Y(std::lround(w.top)), width, height, nullptr,
-                  nullptr, instance_, this);
+  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kDesignCaption, kWindowStyle,
+                  twips_.X(std::lround(w.left)), twips_.Y(std::lround(w.top)),
+                  width, height, nullptr, nullptr, instance_, this);
   if (hwnd_ == nullptr) return false;
   created_ = true;
   // The placement on the screen works with the real outer size.
@@ -172,7 +172,8 @@ HFONT MainWindow::FontFor(FontKind kind) const {
 
 HWND MainWindow::CreateControl(const ControlSpec& spec) {
   int height = twips_.Y(spec.height);
-  // A combo box's height includes its drop-down list.
+  // A combo box's height includes its drop-down list; the box itself takes
+  // the height its font needs (300 twips with the designed font).
   if (spec.kind == ControlKind::kCombo) height += kRecentShown * twips_.Y(300);
   HWND control = CreateWindowExW(
       0, ClassOf(spec.kind), spec.caption, StyleOf(spec), twips_.X(spec.left),
@@ -180,8 +181,8 @@ HWND MainWindow::CreateControl(const ControlSpec& spec) {
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_,
       nullptr);
   if (control == nullptr) return nullptr;
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)),
-               FALSE);
+  SendMessageW(control, WM_SETFONT,
+               reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
   if (spec.kind == ControlKind::kCheck) WidenToCaption(control, spec);
   return control;
 }
@@ -208,7 +209,6 @@ bool MainWindow::CreateControls() {
     HWND control = CreateControl(specs[i]);
     if (control == nullptr) return false;
     if (specs[i].kind == ControlKind::kCombo) {
-      FitComboHeight(control, twips_.Y(specs[i].height));
       SetWindowSubclass(control, ComboProc, 1,
                         reinterpret_cast<DWORD_PTR>(this));
       DragAcceptFiles(control, TRUE);
@@ -216,23 +216,6 @@ bool MainWindow::CreateControls() {
   }
   marks_[0] = Control(IDC_LBL_ERROR_MARK_BASE);
   return true;
-}
-
-// Makes the closed combo box `height` pixels tall: its selection field
-// follows the item height, by an offset that differs between systems.
-void MainWindow::FitComboHeight(HWND combo, int height) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    RECT r;
-    GetWindowRect(combo, &r);
-    int off = height - (r.bottom - r.top);
-    if (off == 0) return;
-    LRESULT item =
-        SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (item == CB_ERR || item + off <= 0) return;
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
-    char b[200]; wsprintfA(b, "combo item=%d h=%d off=%d\n", (int)item, (int)(r.bottom-r.top), off);
-    fputs(b, stderr);
-  }
 }
 
 // CreateErrorMarks: mark k + 1 beside chkOption(k) for k = 0..12, mark 14
@@ -273,7 +256,7 @@ HWND MainWindow::Mark(int index) const {
   return index >= 0 && index < 15 ? marks_[index] : nullptr;
 }
 
-// --- start-up and end ----------------------------------------------------------
+// --- start-up and end ------------------------------------------------------
 
 bool MainWindow::Load(const Str& command_line) {
   ScreenSize screen{twips_.ToTwipsX(GetSystemMetrics(SM_CXSCREEN)),
@@ -326,6 +309,7 @@ void MainWindow::OnDestroyed() {
   if (tooltip_ != nullptr) DestroyWindow(tooltip_);
   tooltip_ = nullptr;
   for (HWND& mark : marks_) mark = nullptr;
+  focus_ = nullptr;
   CloseHelp();
   hwnd_ = nullptr;
   state().window.visible = false;
@@ -342,7 +326,7 @@ int MainWindow::RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-// --- window operations of the run ------------------------------------------
+// --- window operations of the run -----------------------------------------
 
 void MainWindow::YieldToWindow() {
   ULONGLONG now = GetTickCount64();
@@ -375,7 +359,7 @@ void MainWindow::ShowMessageBox(const Str& text) {
 
 void MainWindow::Beep() { MessageBeep(0); }
 
-// --- handlers -------------------------------------------------------------------
+// --- handlers -------------------------------------------------------------
 
 void MainWindow::cmdStart_Click() {
   WindowState& w = state().window;
@@ -432,7 +416,8 @@ void MainWindow::cboVbpFileName_Click() {
   LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
   if (n == CB_ERR) return;
   std::wstring text(n + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  SendMessageW(combo, CB_GETLBTEXT, index,
+               reinterpret_cast<LPARAM>(text.data()));
   Str picked = FromWide(text.c_str());
   if (picked == ProjectName()) {
     cboVbpFileName_Change();
@@ -480,10 +465,12 @@ void MainWindow::OnCommand(int id, int code) {
     if (code == BN_CLICKED) OnSwitchClicked(id);
     return;
   }
+  if (id == IDCANCEL) {  // Esc: cmdCancel is the cancel button only while idle
+    if (!state().window.running) cmdCancel_Click();
+    return;
+  }
+  if (code == BN_CLICKED && !IsWindowEnabled(Control(id))) return;
   switch (id) {
-    case IDCANCEL:  // Esc: cmdCancel is the cancel button only while idle
-      if (!state().window.running) cmdCancel_Click();
-      return;
     case IDC_CMD_START:
       if (code == BN_CLICKED) cmdStart_Click();
       return;
@@ -509,7 +496,7 @@ void MainWindow::OnCommand(int id, int code) {
   }
 }
 
-// --- presentation ------------------------------------------------------------
+// --- presentation ---------------------------------------------------------
 
 void MainWindow::OnWindowStateChanged() { Present(); }
 
@@ -583,7 +570,8 @@ void MainWindow::PresentRunState(const WindowState& w, bool all) {
     SetWindowTextW(Control(IDC_CMD_CANCEL), WidePtr(w.cancel_caption));
   }
   if (all || w.show_button_visible != shown_.show_button_visible) {
-    ShowWindow(Control(IDC_CMD_SHOW), w.show_button_visible ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(Control(IDC_CMD_SHOW),
+               w.show_button_visible ? SW_SHOWNA : SW_HIDE);
   }
   if (all || w.vbp_label != shown_.vbp_label) {
     SetWindowTextW(Control(IDC_LBL_VBP_NAME), WidePtr(w.vbp_label));
@@ -622,7 +610,8 @@ void MainWindow::SetTooltip(const Str& text) {
   tool.hwnd = hwnd_;
   tool.uId = reinterpret_cast<UINT_PTR>(Control(ExtOptionId(kExtFixedLog)));
   tool.lpszText = const_cast<wchar_t*>(WidePtr(text));
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0,
+               reinterpret_cast<LPARAM>(&tool));
 }
 
 // The user moved the window: its place in twips follows. A place set by the
@@ -638,7 +627,31 @@ void MainWindow::OnMoved() {
   shown_.top = w.top;
 }
 
-// --- painting and messages ---------------------------------------------------
+// The keyboard focus stays on the control that had it when the window is
+// left and comes back to it (the first control the first time).
+void MainWindow::OnActivate(bool active) {
+  if (!active) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
+    return;
+  }
+  HWND target = focus_ != nullptr && IsWindow(focus_)
+                    ? focus_
+                    : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (target != nullptr) SetFocus(target);
+}
+
+// WM_NEXTDLGCTL as a dialog handles it: the control given (lparam set), or
+// the next (wparam 0) or previous tab stop from the focused control. An
+// access key on a label arrives as the label, then "next".
+void MainWindow::OnNextControl(WPARAM wparam, LPARAM lparam) {
+  HWND target = LOWORD(lparam) != 0
+                    ? reinterpret_cast<HWND>(wparam)
+                    : GetNextDlgTabItem(hwnd_, GetFocus(), wparam != 0);
+  if (target != nullptr && IsChild(hwnd_, target)) SetFocus(target);
+}
+
+// --- painting and messages ------------------------------------------------
 
 // Shape1 (a grey outline) and the white lines Line1 and Line2 over its right
 // and bottom edges: the sunken box around the switches.
@@ -709,12 +722,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       OnMoved();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && !activate_posted_ &&
-          state().window.visible) {
-        activate_posted_ = true;
-        PostMessageW(hwnd_, kFormActivateMessage, 0, 0);
-      }
-      break;
+      OnActivate(LOWORD(wparam) != WA_INACTIVE);
+      return 0;
+    case WM_NEXTDLGCTL:  // from the dialog manager: an access key, Tab
+      OnNextControl(wparam, lparam);
+      return 0;
     case kFormActivateMessage:
       Form_Activate();
       return 0;

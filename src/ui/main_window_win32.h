@@ -83,13 +83,14 @@ class MainWindow : public WindowModel {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam,
                                      LPARAM lparam);
   static LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wparam,
-                                    LPARAM lparam, UINT_PTR id,
-                                    DWORD_PTR data);
+                                    LPARAM lparam, UINT_PTR id, DWORD_PTR data);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(int id, int code);
   void OnSwitchClicked(int id);
   void OnComboEdited();
   void OnMoved();
+  void OnActivate(bool active);
+  void OnNextControl(WPARAM wparam, LPARAM lparam);
   void OnDestroyed();
   LRESULT OnCtlColorStatic(HDC dc, HWND control);
   void Paint();
@@ -97,7 +98,6 @@ class MainWindow : public WindowModel {
   bool CreateControls();
   bool CreateErrorMarks();
   void CreateTooltip();
-  void FitComboHeight(HWND combo, int height);
   HWND CreateControl(const ControlSpec& spec);
   void WidenToCaption(HWND box, const ControlSpec& spec);
   HFONT FontFor(FontKind kind) const;
@@ -118,13 +118,14 @@ class MainWindow : public WindowModel {
   Twips twips_;
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
+  HWND focus_ = nullptr;  // the focused control while the window is inactive
   HWND marks_[15] = {};
   HFONT fonts_[3] = {};
   ResultViewer viewer_;
 
-  WindowState shown_;        // what the controls show
-  bool presented_ = false;   // shown_ is valid
-  int presenting_ = 0;       // > 0 while Present changes controls
+  WindowState shown_;       // what the controls show
+  bool presented_ = false;  // shown_ is valid
+  int presenting_ = 0;      // > 0 while Present changes controls
   bool created_ = false;
   bool activate_posted_ = false;
   bool close_pending_ = false;

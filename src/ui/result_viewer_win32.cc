@@ -54,12 +54,12 @@ Str TextViewerProbePath(const Str& temp) {
 }
 
 Str FindTextViewer() {
-  std::string probe = ToAnsiText(TextViewerProbePath(EnvironmentValue(L"TEMP")));
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  std::string probe =
+      ToAnsiText(TextViewerProbePath(EnvironmentValue(L"TEMP")));
+  HANDLE file =
+      CreateFileA(probe.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Str();
   Str viewer = ExecutableFor(probe);
   CloseHandle(file);
@@ -80,8 +80,8 @@ bool StartCommandLine(const Str& command_line) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
     return false;
   }
   CloseHandle(process.hThread);
@@ -93,7 +93,8 @@ void ResultViewer::Show(HWND owner, const Str& path, bool csv_output) {
   if (LowerAscii(path.size() >= 4 ? StrView(path).substr(path.size() - 4)
                                   : StrView(path)) == u".csv" ||
       csv_output) {
-    if (!OpenByAssociation(owner, path)) StartCommandLine(NotepadCommandLine(path));
+    if (!OpenByAssociation(owner, path))
+      StartCommandLine(NotepadCommandLine(path));
     return;
   }
   if (viewer_program_.empty()) viewer_program_ = FindTextViewer();

@@ -8,8 +8,8 @@ std::string ToAnsiText(StrView text) {
   if (text.empty()) return std::string();
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   int n = static_cast<int>(text.size());
-  int size = WideCharToMultiByte(CP_ACP, 0, wide, n, nullptr, 0, nullptr,
-                                 nullptr);
+  int size =
+      WideCharToMultiByte(CP_ACP, 0, wide, n, nullptr, 0, nullptr, nullptr);
   std::string out(size, '\0');
   WideCharToMultiByte(CP_ACP, 0, wide, n, out.data(), size, nullptr, nullptr);
   return out;

@@ -135,7 +135,7 @@ void WindowModel::cboVbpFileName_Change() {
 
 void WindowModel::chkExtOption_Click(int index) {
   if (index != kExtFixedLog) return;
-  if (IsOn(state_.window.chk_ext_option[kExtFixedLog])) {
+  if (state_.window.chk_ext_option[kExtFixedLog] == 1) {
     OnFixedLogChecked();
   } else {
     state_.window.fixed_log_tooltip.clear();

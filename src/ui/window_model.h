@@ -38,8 +38,8 @@ class WindowModel : public RunHost {
   // The box's change handling (typed, set by code, or picked from the list):
   // takes the last results off the window unless Start is being handled.
   void cboVbpFileName_Change();
-  // chkExtOption(2) changed: the fixed-folder check when it is on (a greyed
-  // box counts as on), otherwise the tooltip is cleared; the folder stays.
+  // chkExtOption(2) changed: the fixed-folder check when it is checked (1),
+  // otherwise (0, or 2 greyed) the tooltip is cleared; the folder stays.
   virtual void chkExtOption_Click(int index);
 
   ProgramState& state() { return state_; }

@@ -11,8 +11,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 1;
   }
   const wchar_t* line = GetCommandLineW();
-  int n = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr,
-                              nullptr);
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(n > 0 ? n - 1 : 0, '\0');
   WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), n, nullptr, nullptr);
   utf8 += "\n";

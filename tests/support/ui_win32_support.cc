@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/win32_text_win32.h"
 #include "ui/resource.h"
+#include "ui/win32_text_win32.h"
 
 namespace zk {
 namespace uitest {
@@ -43,12 +43,17 @@ fs::path HelpFile() {
 
 // --- files ----------------------------------------------------------------
 
-TempFolder::TempFolder() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
+TempFolder::TempFolder()
+    : TempFolder([] {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        return fs::path(temp);
+      }()) {}
+
+TempFolder::TempFolder(const fs::path& parent) {
   std::wstring name = L"zk_ui_" + std::to_wstring(GetCurrentProcessId()) +
                       L"_" + std::to_wstring(g_folder_serial++);
-  path_ = fs::path(temp) / name;
+  path_ = parent / name;
   fs::remove_all(path_);
   fs::create_directories(path_);
 }
@@ -73,6 +78,15 @@ Str Internal(const fs::path& path) {
   return text;
 }
 
+void RemoveResultFiles(const fs::path& folder) {
+  std::vector<fs::path> results;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    Str ext = UpperAscii(FromWide(entry.path().extension().wstring().c_str()));
+    if (ext == u".ERR" || ext == u".CSV") results.push_back(entry.path());
+  }
+  for (const fs::path& result : results) fs::remove(result);
+}
+
 void WriteAnsiFile(const fs::path& path,
                    const std::vector<std::string>& lines) {
   std::ofstream out(path, std::ios::binary);
@@ -94,18 +108,21 @@ void WriteSettings(const fs::path& folder, const std::string& position,
                    const std::string& project, const std::string& switches,
                    const std::string& fix_path,
                    const std::vector<std::string>& recent) {
-  std::vector<std::string> lines = {"; ZENKARO.INI for a window test", "",
-                                    "[WINDOW]", position,
-                                    "\"" + project + "\"", switches,
+  std::vector<std::string> lines = {"; ZENKARO.INI for a window test",
+                                    "",
+                                    "[WINDOW]",
+                                    position,
+                                    "\"" + project + "\"",
+                                    switches,
                                     "FixPath=" + fix_path};
   for (size_t i = 0; i < std::max<size_t>(7, recent.size()); ++i) {
     lines.push_back("Recent" + std::to_string(i + 1) + "=" +
                     (i < recent.size() ? recent[i] : ""));
   }
   for (const char* line :
-       {"", "[USERWORD]", "0,DoEvents,DoEventsを呼んでいます", "",
-        "[CONTROL]", "TextBox,Text", "Label,Caption", "CheckBox,Value", "",
-        "[BYVAL]", "Long,&", "Integer,%", "String,$"}) {
+       {"", "[USERWORD]", "0,DoEvents,DoEventsを呼んでいます", "", "[CONTROL]",
+        "TextBox,Text", "Label,Caption", "CheckBox,Value", "", "[BYVAL]",
+        "Long,&", "Integer,%", "String,$"}) {
     lines.push_back(line);
   }
   WriteAnsiFile(folder / "ZENKARO.INI", lines);
@@ -130,7 +147,8 @@ fs::path WriteProject(const fs::path& folder, const std::string& name,
   return project;
 }
 
-// --- the platform -------------------------------------------------------------
+// --- the platform
+// -------------------------------------------------------------
 
 RelocatedPlatform::RelocatedPlatform(const Str& program_path)
     : inner_(MakeSystemPlatform()), program_path_(program_path) {}
@@ -169,10 +187,13 @@ Str RelocatedPlatform::FromAnsi(const std::string& bytes) {
 }
 int RelocatedPlatform::AnsiWidth(char16_t c) { return inner_->AnsiWidth(c); }
 
-// --- the program in process -----------------------------------------------------
+// --- the program in process
+// -----------------------------------------------------
 
-Program::Program(const TempFolder& folder)
-    : platform_(folder.internal() + u"Zenkaro.exe") {
+Program::Program(const TempFolder& folder) : Program(folder.path()) {}
+
+Program::Program(const fs::path& program_folder)
+    : platform_(Internal(program_folder) + u"\\Zenkaro.exe") {
   static bool initialised = [] {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls = {sizeof(controls),
@@ -195,14 +216,12 @@ bool Program::Start(const Str& command_line) {
   if (!window_->Load(command_line)) return false;
   window_->Show();
   // The first activation is posted; it has run once it cleared the flag.
-  return PumpUntil(
-      window_->hwnd(),
-      [this] { return !state_.flags.first_activation || window_->closed(); });
+  return PumpUntil(window_->hwnd(), [this] {
+    return !state_.flags.first_activation || window_->closed();
+  });
 }
 
-HWND Program::Option(int index) {
-  return Control(IDC_CHK_OPTION_BASE + index);
-}
+HWND Program::Option(int index) { return Control(IDC_CHK_OPTION_BASE + index); }
 HWND Program::ExtOption(int index) {
   return Control(IDC_CHK_EXT_OPTION_BASE + index);
 }
@@ -215,8 +234,8 @@ HWND Program::ComboEdit() {
 
 bool PumpUntil(HWND dialog_window, const std::function<bool()>& done,
                int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() +
-             std::chrono::milliseconds(timeout_ms);
+  auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return done();
     MSG msg;
@@ -235,7 +254,8 @@ bool PumpUntil(HWND dialog_window, const std::function<bool()>& done,
 }
 
 void Pump(HWND dialog_window, int ms) {
-  PumpUntil(dialog_window, [] { return false; }, ms);
+  PumpUntil(
+      dialog_window, [] { return false; }, ms);
 }
 
 Str ControlText(HWND control) {
@@ -294,7 +314,8 @@ Str TooltipText(HWND tooltip, HWND owner, HWND tool) {
   return FromWide(buffer);
 }
 
-// --- dialogs ----------------------------------------------------------------------
+// --- dialogs
+// ----------------------------------------------------------------------
 
 namespace {
 
@@ -325,6 +346,70 @@ HWND FindDialog(DWORD thread_id) {
   return search.found;
 }
 
+namespace {
+
+struct ProcessSearch {
+  DWORD process_id;
+  const wchar_t* class_name;
+  HWND found;
+};
+
+BOOL CALLBACK NoteProcessWindow(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  wchar_t name[64];
+  if (process != search->process_id || GetClassNameW(hwnd, name, 64) == 0 ||
+      wcscmp(name, search->class_name) != 0 || !IsWindowVisible(hwnd)) {
+    return TRUE;
+  }
+  search->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name) {
+  ProcessSearch search = {process_id, class_name, nullptr};
+  EnumWindows(NoteProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindProcessDialog(DWORD process_id) {
+  return FindProcessWindow(process_id, L"#32770");
+}
+
+ChildProcess::ChildProcess(const Str& command_line) {
+  std::wstring line(WidePtr(command_line));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    return;
+  }
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  id_ = info.dwProcessId;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ == nullptr) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+}
+
+int ChildProcess::Wait(int timeout_ms) {
+  if (process_ == nullptr) return -1;
+  if (WaitForSingleObject(process_, timeout_ms) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return static_cast<int>(code);
+}
+
 Str MessageBoxText(HWND dialog) {
   HWND text = GetDlgItem(dialog, 0xFFFF);
   return text == nullptr ? Str() : ControlText(text);
@@ -341,8 +426,8 @@ DialogWatcher::~DialogWatcher() {
 }
 
 void DialogWatcher::Run(std::function<int(HWND)> act, int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() +
-             std::chrono::milliseconds(timeout_ms);
+  auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!stop_ && !answered_) {
     HWND dialog = FindDialog(thread_id_);
     if (dialog != nullptr) {

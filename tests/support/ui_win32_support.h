@@ -34,6 +34,8 @@ fs::path HelpFile();  // empty when the build made no help file
 class TempFolder {
  public:
   TempFolder();
+  // A fresh folder under `parent` instead of TEMP.
+  explicit TempFolder(const fs::path& parent);
   ~TempFolder();
   const fs::path& path() const { return path_; }
   // The folder as the program names it, ending in "\".
@@ -50,16 +52,18 @@ void WriteAnsiFile(const fs::path& path, const std::vector<std::string>& lines);
 std::vector<std::string> ReadAnsiLines(const fs::path& path);
 // The settings file of the program with the window-state block replaced:
 // position "top,left", project name line, the 20 switches and the folder.
-void WriteSettings(const fs::path& folder, const std::string& position,
-                   const std::string& project,
-                   const std::string& switches =
-                       "1,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0",
-                   const std::string& fix_path = "",
-                   const std::vector<std::string>& recent = {});
+void WriteSettings(
+    const fs::path& folder, const std::string& position,
+    const std::string& project,
+    const std::string& switches = "1,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0",
+    const std::string& fix_path = "",
+    const std::vector<std::string>& recent = {});
 // A project of one module per entry of `modules` (its source lines).
 fs::path WriteProject(const fs::path& folder, const std::string& name,
                       const std::vector<std::vector<std::string>>& modules);
 Str Internal(const fs::path& path);
+// Removes result files (.ERR, .CSV) anywhere under folder.
+void RemoveResultFiles(const fs::path& folder);
 
 // The build's platform with the program's file placed in another folder.
 class RelocatedPlatform : public Platform {
@@ -102,6 +106,8 @@ class CountingWindow : public MainWindow {
 class Program {
  public:
   explicit Program(const TempFolder& folder);
+  // The program's file in another folder (its ZENKARO.INI is read there).
+  explicit Program(const fs::path& program_folder);
   ~Program();
   // Create, Load, Show, then pumps until the first activation is done.
   bool Start(const Str& command_line = u"");
@@ -162,6 +168,27 @@ class DialogWatcher {
 
 // The visible dialog of the given thread, or null.
 HWND FindDialog(DWORD thread_id);
+// The visible dialog of another process, or null.
+HWND FindProcessDialog(DWORD process_id);
+// The top-level window of a class that belongs to a process, or null.
+HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name);
+
+// A program started as a process of its own; ended (if still running) and
+// its handles closed on destruction.
+class ChildProcess {
+ public:
+  // command_line: the whole line, program included.
+  explicit ChildProcess(const Str& command_line);
+  ~ChildProcess();
+  bool started() const { return process_ != nullptr; }
+  DWORD id() const { return id_; }
+  // Waits for the end; returns the exit code, or -1 on the time limit.
+  int Wait(int timeout_ms);
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
 // The text of a message box (its static text 0xFFFF).
 Str MessageBoxText(HWND dialog);
 

@@ -1,0 +1,71 @@
+#!/bin/bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting
+# from the seed corpus in fuzz/corpus (which stays untouched: new inputs go
+# to a working corpus in the build folder). A crash, a leak, a broken check
+# or a hang (-timeout) stops that target and leaves its input in
+# <build>/artifacts/<target>/; the script then exits non-zero.
+#
+#   fuzz/run-fuzzers.sh [seconds per target (default 60)] [target ...]
+#
+# Environment: ZENKARO_FUZZ_BUILD (default build/fuzz), ZENKARO_JOBS. A single
+# input is replayed with
+#   <build>/fuzz/<target> <file>
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${ZENKARO_FUZZ_BUILD:-$root/build/fuzz}"
+jobs="${ZENKARO_JOBS:-$(nproc)}"
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_source_file fuzz_project fuzz_settings fuzz_command_line
+           fuzz_cp932)
+fi
+
+# The longest input each target gets (the seeds of the project target hold
+# several files).
+max_len() {
+  case "$1" in
+    fuzz_project) echo 65536 ;;
+    fuzz_source_file) echo 16384 ;;
+    fuzz_command_line) echo 1024 ;;
+    *) echo 8192 ;;
+  esac
+}
+
+cmake -S "$root" -B "$build" -DZENKARO_FUZZ=ON -DZENKARO_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+failed=()
+printf '\n%-18s %10s %8s %s\n' target executions seconds result
+for t in "${targets[@]}"; do
+  work="$build/corpus/$t"
+  artifacts="$build/artifacts/$t"
+  log="$build/$t.log"
+  mkdir -p "$work" "$artifacts"
+  status=0
+  "$build/fuzz/$t" "$work" "$root/fuzz/corpus/$t" \
+    -dict="$root/fuzz/zenkaro.dict" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 ||
+    status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" |
+    tail -1)
+  if [ "$status" -eq 0 ]; then
+    result=clean
+  else
+    result="FAILED (see $log and $artifacts)"
+    failed+=("$t")
+  fi
+  printf '%-18s %10s %8s %s\n' "$t" "${runs:-?}" "${took:-?}" "$result"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "run-fuzzers: failed: ${failed[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,489 @@
+// The text routines and line checks against plain, step-by-step versions
+// written with 1-based positions as a VB6 programmer would write them
+// (Mid, InStr, recursion for nested parentheses). The product's routines
+// use faster shapes (one pass, iteration, tables); on every input of small
+// alphabets both must give the same answers.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/body_checks.h"
+#include "analysis/locals.h"
+#include "analysis/text_scan.h"
+#include "check_test_support.h"
+#include "text/compare.h"
+#include "text/like.h"
+
+namespace zk {
+namespace {
+
+// --- 1-based helpers -----------------------------------------------------
+
+long Len(StrView s) { return static_cast<long>(s.size()); }
+
+// The character at 1-based p, or 0 when there is none.
+char16_t Ch(StrView s, long p) {
+  return (p >= 1 && p <= Len(s)) ? s[p - 1] : u'\0';
+}
+
+// Mid(s, p, n); n < 0 means to the end.
+Str Mid(StrView s, long p, long n = -1) {
+  if (p > Len(s) || n == 0) return Str();
+  if (p < 1) p = 1;
+  size_t count = n < 0 ? StrView::npos : static_cast<size_t>(n);
+  return Str(s.substr(p - 1, count));
+}
+
+// InStr(start, s, w) for a non-empty w: 1-based position or 0.
+long InStr(long start, StrView s, StrView w) {
+  if (start > Len(s)) return 0;
+  size_t at = s.find(w, start - 1);
+  return at == StrView::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+bool OneOf(StrView set, char16_t c) {
+  return c != u'\0' && set.find(c) != StrView::npos;
+}
+
+// --- the routines, step by step -------------------------------------------
+
+long RefSkipStringLiteral(StrView t, long pos) {
+  long p = pos;
+  while (p <= Len(t)) {
+    if (Ch(t, p) == u'"') {
+      if (Ch(t, p + 1) == u'"') {
+        p += 2;
+        continue;
+      }
+      return p;
+    }
+    ++p;
+  }
+  return Len(t) + 1;
+}
+
+// Recursive on purpose: the inputs here are short.
+long RefFindCloseParen(StrView t, long pos) {
+  long p = pos;
+  while (p <= Len(t)) {
+    char16_t c = Ch(t, p);
+    if (c == u'"') {
+      p = RefSkipStringLiteral(t, p + 1) + 1;
+    } else if (c == u'(') {
+      p = RefFindCloseParen(t, p + 1) + 1;
+    } else if (c == u')') {
+      return p;
+    } else {
+      ++p;
+    }
+  }
+  return Len(t) + 1;
+}
+
+Str RefStripComment(StrView t) {
+  const long n = Len(t);
+  long i = 1;
+  while (i <= n) {
+    char16_t c = Ch(t, i);
+    if (c == u'\'') break;
+    if (c == u'"') i = RefSkipStringLiteral(t, i + 1);
+    ++i;
+  }
+  return TrimRight(Mid(t, 1, i - 1));
+}
+
+Str RefMaskStringLiterals(StrView text) {
+  Str t(text);
+  for (;;) {
+    long open = InStr(1, t, u"\"");
+    if (open == 0) return t;
+    long q = InStr(open + 1, t, u"\"");
+    while (q != 0 && Ch(t, q + 1) == u'"') q = InStr(q + 2, t, u"\"");
+    if (q == 0) return Str(text);
+    t = Mid(t, 1, open - 1) + kLiteralPlaceholder + Mid(t, q + 1);
+  }
+}
+
+std::vector<ArgElement> RefSplitArguments(StrView t) {
+  std::vector<ArgElement> out;
+  const long n = Len(t);
+  long pos = 1, start = 1;
+  Str head;
+  bool group = false;
+  auto element = [&](long end) {
+    out.push_back({(group ? head : Str()) + Mid(t, start, end - start), group});
+  };
+  while (pos <= n) {
+    if (Ch(t, pos) == u'"') pos = RefSkipStringLiteral(t, pos + 1) + 1;
+    if (Ch(t, pos) == u'(') {
+      head = Mid(t, start, pos - start);
+      pos = RefFindCloseParen(t, pos + 1) + 1;
+      start = pos;
+      group = true;
+    } else if (Mid(t, pos, 2) == u", ") {
+      element(pos);
+      group = false;
+      pos += 2;
+      start = pos;
+    } else {
+      ++pos;
+    }
+  }
+  if (group || pos > start) element(pos);
+  return out;
+}
+
+bool RefContainsWord(StrView t, StrView w) {
+  for (long i = InStr(1, t, w); i != 0; i = InStr(i + 1, t, w)) {
+    long a = i + Len(w);
+    bool before = i == 1 || OneOf(u" (#.-", Ch(t, i - 1));
+    bool after = a > Len(t) || OneOf(u" ,;().$&#@!%", Ch(t, a));
+    if (before && after) return true;
+  }
+  return false;
+}
+
+int RefUseCount(StrView line, StrView name) {
+  int count = 0;
+  for (long i = InStr(1, line, name); i != 0;
+       i = InStr(i + Len(name), line, name)) {
+    long a = i + Len(name);
+    bool before = i == 1 || OneOf(u" (,#=-", Ch(line, i - 1));
+    bool after = a > Len(line) || OneOf(u" ().,;:", Ch(line, a)) ||
+                 OneOf(u"$%&#!@", Ch(line, a));
+    if (before && after) ++count;
+  }
+  return count;
+}
+
+// InStr in CompareMode: text mode compares the folded texts.
+long InStrMode(long start, StrView s, StrView w, int mode) {
+  if (mode != 1) return InStr(start, s, w);
+  return InStr(start, FoldCase(s), FoldCase(w));
+}
+
+// The names that the kind-5 check reports for the line, in order.
+std::vector<Str> RefStringFunctions(StrView line, const std::vector<Str>& names,
+                                    int mode) {
+  std::vector<Str> found;
+  const Str m = RefMaskStringLiterals(line);
+  for (long k = 0; k < static_cast<long>(names.size()); ++k) {
+    const Str& n = names[k];
+    long p = 1;
+    while (p <= Len(m)) {
+      long f = InStrMode(p, m, n, mode);
+      if (f == 0) break;
+      long a = f + Len(n);
+      if ((f != 1 && !OneOf(u" (.,", Ch(m, f - 1))) || Ch(m, a) == u'$') {
+        p = a;
+        continue;
+      }
+      if (k <= 20) {
+        if (Ch(m, a) != u'(') {
+          p = a;
+          continue;
+        }
+      } else {
+        if (k == 25 && f > 3 && Mid(m, f - 3, 2) == u"On") break;
+        if (a <= Len(m) && !OneOf(u" ().,", Ch(m, a))) {
+          p = a;
+          continue;
+        }
+      }
+      found.push_back(n);
+      p = a;
+    }
+  }
+  return found;
+}
+
+// The properties that the kind-6 check reports for the line, in order:
+// (control name, default property) pairs, searched one control at a time.
+std::vector<Str> RefDefaultProperties(
+    StrView line, const std::vector<std::pair<Str, Str>>& controls, int mode) {
+  std::vector<Str> found;
+  if (InStr(1, line, u".WriteProperty(") != 0) return found;
+  for (const auto& [name, v] : controls) {
+    long p = 1;
+    while (p <= Len(line)) {
+      long f = InStrMode(p, line, name, mode);
+      if (f == 0) break;
+      long a = f + Len(name);
+      long c = a;
+      if (Ch(line, a) == u'(') c = RefFindCloseParen(line, a + 1) + 1;
+      if (Ch(line, c) == u'.' && Mid(line, c + 1, Len(v)) == v &&
+          Ch(line, c + 1 + Len(v)) != u'.') {
+        found.push_back(v);
+      }
+      p = a;
+    }
+  }
+  return found;
+}
+
+// Like, by trying every way a "*" can stretch (recursion: the patterns
+// here are short). Returns false for a malformed pattern too; `bad` tells.
+struct RefLike {
+  StrView pattern;
+  bool bad = false;
+
+  // The "]" of the list opening at p (0-based), or npos.
+  size_t ListEnd(size_t p) const { return pattern.find(u']', p + 1); }
+
+  // Whether c is in the list [begin, end); marks a descending range bad.
+  bool InList(size_t begin, size_t end, char16_t c) {
+    bool in = false;
+    for (size_t q = begin; q < end; ++q) {
+      if (q + 2 < end && pattern[q + 1] == u'-') {
+        if (pattern[q] > pattern[q + 2]) bad = true;
+        in = in || (pattern[q] <= c && c <= pattern[q + 2]);
+        q += 2;
+      } else {
+        in = in || pattern[q] == c;
+      }
+    }
+    return in;
+  }
+
+  bool Match(StrView text, size_t p) {
+    if (p == pattern.size()) return text.empty();
+    char16_t e = pattern[p];
+    if (e == u'*') {
+      for (size_t k = 0; k <= text.size(); ++k)
+        if (Match(text.substr(k), p + 1)) return true;
+      return false;
+    }
+    if (e == u'[') {
+      size_t end = ListEnd(p);
+      if (end == StrView::npos) {
+        bad = true;
+        return false;
+      }
+      if (end == p + 1) return Match(text, end + 1);  // "[]": nothing
+      size_t begin = p + 1;
+      bool negated = pattern[begin] == u'!' && begin + 1 <= end;
+      if (negated) ++begin;
+      bool in = !text.empty() && InList(begin, end, text[0]);
+      if (text.empty() || in == negated) return false;
+      return Match(text.substr(1), end + 1);
+    }
+    if (text.empty()) return false;
+    bool one = e == u'?' || (e == u'#' ? (text[0] >= u'0' && text[0] <= u'9')
+                                       : e == text[0]);
+    return one && Match(text.substr(1), p + 1);
+  }
+};
+
+// Well formed: every "[" has its "]" and no list holds a descending range.
+bool RefWellFormed(StrView pattern) {
+  RefLike probe{pattern};
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] != u'[') continue;
+    size_t end = probe.ListEnd(p);
+    if (end == StrView::npos) return false;
+    size_t begin = p + 1;
+    if (begin < end && pattern[begin] == u'!') ++begin;
+    probe.InList(begin, end, u'\0');
+    if (probe.bad) return false;
+    p = end;
+  }
+  return true;
+}
+
+// --- inputs --------------------------------------------------------------
+
+std::string U8(StrView s) { return ToUtf8(s); }
+
+// Every text up to `max_length` characters over `alphabet`.
+std::vector<Str> AllTexts(StrView alphabet, size_t max_length) {
+  std::vector<Str> texts = {Str()};
+  for (size_t begin = 0, length = 1; length <= max_length; ++length) {
+    size_t end = texts.size();
+    for (size_t i = begin; i < end; ++i)
+      for (char16_t c : alphabet) texts.push_back(texts[i] + c);
+    begin = end;
+  }
+  return texts;
+}
+
+// A line made of `count` tokens drawn from `tokens`.
+Str RandomLine(std::mt19937& random, const std::vector<Str>& tokens,
+               int count) {
+  Str line;
+  for (int i = 0; i < count; ++i) line += tokens[random() % tokens.size()];
+  return line;
+}
+
+// --- the text routines ---------------------------------------------------
+
+// Compares every routine with its step-by-step version on one text.
+void ExpectSameAsTheSteps(const Str& t) {
+  const long n = Len(t);
+  for (long pos = 1; pos <= n + 1; ++pos) {
+    ASSERT_EQ(RefSkipStringLiteral(t, pos) - 1,
+              static_cast<long>(SkipStringLiteral(t, pos - 1)))
+        << U8(t) << " @" << pos;
+    ASSERT_EQ(RefFindCloseParen(t, pos) - 1,
+              static_cast<long>(FindCloseParen(t, pos - 1)))
+        << U8(t) << " @" << pos;
+  }
+  ASSERT_EQ(RefStripComment(t), StripComment(t)) << U8(t);
+  ASSERT_EQ(RefMaskStringLiterals(t), MaskStringLiterals(t)) << U8(t);
+  std::vector<ArgElement> want = RefSplitArguments(t);
+  std::vector<ArgElement> got = SplitArguments(t);
+  ASSERT_EQ(want.size(), got.size()) << U8(t);
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(want[i].text, got[i].text) << U8(t) << " #" << i;
+    ASSERT_EQ(want[i].is_array, got[i].is_array) << U8(t) << " #" << i;
+  }
+}
+
+TEST(LiteralTextScanTest, EveryShortTextOfTheListCharacters) {
+  for (const Str& t : AllTexts(u"\"(), a'", 6)) {
+    ExpectSameAsTheSteps(t);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(LiteralTextScanTest, LongerTextsOfTheListCharacters) {
+  const std::vector<Str> tokens = {u"\"", u"\"\"", u"(", u")", u", ",
+                                   u",",  u" ",    u"a", u"'", u"b()"};
+  std::mt19937 random(31);
+  for (int round = 0; round < 20000; ++round) {
+    ExpectSameAsTheSteps(RandomLine(random, tokens, 1 + random() % 16));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(LiteralTextScanTest, WholeWordsAndUses) {
+  for (const Str& t : AllTexts(u"ab (.$_,", 6)) {
+    for (StrView w : {StrView(u"a"), StrView(u"ab"), StrView(u"aba")}) {
+      ASSERT_EQ(RefContainsWord(t, w), ContainsWord(t, w))
+          << U8(t) << " / " << U8(w);
+    }
+  }
+}
+
+TEST(LiteralTextScanTest, LikeAsEveryStretchOfTheStars) {
+  const std::vector<Str> texts = AllTexts(u"ab1-!", 3);
+  for (const Str& pattern : AllTexts(u"a*?#[]!-1", 5)) {
+    const bool well_formed = RefWellFormed(pattern);
+    for (const Str& text : texts) {
+      RefLike ref{pattern};
+      LikeResult want = !well_formed         ? LikeResult::kBadPattern
+                        : ref.Match(text, 0) ? LikeResult::kMatch
+                                             : LikeResult::kNoMatch;
+      ASSERT_EQ(static_cast<int>(want),
+                static_cast<int>(MatchLike(text, pattern)))
+          << U8(text) << " Like " << U8(pattern);
+    }
+  }
+}
+
+// --- the line checks -----------------------------------------------------
+
+using LiteralCheckTest = CheckTest;
+
+// The words of the kind-5 rows, in order.
+std::vector<Str> ReportedWords(const Rows& rows) {
+  std::vector<Str> words;
+  const std::string lead = "String型関数 ";
+  for (const std::string& row : rows) {
+    size_t at = row.find(lead);
+    if (at == std::string::npos) continue;
+    at += lead.size();
+    words.push_back(FromUtf8(row.substr(at, row.find("$ の", at) - at)));
+  }
+  return words;
+}
+
+TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
+  const std::vector<Str> tokens = {
+      u"Mid", u"B",  u"Left",  u"left",    u"Trim",   u"L",    u"Error",
+      u"On ", u"On", u"on ",   u" ",       u"(",      u")",    u"$",
+      u".",   u",",  u"\"",    u"Dir",     u"DIR",    u"Str",  u"ing",
+      u"x",   u"#",  u"Input", u"Command", u"ＭＩＤ", u"Ｍid", u"Ｅrror",
+  };
+  const std::vector<Str>& names = state_.tables.string_function_names;
+  std::mt19937 random(2024);
+  size_t reported = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Str line = RandomLine(random, tokens, 1 + random() % 12);
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kModule);
+      CheckStringFunctions(s, line);
+      std::vector<Str> want = RefStringFunctions(line, names, mode);
+      ASSERT_EQ(want, ReportedWords(DirectRows()))
+          << U8(line) << " mode " << mode;
+      reported += want.size();
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+}
+
+// The words of the kind-6 rows, in order.
+std::vector<Str> ReportedProperties(const Rows& rows) {
+  std::vector<Str> words;
+  const std::string lead = "既定ﾌﾟﾛﾊﾟﾃｨ ";
+  for (const std::string& row : rows) {
+    size_t at = row.find(lead);
+    if (at == std::string::npos) continue;
+    at += lead.size();
+    words.push_back(FromUtf8(row.substr(at, row.find(" の", at) - at)));
+  }
+  return words;
+}
+
+TEST_F(LiteralCheckTest, DefaultPropertiesAsTheSearchOfEachControl) {
+  state_.tables.control_defaults = {{u"ListBox", u"Text"},
+                                    {u"Label", u"Caption"}};
+  const std::vector<std::pair<Str, Str>> controls = {{u"List1", u"Text"},
+                                                     {u"L", u"Caption"}};
+  const std::vector<Str> tokens = {
+      u"List1",    u"list1", u"L",     u"(",    u")",
+      u"\"",       u"\"\"",  u".Text", u".",    u"a",
+      u".Caption", u"T",     u" ",     u"Text", u".WriteProperty(",
+  };
+  std::mt19937 random(4711);
+  size_t reported = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Str line = RandomLine(random, tokens, 1 + random() % 16);
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kForm);
+      s.controls = {{u"List1", 0, true}, {u"L", 1, false}};
+      CheckDefaultProperties(s, line);
+      std::vector<Str> want = RefDefaultProperties(line, controls, mode);
+      ASSERT_EQ(want, ReportedProperties(DirectRows()))
+          << U8(line) << " mode " << mode;
+      reported += want.size();
+    }
+  }
+  EXPECT_GT(reported, 300u);  // the lines do hold such references
+}
+
+TEST_F(LiteralCheckTest, UseCountsAsTheSearchOfEachName) {
+  const std::vector<Str> tokens = {u"a", u"ab", u"b", u" ", u"(", u",", u"=",
+                                   u"-", u"+",  u".", u"$", u":", u"_", u"#"};
+  std::mt19937 random(77);
+  int uses = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Str line = RandomLine(random, tokens, 1 + random() % 10);
+    FileScan& s = Direct(kModule);
+    s.locals = {{u"a", 0, 1}, {u"ab", 0, 1}, {u"aba", 0, 1}, {u"", 0, 1}};
+    CountLocalUses(s, line);
+    for (const LocalEntry& e : s.locals) {
+      int want = e.name.empty() ? 0 : RefUseCount(line, e.name);
+      ASSERT_EQ(want, e.use_count) << U8(line) << " / " << U8(e.name);
+      uses += want;
+    }
+  }
+  EXPECT_GT(uses, 1000);
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,406 @@
+// Whole runs that meet a failing machine: a result file that cannot be made,
+// a disk that fills up part-way, a member that vanishes between the passes,
+// a folder that cannot be made current, files that cannot be read, a stop
+// at any point. Whatever happens, the run shows the specified message or
+// failure record, goes on with what follows, keeps every line it had
+// written, closes every file and ends idle in the folder it started from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "run/check_run.h"
+#include "run/messages.h"
+#include "run/state.h"
+#include "settings/startup.h"
+#include "settings/tables.h"
+#include "support/fake_host.h"
+#include "support/memory_platform.h"
+#include "support/tracking_platform.h"
+
+namespace zk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Str kGroup = u"C:\\g\\Group.vbg";
+const Str kResultA = u"C:\\g\\one\\A.ERR";
+const Str kResultB = u"C:\\g\\two\\B.ERR";
+
+// A group of two projects. A's members: Use.bas uses a global declared in
+// Decl.bas, which comes later, so only the cross-reference pass sees the
+// use; Decl.bas also has an unused private variable and an unused global.
+void AddGroup(MemoryPlatform& m) {
+  m.AddFile(kGroup,
+            {"VBGROUP 5.0", "Project=one\\A.vbp", "Project=two\\B.vbp"});
+  m.AddFile(u"C:\\g\\one\\A.vbp",
+            {"Type=Exe", "Module=Use; Use.bas", "Module=Decl; Decl.bas"});
+  m.AddFile(
+      u"C:\\g\\one\\Use.bas",
+      {"Attribute VB_Name = \"Use\"", "Option Explicit", "Public Sub Touch()",
+       "    gShared = gShared + 1", "    DoEvents", "End Sub"});
+  m.AddFile(
+      u"C:\\g\\one\\Decl.bas",
+      {"Attribute VB_Name = \"Decl\"", "Option Explicit",
+       "Public gShared As Long", "Public gLonely As Long",
+       "Private mUnused As Long", "Sub NoScope()", "    Beep", "End Sub"});
+  m.AddFile(u"C:\\g\\two\\B.vbp", {"Type=Exe", "Module=Plain; Plain.bas"});
+  m.AddFile(u"C:\\g\\two\\Plain.bas",
+            {"Attribute VB_Name = \"Plain\"", "Public Sub Later()", "    Beep",
+             "End Sub"});
+}
+
+// Message text with %1 replaced, as UTF-8.
+std::string Message(int id, const std::string& with = "") {
+  std::string text = ToUtf8(MessageText(id));
+  size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, with);
+  return text;
+}
+
+bool IsPrefix(const Lines& part, const Lines& whole) {
+  return part.size() <= whole.size() &&
+         std::equal(part.begin(), part.end(), whole.begin());
+}
+
+bool Holds(const Lines& lines, const std::string& part) {
+  for (const std::string& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A memory machine seen through the handle counter, with the writes to one
+// file failing after a given number of lines (a disk that fills up while
+// that file is written).
+class Machine : public TrackingPlatform {
+ public:
+  Machine() : TrackingPlatform(memory), host(state, this) {
+    memory.AddFolder(u"C:\\start");
+    memory.SetCurrentFolder(u"C:\\start");
+    FillBuiltInTables(&state.tables);
+    state.tables.user_words = {{0, u"DoEvents", u"DoEventsを呼んでいます"}};
+    state.tables.control_defaults = {{u"TextBox", u"Text"}};
+    for (int k = 0; k < 13; ++k) state.window.chk_option[k] = 1;
+    AddGroup(memory);
+  }
+
+  std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
+                                            WriteMode mode) override {
+    std::unique_ptr<TextWriter> w = TrackingPlatform::OpenTextWrite(path, mode);
+    if (!w || UpperAscii(path) != UpperAscii(full_disk_file)) return w;
+    return std::make_unique<FullDisk>(std::move(w), full_disk_after_lines);
+  }
+
+  void Run(const Str& name = kGroup) {
+    state.window.project_name = name;
+    cmdStart_Click(ctx);
+  }
+  Lines Result(const Str& path) { return memory.Utf8Lines(path); }
+
+  // What every run leaves behind, however it ended.
+  void ExpectCleanEnd() {
+    EXPECT_TRUE(OpenFiles().empty()) << ToUtf8(OpenFiles().front());
+    EXPECT_FALSE(state.window.running);
+    EXPECT_FALSE(state.session.cancel_requested);
+    EXPECT_FALSE(state.session.second_pass);
+    EXPECT_EQ(memory.CurrentFolder(), u"C:\\start");
+  }
+
+  MemoryPlatform memory;
+  ProgramState state;
+  FakeHost host;
+  Context ctx{*this, host, state};
+  Str full_disk_file;
+  int full_disk_after_lines = 0;
+
+ private:
+  class FullDisk : public TextWriter {
+   public:
+    FullDisk(std::unique_ptr<TextWriter> inner, int lines)
+        : inner_(std::move(inner)), left_(lines) {}
+    bool WriteLine(StrView text) override {
+      if (left_-- <= 0) return lost_ = false;
+      return inner_->WriteLine(text);
+    }
+    bool WriteRawLine(const std::string& bytes) override {
+      if (left_-- <= 0) return lost_ = false;
+      return inner_->WriteRawLine(bytes);
+    }
+    bool Close() override { return inner_->Close() && lost_; }
+
+   private:
+    std::unique_ptr<TextWriter> inner_;
+    int left_;
+    bool lost_ = true;  // false once a line was refused
+  };
+};
+
+// The total shown after a run ("エラー数 = n").
+std::string Total(long long n) { return "エラー数 = " + std::to_string(n); }
+
+// The results of an undisturbed run, to compare the others with.
+struct CleanRun {
+  CleanRun() {
+    Machine m;
+    m.Run();
+    a = m.Result(kResultA);
+    b = m.Result(kResultB);
+    phase = ToUtf8(m.state.window.phase_text);
+    yields = m.host.yields;
+    Machine only_b;
+    only_b.Run(u"C:\\g\\two\\B.vbp");
+    b_phase = ToUtf8(only_b.state.window.phase_text);
+  }
+  Lines a, b;
+  std::string phase, b_phase;  // the totals of the group and of B alone
+  int yields;
+};
+
+const CleanRun& Clean() {
+  static const CleanRun run;
+  return run;
+}
+
+constexpr size_t kHeaderLines = 2;  // title and empty line: tables filled
+
+TEST(ReliabilityFaults, TheUndisturbedRunIsTheYardstick) {
+  const CleanRun& c = Clean();
+  EXPECT_TRUE(Holds(c.a, "> DoEvents"));
+  EXPECT_TRUE(Holds(c.a, "gLonely"));
+  EXPECT_TRUE(Holds(c.a, "mUnused"));
+  EXPECT_FALSE(Holds(c.a, "gShared"));      // used, seen by the second pass
+  EXPECT_TRUE(Holds(c.b, "Plain.bas(0)"));  // no "Option Explicit"
+  EXPECT_EQ(c.b_phase, Total(1));
+  EXPECT_NE(c.phase, c.b_phase);
+}
+
+TEST(ReliabilityFaults, AResultFileThatCannotBeMadeSkipsTheProject) {
+  Machine m;
+  m.memory.fail_open_write.insert(kResultA);
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
+  EXPECT_FALSE(m.memory.HasFile(kResultA));
+  for (const Str& p : m.memory.opened_for_read) {
+    EXPECT_EQ(p.find(u"A.vbp"), Str::npos) << "project A was read";
+  }
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  EXPECT_EQ(ToUtf8(m.state.window.phase_text), Clean().b_phase);
+  m.ExpectCleanEnd();
+}
+
+// The disk fills up after every possible number of lines of A's result
+// file: what fitted stays, the project adds nothing, B is checked as usual.
+TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
+  const Lines& all = Clean().a;
+  for (int k = 0; k <= static_cast<int>(all.size()); ++k) {
+    SCOPED_TRACE("lines that fit: " + std::to_string(k));
+    Machine m;
+    m.full_disk_file = kResultA;
+    m.full_disk_after_lines = k;
+    m.Run();
+    EXPECT_EQ(m.Result(kResultA), Lines(all.begin(), all.begin() + k));
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    // A header that cannot be written is message 105; a later line ends
+    // the project silently (an unexpected failure of the project).
+    bool complete = k == static_cast<int>(all.size());
+    EXPECT_EQ(m.host.Utf8Messages(), k < static_cast<int>(kHeaderLines)
+                                         ? Lines{Message(105)}
+                                         : Lines{});
+    EXPECT_EQ(ToUtf8(m.state.window.phase_text),
+              complete ? Clean().phase : Clean().b_phase);
+    m.ExpectCleanEnd();
+  }
+}
+
+TEST(ReliabilityFaults, AMemberThatVanishesBeforeTheSecondPass) {
+  Machine m;
+  int opened = 0;
+  m.memory.before_open_read = [&](const Str& path) {
+    if (path == u"Use.bas" && ++opened == 2) {
+      m.memory.RemoveFile(u"C:\\g\\one\\Use.bas");
+    }
+  };
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(107, "Use.bas")});
+  // The first pass is whole; the use in the vanished file went unseen, so
+  // the global it uses is reported too, after the other variables.
+  Lines a = m.Result(kResultA);
+  auto report = std::find_if(
+      Clean().a.begin(), Clean().a.end(),
+      [](const std::string& l) { return l.rfind("ﾓｼﾞｭｰﾙ変数", 0) == 0; });
+  Lines first_pass(Clean().a.begin(), report);
+  EXPECT_TRUE(IsPrefix(first_pass, a));
+  EXPECT_TRUE(Holds(a, "gShared"));
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  m.ExpectCleanEnd();
+}
+
+TEST(ReliabilityFaults, AFolderThatCannotBeMadeCurrentShowsMessage102) {
+  Machine m;
+  m.memory.fail_set_current_folder_for.insert(u"C:\\g\\one\\");
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(102)});
+  EXPECT_EQ(m.Result(kResultA),
+            Lines(Clean().a.begin(), Clean().a.begin() + kHeaderLines));
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  m.ExpectCleanEnd();
+}
+
+TEST(ReliabilityFaults, FilesThatCannotBeRead) {
+  const std::string kIoError = "デバイス I/O エラーです。";
+  static const struct {
+    const char* what;
+    const char16_t* fail_open;  // cannot be opened
+    const char16_t* fail_read;  // reading fails after one line
+    Lines messages;
+    Lines a_holds;  // parts of lines of A's result file
+  } cases[] = {
+      {"a member",
+       u"C:\\g\\one\\Decl.bas",
+       nullptr,
+       {Message(107, "Decl.bas")},
+       {"DoEvents"}},
+      {"a member read part-way",
+       nullptr,
+       u"C:\\g\\one\\Decl.bas",
+       {Message(108, kIoError)},
+       {"Decl.bas(1): ", "→関数: "}},
+      {"a project file",
+       u"C:\\g\\one\\A.vbp",
+       nullptr,
+       {},
+       {"○ﾌｧｲﾙ:C:\\g\\one\\A.vbp をオープンできません."}},
+      {"a project file read part-way", nullptr, u"C:\\g\\one\\A.vbp", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    if (c.fail_open) m.memory.fail_open_read.insert(c.fail_open);
+    if (c.fail_read) m.memory.fail_read_after_lines[c.fail_read] = 2;
+    m.Run();
+    // One message, also when the cross-reference pass meets the member.
+    EXPECT_EQ(m.host.Utf8Messages(), c.messages);
+    for (const std::string& part : c.a_holds) {
+      EXPECT_TRUE(Holds(m.Result(kResultA), part)) << part;
+    }
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    m.ExpectCleanEnd();
+  }
+}
+
+TEST(ReliabilityFaults, AnUnreadableGroupFileShowsMessage100) {
+  Machine m;
+  m.memory.fail_open_read.insert(kGroup);
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(100)});
+  EXPECT_FALSE(m.memory.HasFile(kResultA));
+  m.ExpectCleanEnd();
+}
+
+// A press of the stop button during any yield of the run: what was written
+// stays and is the beginning of what an undisturbed run writes.
+TEST(ReliabilityFaults, AStopAtAnyYieldKeepsWhatWasWritten) {
+  for (int n = 1; n <= Clean().yields; ++n) {
+    SCOPED_TRACE("stop at yield " + std::to_string(n));
+    Machine m;
+    m.host.cancel_at_yield = n;
+    m.Run();
+    EXPECT_TRUE(IsPrefix(m.Result(kResultA), Clean().a));
+    EXPECT_TRUE(IsPrefix(m.Result(kResultB), Clean().b));
+    EXPECT_TRUE(m.host.messages.empty());
+    m.ExpectCleanEnd();
+  }
+}
+
+// The whole program: start-up, the automatic run, the unload. The disk is
+// full when the settings are saved: the old settings file stays as it was,
+// and the results of the run stay too.
+TEST(ReliabilityFaults, ADiskFullAtTheSaveKeepsTheOldSettings) {
+  Machine m;
+  m.memory.program_path = u"C:\\prog\\zenkaro.exe";
+  m.memory.AddFile(u"C:\\prog\\ZENKARO.INI",
+                   {"; settings",
+                    "",
+                    "[WINDOW]",
+                    "1200,1800",
+                    "\"\"",
+                    "1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,1,1,0,0",
+                    "FixPath=",
+                    "Recent1=",
+                    "Recent2=",
+                    "Recent3=",
+                    "Recent4=",
+                    "Recent5=",
+                    "Recent6=",
+                    "Recent7=",
+                    "",
+                    "[USERWORD]",
+                    "0,DoEvents,DoEventsを呼んでいます",
+                    "",
+                    "[CONTROL]",
+                    "TextBox,Text"});
+  const std::string old_settings = m.memory.Bytes(u"C:\\prog\\ZENKARO.INI");
+  ASSERT_TRUE(Form_Load(m.ctx, u"\"C:\\g\\Group.vbg\""));
+  EXPECT_TRUE(Form_Activate(m.ctx));
+  m.memory.write_line_limit = m.memory.lines_written() + 5;
+  Form_Unload(m.ctx);
+  EXPECT_EQ(m.memory.Bytes(u"C:\\prog\\ZENKARO.INI"), old_settings);
+  EXPECT_FALSE(m.memory.HasFile(u"C:\\prog\\ZENKARO.INI~"));
+  EXPECT_EQ(m.Result(kResultA), Clean().a);
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  m.ExpectCleanEnd();
+}
+
+// A real disk that is full: the result file is a link to /dev/full, so
+// every write of it fails when the written lines reach the device. The run
+// goes on with the next project. (Only where /dev/full exists.)
+TEST(ReliabilityFaults, ARealFullDevice) {
+  namespace fs = std::filesystem;
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::error_code ec;
+  fs::path dir = fs::temp_directory_path() / "zenkaro-reliability-full";
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir / "one");
+  fs::create_directories(dir / "two");
+  auto write = [](const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  };
+  write(dir / "g.vbg", "Project=one\\A.vbp\r\nProject=two\\B.vbp\r\n");
+  for (const char* p : {"one/A.vbp", "two/B.vbp"}) {
+    write(dir / p, "Type=Exe\r\nModule=M; M.bas\r\n");
+  }
+  write(dir / "one" / "M.bas", "Sub A()\r\nEnd Sub\r\n");
+  write(dir / "two" / "M.bas", "Sub B()\r\nEnd Sub\r\n");
+  fs::create_symlink("/dev/full", dir / "one" / "A.ERR", ec);
+  if (ec) GTEST_SKIP() << "no symbolic link: " << ec.message();
+
+  std::unique_ptr<Platform> system = MakeSystemPlatform();
+  TrackingPlatform platform(*system);
+  ProgramState state;
+  FakeHost host(state, &platform);
+  Context ctx{platform, host, state};
+  Str folder = u"\\" + FromUtf8(dir.relative_path().string());
+  for (char16_t& c : folder) c = c == u'/' ? u'\\' : c;
+  Str before = platform.CurrentFolder();
+  state.window.project_name = folder + u"\\g.vbg";
+  cmdStart_Click(ctx);
+
+  EXPECT_TRUE(platform.OpenFiles().empty());
+  EXPECT_FALSE(state.window.running);
+  EXPECT_EQ(platform.CurrentFolder(), before);
+  EXPECT_TRUE(host.messages.empty());
+  std::ifstream b(dir / "two" / "B.ERR", std::ios::binary);
+  std::string b_text((std::istreambuf_iterator<char>(b)),
+                     std::istreambuf_iterator<char>());
+  EXPECT_NE(b_text.find("M.bas"), std::string::npos) << b_text;
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace zk
