@@ -114,7 +114,7 @@ void CandidateIndex::Append(CheckSession& session, ListId list, Str entry) {
 
 void CandidateIndex::Index(ListId list, const Str& entry, uint32_t id) {
   StrView name = EntryName(entry);
-  uint32_t file = FileId(Str(EntryFile(entry)));
+  uint32_t file = FileId(EntryFile(entry));
   if (!IsPlainWord(name)) {
     odd_.push_back(OddEntry{Str(name), id, file, list});
     return;
@@ -137,10 +137,11 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   if (EndsWith(name, u"ZENKARO_DUMMY")) placeholder_names_ += delta;
 }
 
-uint32_t CandidateIndex::FileId(const Str& path) {
+uint32_t CandidateIndex::FileId(StrView path) {
   if (has_cached_file_ && path == cached_path_) return cached_file_;
-  auto it = files_.emplace(path, static_cast<uint32_t>(files_.size())).first;
-  cached_path_ = path;
+  Str key(path);
+  auto it = files_.emplace(key, static_cast<uint32_t>(files_.size())).first;
+  cached_path_ = std::move(key);
   cached_file_ = it->second;
   has_cached_file_ = true;
   return cached_file_;

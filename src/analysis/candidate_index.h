@@ -42,7 +42,7 @@ class CandidateIndex {
 
   // Id of the file path, as the entries' file part is compared with the
   // path of the file being scanned (exact text).
-  uint32_t FileId(const Str& path);
+  uint32_t FileId(StrView path);
 
   // Entry names that are plain words (not empty, free of the word boundary
   // characters " (#.-,;)$&@!%") are kept in word slots. The slot of `word`,
