@@ -7,7 +7,7 @@ set -euo pipefail
 
 linux_packages=(build-essential cmake make googletest)
 windows_packages=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth locales
-                  fonts-ipafont-gothic)
+                  fonts-ipafont-gothic fp-utils)
 
 case "${1:-}" in
   "") packages=("${linux_packages[@]}" "${windows_packages[@]}") ;;

@@ -22,6 +22,9 @@ namespace {
 constexpr int kLastWithParen = 20;
 constexpr int kErrorIndex = 25;
 constexpr StrView kBareCallSuffixes = u" ().,";
+// A buffer kept from line to line gives its storage back once a line longer
+// than this (in characters) has grown it.
+constexpr size_t kKeptBufferSize = 4096;
 
 bool IsCallStart(StrView m, size_t f) {
   if (f == 0) return true;
@@ -65,75 +68,109 @@ struct StringFunctionHit {
   size_t at;
 };
 
-// The names' first characters as the comparison mode sees them, so that a
-// position is compared with a name only when its first character fits.
-class FirstCharacters {
+// The names that can be called in a line, chained by their first character
+// as the comparison mode sees it, each chain in index order, so that a
+// position is compared only with the names that start with its character.
+// Built per line from the table (a few dozen steps, no allocation).
+class NameChains {
  public:
-  FirstCharacters(const std::vector<Str>& names, bool fold) {
-    count_ = std::min(names.size(), firsts_.size());
-    for (size_t k = 0; k < names.size(); ++k) {
-      char16_t c = names[k].empty() ? 0 : Folded(names[k][0], fold);
-      if (k < count_) firsts_[k] = c;
-      if (k >= count_ || c >= 0x80) {
-        other_ = true;
-      } else {
-        ascii_[c / 64] |= uint64_t{1} << (c % 64);
+  // Names past kChained, if a table ever holds that many, are compared at
+  // every position by the caller.
+  static constexpr size_t kChained = 64;
+
+  // The names from index `from` on.
+  NameChains(const std::vector<Str>& names, size_t from, bool fold) {
+    ascii_.fill(-1);
+    for (size_t k = std::min(names.size(), kChained); k-- > from;) {
+      if (names[k].empty()) continue;  // an empty name is never a call
+      const char16_t c = Folded(names[k][0], fold);
+      int8_t& head = c < 0x80 ? ascii_[c] : other_;
+      next_[k] = head;
+      head = static_cast<int8_t>(k);
+    }
+  }
+  // The first name that may start with the folded character c, or -1.
+  // Past U+007F one chain holds every name whose first character is such a
+  // character: the caller compares the first character then.
+  int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
+  int Next(int k) const { return next_[k]; }
+
+ private:
+  std::array<int8_t, 128> ascii_;
+  int8_t other_ = -1;
+  std::array<int8_t, kChained> next_;
+};
+
+// The search of one masked line for the plain-form calls.
+class StringFunctionSearch {
+ public:
+  // hits must be empty; the search appends to it in the order of positions.
+  StringFunctionSearch(StrView m, const std::vector<Str>& names, bool fold,
+                       std::vector<StringFunctionHit>* hits)
+      : m_(m), names_(names), fold_(fold), hits_(*hits) {}
+
+  // Looks at every position where a call can start, for the names from
+  // index `from` on.
+  void Run(size_t from) {
+    const NameChains chains(names_, from, fold_);
+    const size_t rest = std::max(from, NameChains::kChained);
+    for (size_t f = 0; f < m_.size(); ++f) {
+      if (!IsCallStart(m_, f)) continue;
+      const char16_t c = Folded(m_[f], fold_);
+      for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
+        if (c < 0x80 || Folded(names_[k][0], fold_) == c) Try(k, f);
+      }
+      for (size_t k = rest; k < names_.size(); ++k) {
+        if (!names_[k].empty() && Folded(names_[k][0], fold_) == c) {
+          Try(static_cast<int>(k), f);
+        }
       }
     }
   }
-  // Whether some name may start with the (folded) character c.
-  bool AnyStarts(char16_t c) const {
-    return c < 0x80 ? (ascii_[c / 64] >> (c % 64)) & 1 : other_;
-  }
-  // Whether name k may start with c. Names beyond the prepared ones, if a
-  // table ever holds that many, are always compared.
-  bool MayStart(size_t k, char16_t c) const {
-    return k >= count_ || firsts_[k] == c;
-  }
 
  private:
-  std::array<char16_t, 64> firsts_{};
-  size_t count_ = 0;
-  std::array<uint64_t, 2> ascii_{};  // ASCII first characters
-  bool other_ = false;  // some name starts with a non-ASCII character
+  // Name k at the call start f; its first character matches.
+  void Try(int k, size_t f) {
+    const Str& name = names_[k];
+    if (k == kErrorIndex && !error_examined_) return;
+    if (!RestAt(m_, f, name, fold_)) return;
+    const size_t a = f + name.size();
+    if (a < m_.size() && m_[a] == u'$') return;  // the "$" form is used
+    if (k == kErrorIndex && f >= 3 && m_.substr(f - 3, 2) == u"On") {
+      error_examined_ = false;
+      return;
+    }
+    if (IsPlainCall(m_, a, k)) hits_.push_back({k, f});
+  }
+
+  StrView m_;
+  const std::vector<Str>& names_;
+  bool fold_;
+  std::vector<StringFunctionHit>& hits_;
+  bool error_examined_ = true;  // until "On Error" stops "Error" on this line
 };
 
-// All calls of plain-form string functions in the masked line m, ordered by
-// name index, then by position.
+// All calls of plain-form string functions in the masked line m into *hits
+// (emptied first), ordered by name index, then by position.
 //
 // Occurrences are only looked for where a call can start (the start of the
 // line or after " (.,"): an occurrence elsewhere is never reported. This
 // equals a left-to-right search of each name that resumes after every
 // occurrence, because no built-in name can overlap an occurrence of itself
-// (none has a proper prefix that is also its suffix).
-std::vector<StringFunctionHit> FindStringFunctionCalls(
-    StrView m, const std::vector<Str>& names, bool fold) {
-  std::vector<StringFunctionHit> hits;
-  const FirstCharacters firsts(names, fold);
-  bool error_examined = true;  // until "On Error" stops "Error" on this line
-  for (size_t f = 0; f < m.size(); ++f) {
-    if (!IsCallStart(m, f)) continue;
-    const char16_t c = Folded(m[f], fold);
-    if (!firsts.AnyStarts(c)) continue;
-    for (size_t k = 0; k < names.size(); ++k) {
-      const int index = static_cast<int>(k);
-      if (!firsts.MayStart(k, c) || names[k].empty()) continue;
-      if (index == kErrorIndex && !error_examined) continue;
-      if (!RestAt(m, f, names[k], fold)) continue;
-      const size_t a = f + names[k].size();
-      if (a < m.size() && m[a] == u'$') continue;  // the "$" form is used
-      if (index == kErrorIndex && f >= 3 && m.substr(f - 3, 2) == u"On") {
-        error_examined = false;
-        continue;
-      }
-      if (IsPlainCall(m, a, index)) hits.push_back({index, f});
-    }
+// (none has a proper prefix that is also its suffix). The names that need
+// a "(" after them are not looked for in a line without one.
+void FindStringFunctionCalls(StrView m, const std::vector<Str>& names,
+                             bool fold, std::vector<StringFunctionHit>* hits) {
+  hits->clear();
+  const bool has_paren = m.find(u'(') != StrView::npos;
+  StringFunctionSearch(m, names, fold, hits)
+      .Run(has_paren ? 0 : kLastWithParen + 1);
+  if (hits->size() > 1) {
+    std::stable_sort(hits->begin(), hits->end(),
+                     [](const StringFunctionHit& x, const StringFunctionHit& y) {
+                       return x.index < y.index;
+                     });
   }
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const StringFunctionHit& x, const StringFunctionHit& y) {
-                     return x.index < y.index;
-                   });
-  return hits;
 }
 
 // --- default properties ----------------------------------------------------
@@ -245,13 +282,20 @@ void CheckUserWords(FileScan& s, const Str& line) {
 void CheckStringFunctions(FileScan& s, const Str& line) {
   if (!s.check(kStringFunction)) return;
   const std::vector<Str>& names = s.tables().string_function_names;
-  const Str masked = MaskStringLiterals(line);
-  const bool fold = s.settings().compare_mode == 1;
-  for (const StringFunctionHit& hit :
-       FindStringFunctionCalls(masked, names, fold)) {
+  // Kept from line to line: this runs for every procedure line.
+  thread_local Str masked;
+  thread_local std::vector<StringFunctionHit> hits;
+  StrView m = line;
+  if (m.find(u'"') != StrView::npos) {
+    MaskStringLiterals(line, &masked);
+    m = masked;
+  }
+  FindStringFunctionCalls(m, names, s.settings().compare_mode == 1, &hits);
+  for (const StringFunctionHit& hit : hits) {
     Report(s, kStringFunction, s.ReportedLine(s.line_counter), s.proc_name,
            line, names[hit.index]);
   }
+  if (masked.capacity() > kKeptBufferSize) Str().swap(masked);
 }
 
 void CheckDefaultProperties(FileScan& s, const Str& line) {

@@ -1,7 +1,9 @@
 #include "analysis/locals.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
@@ -48,6 +50,27 @@ bool IsUseAt(const AnalysisTables& tables, StrView line, size_t at,
   return kUseSuffixes.find(next) != StrView::npos || IsTypeSuffix(tables, next);
 }
 
+void CountUse(LocalEntry& entry) {
+  if (entry.use_count < INT_MAX) ++entry.use_count;
+}
+
+bool IsUsePrefix(char16_t c) { return kUsePrefixes.find(c) != StrView::npos; }
+
+bool HasUsePrefix(StrView name) {
+  return name.find_first_of(kUsePrefixes) != StrView::npos;
+}
+
+// The occurrences of the entry's name, each searched from the end of the
+// previous one, counted or not, so the walk over the line is linear.
+void CountUsesByWalk(const AnalysisTables& tables, StrView text,
+                     LocalEntry& entry) {
+  const StrView name = entry.name;
+  for (size_t at = text.find(name); at != StrView::npos;
+       at = text.find(name, at + name.size())) {
+    if (IsUseAt(tables, text, at, name.size())) CountUse(entry);
+  }
+}
+
 }  // namespace
 
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
@@ -61,17 +84,33 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
 
 void CountLocalUses(FileScan& s, const Str& line) {
   const StrView text = line;
+  // Names without a use prefix character, by their first character.
+  std::array<uint64_t, 2> ascii_firsts{};
+  bool other_firsts = false;
   for (LocalEntry& entry : s.locals) {
     const StrView name = entry.name;
     if (name.empty()) continue;
-    // Occurrences are searched from the end of the previous one, counted or
-    // not, so the walk over the line is linear.
-    for (size_t at = text.find(name); at != StrView::npos;
-         at = text.find(name, at + name.size())) {
-      if (IsUseAt(s.tables(), text, at, name.size()) &&
-          entry.use_count < INT_MAX) {
-        ++entry.use_count;
+    if (HasUsePrefix(name)) {
+      CountUsesByWalk(s.tables(), text, entry);
+    } else if (name[0] < 0x80) {
+      ascii_firsts[name[0] / 64] |= uint64_t{1} << (name[0] % 64);
+    } else {
+      other_firsts = true;
+    }
+  }
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
+    const char16_t c = text[at];
+    if (c < 0x80 ? !((ascii_firsts[c / 64] >> (c % 64)) & 1) : !other_firsts) {
+      continue;
+    }
+    for (LocalEntry& entry : s.locals) {
+      const StrView name = entry.name;
+      if (name.empty() || name[0] != c || HasUsePrefix(name) ||
+          text.compare(at, name.size(), name) != 0) {
+        continue;
       }
+      if (IsUseAt(s.tables(), text, at, name.size())) CountUse(entry);
     }
   }
 }

@@ -61,16 +61,29 @@ bool HandleAttributeLine(FileScan& s, const Str& line) {
   return false;
 }
 
-// Sets LineMarked and cuts the comment off the line.
+// Whether the line ends in the marker "ZENKA", ASCII letters in any case.
+bool EndsWithMarker(StrView line) {
+  constexpr StrView kMarker = u"ZENKA";
+  if (line.size() < kMarker.size()) return false;
+  const StrView tail = line.substr(line.size() - kMarker.size());
+  for (size_t k = 0; k < kMarker.size(); ++k) {
+    char16_t c = tail[k];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    if (c != kMarker[k]) return false;
+  }
+  return true;
+}
+
+// Sets LineMarked and cuts the comment off the line (in place: this runs for
+// every line).
 void ApplyMarker(FileScan& s, Str& line) {
-  s.line_marked =
-      line.size() >= 5 && UpperAscii(StrView(line).substr(line.size() - 5)) == u"ZENKA";
-  Str stripped = StripComment(line);
-  if (s.ctx.state.plus_marker_enabled && stripped.size() < line.size() &&
-      StrView(line).substr(stripped.size()).find(u"'ZENKA PLUS") != StrView::npos) {
+  s.line_marked = EndsWithMarker(line);
+  const size_t kept = StripCommentLength(line);
+  if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
+      StrView(line).substr(kept).find(u"'ZENKA PLUS") != StrView::npos) {
     s.line_marked = true;
   }
-  line = std::move(stripped);
+  line.resize(kept);
   s.current_line = line;
 }
 

@@ -44,6 +44,10 @@ bool IsCommentLine(StrView line) {
 }
 
 Str StripComment(StrView text) {
+  return Str(text.substr(0, StripCommentLength(text)));
+}
+
+size_t StripCommentLength(StrView text) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == u'\'') break;
@@ -53,7 +57,9 @@ Str StripComment(StrView text) {
       ++i;
     }
   }
-  return TrimRight(text.substr(0, std::min(i, text.size())));
+  i = std::min(i, text.size());
+  while (i > 0 && text[i - 1] == u' ') --i;
+  return i;
 }
 
 size_t SkipStringLiteral(StrView text, size_t pos) {
@@ -89,21 +95,31 @@ size_t FindCloseParen(StrView text, size_t pos) {
 }
 
 Str MaskStringLiterals(StrView text) {
-  size_t open = text.find(u'"');
-  if (open == StrView::npos) return Str(text);
   Str masked;
-  masked.reserve(text.size() + 16);
-  size_t done = 0;  // text before done is already in masked
+  MaskStringLiterals(text, &masked);
+  return masked;
+}
+
+void MaskStringLiterals(StrView text, Str* out) {
+  size_t open = text.find(u'"');
+  if (open == StrView::npos) {
+    out->assign(text);
+    return;
+  }
+  out->assign(text.substr(0, open));
+  size_t done = open;  // text before done is already in *out
   while (open != StrView::npos) {
     size_t close = LiteralClose(text, open);
-    if (close == StrView::npos) return Str(text);  // unclosed: no masking
-    masked.append(text.substr(done, open - done));
-    masked.append(kLiteralPlaceholder);
+    if (close == StrView::npos) {  // unclosed: no masking
+      out->assign(text);
+      return;
+    }
+    out->append(text.substr(done, open - done));
+    out->append(kLiteralPlaceholder);
     done = close + 1;
     open = text.find(u'"', done);
   }
-  masked.append(text.substr(done));
-  return masked;
+  out->append(text.substr(done));
 }
 
 std::vector<ArgElement> SplitArguments(StrView text) {

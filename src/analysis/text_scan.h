@@ -17,6 +17,8 @@ bool IsCommentLine(StrView line);
 // The text without a trailing comment ("'" outside literals), trailing
 // spaces removed. "Rem" after a colon is not recognised.
 Str StripComment(StrView text);
+// The length of StripComment(text): what a line keeps of its start.
+size_t StripCommentLength(StrView text);
 
 // pos is just after an opening quote; returns the index of the closing quote
 // ("" inside a literal is an escaped quote), or text.size() when none closes.
@@ -30,6 +32,8 @@ size_t FindCloseParen(StrView text, size_t pos);
 // Every string literal, quotes included, replaced by ZENKARO_DUMMY$. If an
 // opening quote has no closing quote, the text is returned unchanged.
 Str MaskStringLiterals(StrView text);
+// The same into *out, reusing its storage; text must not lie in *out.
+void MaskStringLiterals(StrView text, Str* out);
 
 struct ArgElement {
   Str text;        // not trimmed; for a group "b() As X" -> "b As X"

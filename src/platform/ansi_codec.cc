@@ -1,8 +1,12 @@
 #include "platform/ansi_codec.h"
 
+#include <cstring>
+
 namespace zk {
 
 namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
@@ -32,6 +36,10 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
     } else {
       single_[b] = kReplacement;
     }
+  }
+  ascii_identity_ = true;
+  for (int b = 0; b < 0x80; ++b) {
+    if (single_[b] != b) ascii_identity_ = false;
   }
 }
 
@@ -75,11 +83,21 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
 
 void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
   out->resize(n);
-  char16_t* const begin = out->data();
+  char16_t* const begin = &(*out)[0];
   char16_t* d = begin;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + n;
   while (p < end) {
+    if (ascii_identity_ && end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & kHighBits) == 0) {  // eight ASCII bytes
+        for (int k = 0; k < 8; ++k) d[k] = p[k];
+        d += 8;
+        p += 8;
+        continue;
+      }
+    }
     const char16_t c = single_[*p];
     if (c != kLead) {
       *d++ = c;

@@ -64,6 +64,9 @@ class AnsiCodec {
   void BuildEncodeTable(AnsiCodecSource& source);
 
   char16_t single_[256];
+  // Every byte below 0x80 stands for the character of the same value (as in
+  // code page 932): runs of such bytes are widened without the tables.
+  bool ascii_identity_ = false;
   std::vector<char16_t> pair_;    // indexed by lead * 256 + trail
   std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
 };

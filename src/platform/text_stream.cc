@@ -13,12 +13,11 @@ constexpr size_t kWriteBlock = 64 * 1024;
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec)
-    : file_(std::move(file)), codec_(codec), buf_(kReadBlock) {}
+    : file_(std::move(file)), codec_(codec) {}
 
 bool LineReader::ReadLine(Str* text, std::string* raw) {
   for (;;) {
-    size_t i = scan_;
-    while (i < end_ && buf_[i] != '\n' && buf_[i] != '\r') ++i;
+    const size_t i = FindTerminator(scan_);
     if (i < end_ && buf_[i] == '\n') {
       TakeLine(i, 1, text, raw);
       return true;
@@ -39,15 +38,37 @@ bool LineReader::ReadLine(Str* text, std::string* raw) {
   }
 }
 
+size_t LineReader::FindTerminator(size_t from) {
+  if (from >= end_) return end_;
+  const char* const base = buf_.get();
+  if (!lf_known_ || lf_ < from) {
+    const void* lf = std::memchr(base + from, '\n', end_ - from);
+    lf_ = lf == nullptr ? end_ : static_cast<size_t>(
+                                     static_cast<const char*>(lf) - base);
+    lf_known_ = true;
+  }
+  const void* cr = std::memchr(base + from, '\r', lf_ - from);
+  return cr == nullptr
+             ? lf_
+             : static_cast<size_t>(static_cast<const char*>(cr) - base);
+}
+
 void LineReader::Fill() {
+  lf_known_ = false;
   if (begin_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     scan_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  const long long n = file_->Read(buf_.data() + end_, buf_.size() - end_);
+  if (end_ == capacity_) {
+    const size_t grown = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (end_ > 0) std::memcpy(bigger.get(), buf_.get(), end_);
+    buf_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  const long long n = file_->Read(buf_.get() + end_, capacity_ - end_);
   if (n <= 0) {
     at_end_ = true;
     failed_ = n < 0;
@@ -58,7 +79,7 @@ void LineReader::Fill() {
 
 void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
                           std::string* raw) {
-  const char* line = buf_.data() + begin_;
+  const char* line = buf_.get() + begin_;
   const size_t n = line_end - begin_;
   codec_.Decode(line, n, text);
   if (raw != nullptr) raw->assign(line, n);

@@ -39,18 +39,27 @@ class LineReader : public TextReader {
 
  private:
   // Reads more bytes after end_, moving the unread part to the front and
-  // growing the buffer when a line fills it. Sets at_end_ when nothing
-  // more comes (and failed_ when reading failed).
+  // growing the buffer when a line fills it (the first call allocates it).
+  // Sets at_end_ when nothing more comes (and failed_ when reading failed).
   void Fill();
+  // Index of the first CR or LF in [from, end_), or end_ when there is none.
+  size_t FindTerminator(size_t from);
   // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
   void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw);
 
   std::unique_ptr<RawFile> file_;
   const AnsiCodec& codec_;
-  std::vector<char> buf_;
+  // Not initialised: only the bytes in [0, end_) are ever read.
+  std::unique_ptr<char[]> buf_;
+  size_t capacity_ = 0;
   size_t begin_ = 0;  // start of the unread bytes
   size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
   size_t end_ = 0;    // end of the bytes read so far
+  // The first LF at or after the last search start, or end_ when none;
+  // valid while lf_known_ (until the buffer changes). Keeps a file with CR
+  // line ends from searching the rest of the block for a LF on every line.
+  size_t lf_ = 0;
+  bool lf_known_ = false;
   bool at_end_ = false;
   bool failed_ = false;
 };

@@ -87,34 +87,108 @@ bool ElementMatches(StrView pattern, size_t p, char16_t c, size_t* next) {
   }
 }
 
-// The classic wildcard walk: on a mismatch, go back to the last "*" and let
-// it swallow one more character. Elements other than "*" take exactly one
-// character, so this finds a match whenever one exists.
-bool MatchWellFormed(StrView text, StrView pattern) {
-  size_t t = 0, p = 0;
-  size_t star_p = kNone, star_t = 0;
-  while (t < text.size()) {
+// The index after the element at p (a list runs to its "]").
+size_t ElementEnd(StrView pattern, size_t p) {
+  return pattern[p] == u'[' ? ListEnd(pattern, p) + 1 : p + 1;
+}
+
+// A run of the pattern between two "*" (or an end): [begin, end) of the
+// pattern, holding `length` elements that take one character each (empty
+// lists are no elements).
+struct Segment {
+  size_t begin, end;
+  size_t length;
+  bool literal;  // only characters that match themselves
+};
+
+// The segment from p on: up to the next "*" or the end of the pattern.
+Segment SegmentAt(StrView pattern, size_t p) {
+  Segment seg{p, p, 0, true};
+  for (;;) {
+    const size_t element = SkipEmptyLists(pattern, p);
+    if (element != p) seg.literal = false;  // "[]" stays in the text
+    p = element;
+    if (p >= pattern.size() || pattern[p] == u'*') break;
+    const char16_t c = pattern[p];
+    if (c == u'?' || c == u'#' || c == u'[') seg.literal = false;
+    p = ElementEnd(pattern, p);
+    ++seg.length;
+  }
+  seg.end = p;
+  return seg;
+}
+
+// Whether the segment matches text[at, at + seg.length); the text holds
+// that many characters there.
+bool SegmentMatchesAt(StrView text, size_t at, StrView pattern,
+                      const Segment& seg) {
+  if (seg.literal) {
+    return text.substr(at, seg.length) ==
+           pattern.substr(seg.begin, seg.end - seg.begin);
+  }
+  size_t p = seg.begin;
+  for (size_t i = 0; i < seg.length; ++i) {
     p = SkipEmptyLists(pattern, p);
     size_t next = 0;
-    if (p < pattern.size() && pattern[p] == u'*') {
-      star_p = ++p;
-      star_t = t;
-    } else if (p < pattern.size() &&
-               ElementMatches(pattern, p, text[t], &next)) {
-      p = next;
-      ++t;
-    } else if (star_p != kNone) {
-      p = star_p;
-      t = ++star_t;
-    } else {
-      return false;
-    }
+    if (!ElementMatches(pattern, p, text[at + i], &next)) return false;
+    p = next;
   }
-  // The text is used up: what is left of the pattern must match nothing.
-  p = SkipEmptyLists(pattern, p);
-  while (p < pattern.size() && pattern[p] == u'*')
-    p = SkipEmptyLists(pattern, p + 1);
-  return p == pattern.size();
+  return true;
+}
+
+// The first position in [from, last_start] where the segment matches, or
+// kNone.
+size_t FindSegment(StrView text, size_t from, size_t last_start,
+                   StrView pattern, const Segment& seg) {
+  if (from > last_start) return kNone;
+  if (seg.literal) {
+    return text.substr(0, last_start + seg.length)
+        .find(pattern.substr(seg.begin, seg.end - seg.begin), from);
+  }
+  for (size_t at = from; at <= last_start; ++at) {
+    if (SegmentMatchesAt(text, at, pattern, seg)) return at;
+  }
+  return kNone;
+}
+
+// The index after the run of "*" (and empty lists) at p.
+size_t SkipStars(StrView pattern, size_t p) {
+  for (;;) {
+    p = SkipEmptyLists(pattern, p);
+    if (p >= pattern.size() || pattern[p] != u'*') return p;
+    ++p;
+  }
+}
+
+// Every element other than "*" takes exactly one character, so the pattern
+// matches when its first segment matches at the start of the text, its
+// last at the end, and the ones between, each placed as early as it can be
+// after the one before it, fit between the two.
+bool MatchWellFormed(StrView text, StrView pattern) {
+  const Segment first = SegmentAt(pattern, 0);
+  if (first.end == pattern.size()) {  // no "*": the lengths must agree
+    return text.size() == first.length &&
+           SegmentMatchesAt(text, 0, pattern, first);
+  }
+  if (first.length > text.size() ||
+      !SegmentMatchesAt(text, 0, pattern, first)) {
+    return false;
+  }
+  size_t pos = first.length;  // the text before pos is used up
+  size_t p = SkipStars(pattern, first.end);
+  for (;;) {
+    const Segment seg = SegmentAt(pattern, p);
+    if (seg.end == pattern.size()) {  // the last segment: at the end
+      return seg.length <= text.size() - pos &&
+             SegmentMatchesAt(text, text.size() - seg.length, pattern, seg);
+    }
+    if (seg.length > text.size() - pos) return false;
+    const size_t at = FindSegment(text, pos, text.size() - seg.length,
+                                  pattern, seg);
+    if (at == kNone) return false;
+    pos = at + seg.length;
+    p = SkipStars(pattern, seg.end);
+  }
 }
 
 }  // namespace
