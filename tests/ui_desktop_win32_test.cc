@@ -174,6 +174,11 @@ TEST_F(ShellVerbTest, WritesAndRemovesTheVerbAsTheSwitchChanges) {
     EXPECT_TRUE(KeyExists(shell.c_str())) << shell;
     EXPECT_FALSE(KeyExists((shell + "\\Zenkaro").c_str())) << shell;
   }
+
+  // Only a checked switch (1) registers; greyed (2) removes the verb.
+  p.window().SetExtOption(kExtExplorerVerb, 2);
+  EXPECT_FALSE(KeyExists("VisualBasic.Project\\shell\\Zenkaro"));
+  EXPECT_FALSE(KeyExists("VisualBasic.ProjectGroup\\shell\\Zenkaro"));
 }
 
 // --- the result viewer

@@ -242,6 +242,30 @@ TEST_F(FixedFolderDialogTest, AChosenFolderGetsItsBackslashAndTheTooltip) {
   EXPECT_EQ(ini[6], "FixPath=" + ToUtf8(other) + "\\");
 }
 
+TEST_F(FixedFolderDialogTest,
+       AFolderGoneSinceStartUpIsReplacedBeforeTheDialog) {
+  Program p(folder_);
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(Tooltip(p), logs_);
+  fs::remove_all(roots_.path() / "logs");
+  wchar_t temp[MAX_PATH];
+  GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+  Str fallback = FromWide(temp);
+  if (!EndsWith(fallback, u"\\")) fallback += u"\\";
+  // While the dialog is open the tooltip already names the folder that
+  // stays in effect, the same one the title names.
+  Str title, tooltip_during;
+  ClickFixedLog(p, [&](HWND dialog) {
+    title = ControlText(GetDlgItem(dialog, kFolderTitle));
+    tooltip_during = Tooltip(p);
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(EndsWith(title, u"=\"" + fallback + u"\"")) << ToUtf8(title);
+  EXPECT_EQ(tooltip_during, fallback);
+  EXPECT_EQ(p.state().fixed_log_folder, fallback);
+  EXPECT_EQ(Tooltip(p), fallback);
+}
+
 TEST_F(FixedFolderDialogTest, AMissingFolderFallsBackToTempWithoutADialog) {
   fs::remove_all(folder_.path() / "logs");
   Program p(folder_);

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "analysis/report.h"
+#include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
 #include "run/finding.h"
 #include "text/compare.h"
+#include "text/find.h"
 #include "text/like.h"
 
 namespace zk {
+using namespace std::string_view_literals;
+
 namespace {
 
 // --- string functions ------------------------------------------------------
@@ -136,7 +140,7 @@ class StringFunctionSearch {
     if (!RestAt(m_, f, name, fold_)) return;
     const size_t a = f + name.size();
     if (a < m_.size() && m_[a] == u'$') return;  // the "$" form is used
-    if (k == kErrorIndex && f >= 3 && m_.substr(f - 3, 2) == u"On") {
+    if (k == kErrorIndex && f >= 3 && m_.substr(f - 3, 2) == u"On"sv) {
       error_examined_ = false;
       return;
     }
@@ -162,7 +166,7 @@ class StringFunctionSearch {
 void FindStringFunctionCalls(StrView m, const std::vector<Str>& names,
                              bool fold, std::vector<StringFunctionHit>* hits) {
   hits->clear();
-  const bool has_paren = m.find(u'(') != StrView::npos;
+  const bool has_paren = FindUnit(m, u'(') != StrView::npos;
   StringFunctionSearch(m, names, fold, hits)
       .Run(has_paren ? 0 : kLastWithParen + 1);
   if (hits->size() > 1) {
@@ -238,6 +242,27 @@ bool DefaultPropertyAt(StrView line, size_t dot, StrView v) {
   return after >= line.size() || line[after] != u'.';
 }
 
+// Every position of the line, as the comparison mode sees its characters.
+StartFilter FoldedStarts(StrView line, bool fold) {
+  StartFilter starts;
+  if (line.empty()) return starts;
+  char16_t c = Folded(line[0], fold);
+  for (size_t i = 1; i < line.size(); ++i) {
+    const char16_t next = Folded(line[i], fold);
+    starts.Add(c, next);
+    c = next;
+  }
+  starts.AddLast(c);
+  return starts;
+}
+
+// False when name (not empty) occurs nowhere in the line of `starts`.
+bool MayStand(const StartFilter& starts, StrView name, bool fold) {
+  const char16_t first = Folded(name[0], fold);
+  return name.size() == 1 ? starts.MayStart(first)
+                          : starts.MayStart(first, Folded(name[1], fold));
+}
+
 void CheckControlReferences(FileScan& s, const Str& line,
                             const ControlRecord& control,
                             CloseParenTable& parens) {
@@ -270,7 +295,7 @@ void CheckUserWords(FileScan& s, const Str& line) {
   for (const UserWord& word : s.tables().user_words) {
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     bool hit = word.match_kind == 0
-                   ? StrView(line).find(word.pattern) != StrView::npos
+                   ? FindText(line, word.pattern) != StrView::npos
                    : MatchLike(line, word.pattern) == LikeResult::kMatch;
     if (hit) {
       Report(s, kUserWordMatch, s.ReportedLine(s.line_counter), s.proc_name,
@@ -286,7 +311,7 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
   thread_local Str masked;
   thread_local std::vector<StringFunctionHit> hits;
   StrView m = line;
-  if (m.find(u'"') != StrView::npos) {
+  if (FindUnit(m, u'"') != StrView::npos) {
     MaskStringLiterals(line, &masked);
     m = masked;
   }
@@ -300,18 +325,25 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
 
 void CheckDefaultProperties(FileScan& s, const Str& line) {
   if (s.controls.empty()) return;
+  // Every reference reported has a period after the control's name.
+  if (FindUnit(line, u'.') == StrView::npos) return;
   // A line that writes properties (a user control's WriteProperties) names
   // them on purpose.
-  if (StrView(line).find(u".WriteProperty(") != StrView::npos) return;
+  if (FindText(line, u".WriteProperty("sv) != StrView::npos) return;
+  const bool fold = s.settings().compare_mode == 1;
+  const StartFilter starts = FoldedStarts(line, fold);
   CloseParenTable parens(line);
   for (const ControlRecord& control : s.controls) {
+    if (!control.name.empty() && !MayStand(starts, control.name, fold)) {
+      continue;  // the name does not occur in the line
+    }
     CheckControlReferences(s, line, control, parens);
   }
 }
 
 void DetectErrorHandler(FileScan& s, const Str& line) {
   if (s.error_handler_seen) return;
-  if (StartsWith(line, u"On Error ") || line == u"Try") {
+  if (StartsWith(line, u"On Error "sv) || line == u"Try"sv) {
     s.error_handler_seen = true;
   }
 }

@@ -1,6 +1,7 @@
 #include "analysis/candidate_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "analysis/file_scan.h"
@@ -148,9 +149,23 @@ uint32_t CandidateIndex::FileId(StrView path) {
 }
 
 uint64_t CandidateIndex::HashWord(StrView word) {
-  uint64_t h = 1469598103934665603ull;
-  for (char16_t c : word) h = (h ^ c) * 1099511628211ull;
-  return h;
+  // Four characters a step (the words are names of a dozen characters and
+  // more), then a final mix so that both halves of the hash are spread.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t h = 0x243F6A8885A308D3ull ^ (word.size() * kMultiplier);
+  size_t i = 0;
+  uint64_t chunk;
+  for (; i + 4 <= word.size(); i += 4) {
+    std::memcpy(&chunk, word.data() + i, sizeof chunk);
+    h = (h ^ chunk) * kMultiplier;
+    h ^= h >> 29;
+  }
+  chunk = 0;
+  std::memcpy(&chunk, word.data() + i, (word.size() - i) * sizeof(char16_t));
+  h = (h ^ chunk) * kMultiplier;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
 }
 
 bool CandidateIndex::IsPlainWord(StrView name) {

@@ -81,7 +81,7 @@ class CandidateIndex {
   // up by one.
   void MarkOddUsed(size_t i);
 
-  // FNV-1a over the characters.
+  // A multiplicative hash over the characters, four at a time.
   static uint64_t HashWord(StrView word);
   static bool IsPlainWord(StrView name);
 

@@ -1,13 +1,14 @@
 #include "analysis/locals.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 
 #include "analysis/report.h"
+#include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
 #include "run/finding.h"
+#include "text/find.h"
 
 namespace zk {
 namespace {
@@ -38,12 +39,26 @@ Str DeclaredName(FileScan& s, const Str& line, StrView element) {
   return name;
 }
 
+// The use prefix characters all lie in U+0020..U+005F: one bit each,
+// counted from U+0020, so that a test costs one compare for most characters.
+constexpr uint64_t UsePrefixBits() {
+  uint64_t bits = 0;
+  for (char16_t c : kUsePrefixes) bits |= uint64_t{1} << (c - 0x20);
+  return bits;
+}
+constexpr uint64_t kUsePrefixBits = UsePrefixBits();
+
+bool IsUsePrefix(char16_t c) {
+  const unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d < 64 && ((kUsePrefixBits >> d) & 1);
+}
+
 // Whether the occurrence of a name of length `length` at `at` is a use: it
 // follows the start of the line or one of " (,#=-", and the end of the line
 // or one of " ().,;:" or a type-suffix character follows it.
 bool IsUseAt(const AnalysisTables& tables, StrView line, size_t at,
              size_t length) {
-  if (at != 0 && kUsePrefixes.find(line[at - 1]) == StrView::npos) return false;
+  if (at != 0 && !IsUsePrefix(line[at - 1])) return false;
   size_t after = at + length;
   if (after == line.size()) return true;
   char16_t next = line[after];
@@ -54,19 +69,29 @@ void CountUse(LocalEntry& entry) {
   if (entry.use_count < INT_MAX) ++entry.use_count;
 }
 
-bool IsUsePrefix(char16_t c) { return kUsePrefixes.find(c) != StrView::npos; }
-
-bool HasUsePrefix(StrView name) {
-  return name.find_first_of(kUsePrefixes) != StrView::npos;
+// The starts of the positions where a use can stand: the line's start and
+// every position after a use prefix character.
+StartFilter UseStarts(StrView text) {
+  StartFilter starts;
+  const size_t n = text.size();
+  for (size_t at = 0; at < n; ++at) {
+    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
+    if (at + 1 < n) {
+      starts.Add(text[at], text[at + 1]);
+    } else {
+      starts.AddLast(text[at]);
+    }
+  }
+  return starts;
 }
 
 // The occurrences of the entry's name, each searched from the end of the
 // previous one, counted or not, so the walk over the line is linear.
-void CountUsesByWalk(const AnalysisTables& tables, StrView text,
+void CountUses(const AnalysisTables& tables, StrView text,
                      LocalEntry& entry) {
   const StrView name = entry.name;
-  for (size_t at = text.find(name); at != StrView::npos;
-       at = text.find(name, at + name.size())) {
+  for (size_t at = FindText(text, name); at != StrView::npos;
+       at = FindText(text, name, at + name.size())) {
     if (IsUseAt(tables, text, at, name.size())) CountUse(entry);
   }
 }
@@ -82,36 +107,15 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
   }
 }
 
+// A use stands at the line's start or after a use prefix character: a name
+// whose start stands at no such position has no use in the line, and the
+// line is searched only for the other names.
 void CountLocalUses(FileScan& s, const Str& line) {
   const StrView text = line;
-  // Names without a use prefix character, by their first character.
-  std::array<uint64_t, 2> ascii_firsts{};
-  bool other_firsts = false;
+  const StartFilter starts = UseStarts(text);
   for (LocalEntry& entry : s.locals) {
-    const StrView name = entry.name;
-    if (name.empty()) continue;
-    if (HasUsePrefix(name)) {
-      CountUsesByWalk(s.tables(), text, entry);
-    } else if (name[0] < 0x80) {
-      ascii_firsts[name[0] / 64] |= uint64_t{1} << (name[0] % 64);
-    } else {
-      other_firsts = true;
-    }
-  }
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
-    const char16_t c = text[at];
-    if (c < 0x80 ? !((ascii_firsts[c / 64] >> (c % 64)) & 1) : !other_firsts) {
-      continue;
-    }
-    for (LocalEntry& entry : s.locals) {
-      const StrView name = entry.name;
-      if (name.empty() || name[0] != c || HasUsePrefix(name) ||
-          text.compare(at, name.size(), name) != 0) {
-        continue;
-      }
-      if (IsUseAt(s.tables(), text, at, name.size())) CountUse(entry);
-    }
+    if (entry.name.empty() || !starts.MayStart(entry.name)) continue;
+    CountUses(s.tables(), text, entry);
   }
 }
 

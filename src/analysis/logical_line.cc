@@ -9,12 +9,15 @@ constexpr StrView kContinuationMark = u" _";
 
 // Removes the spaces at both ends of *s in place (tabs stay).
 void TrimInPlace(Str* s) {
+  const char16_t* const text = s->data();
   size_t end = s->size();
-  while (end > 0 && (*s)[end - 1] == u' ') --end;
-  s->resize(end);
+  while (end > 0 && text[end - 1] == u' ') --end;
   size_t begin = 0;
-  while (begin < end && (*s)[begin] == u' ') ++begin;
-  s->erase(0, begin);
+  while (begin < end && text[begin] == u' ') ++begin;
+  if (begin != 0) {
+    Str::traits_type::move(&(*s)[0], text + begin, end - begin);
+  }
+  if (end - begin != s->size()) s->resize(end - begin);
 }
 
 // Joins the trimmed next physical line to *line, which ends in " _".

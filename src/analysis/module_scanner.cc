@@ -22,6 +22,8 @@
 
 namespace zk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsDesignerModule(int kind) { return kind >= kForm && kind <= kPropertyPage; }
@@ -42,7 +44,7 @@ bool At(const Str& line, size_t pos, StrView word) {
 }
 
 bool IsProcedureEnd(const Str& line) {
-  return line == u"End Sub" || line == u"End Function" || line == u"End Property";
+  return line == u"End Sub"sv || line == u"End Function"sv || line == u"End Property"sv;
 }
 
 // "Attribute " lines: the exposure of a class, and code attributes (such as a
@@ -50,7 +52,7 @@ bool IsProcedureEnd(const Str& line) {
 // the line is done with.
 bool HandleAttributeLine(FileScan& s, const Str& line) {
   if ((s.module_kind == kClass || s.module_kind == kUserControl) &&
-      StartsWith(line, u"Attribute VB_Exposed = ")) {
+      StartsWith(line, u"Attribute VB_Exposed = "sv)) {
     Str value = Trim(StrView(line).substr(line.find(u'=') + 1));
     s.class_exposed = LowerAscii(value) == u"true";
   }
@@ -80,7 +82,7 @@ void ApplyMarker(FileScan& s, Str& line) {
   s.line_marked = EndsWithMarker(line);
   const size_t kept = StripCommentLength(line);
   if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
-      StrView(line).substr(kept).find(u"'ZENKA PLUS") != StrView::npos) {
+      StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
     s.line_marked = true;
   }
   line.resize(kept);
@@ -92,7 +94,7 @@ void HandleOtherModuleLine(FileScan& s, const Str& line) {
   if (s.settings().function_list_mode || s.session().second_pass) return;
   if (IsDesignerModule(s.module_kind)) {
     ScanDesignerLine(s, line);
-  } else if (StartsWith(line, u"Attribute VB_")) {
+  } else if (StartsWith(line, u"Attribute VB_"sv)) {
     s.header_end = s.line_counter;
   }
 }
@@ -103,22 +105,22 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
   for (;;) {
     int kind = kProcNone;
     size_t name_start = 0;
-    if (At(line, pos, u"Sub ")) {
+    if (At(line, pos, u"Sub "sv)) {
       kind = kProcSub;
       name_start = pos + 4;
-    } else if (At(line, pos, u"Function ")) {
+    } else if (At(line, pos, u"Function "sv)) {
       kind = kProcFunction;
       name_start = pos + 9;
-    } else if (At(line, pos, u"Property ")) {
-      if (At(line, pos + 9, u"Get")) kind = kProcPropertyGet;
-      else if (At(line, pos + 9, u"Let")) kind = kProcPropertyLet;
-      else if (At(line, pos + 9, u"Set")) kind = kProcPropertySet;
+    } else if (At(line, pos, u"Property "sv)) {
+      if (At(line, pos + 9, u"Get"sv)) kind = kProcPropertyGet;
+      else if (At(line, pos + 9, u"Let"sv)) kind = kProcPropertyLet;
+      else if (At(line, pos + 9, u"Set"sv)) kind = kProcPropertySet;
       else return;  // neither Get, Let nor Set: not a head, not a variable
       name_start = pos + 13;
-    } else if (At(line, pos, u"Static ")) {
+    } else if (At(line, pos, u"Static "sv)) {
       pos += 7;
       continue;
-    } else if (At(line, pos, u"Overloads ")) {
+    } else if (At(line, pos, u"Overloads "sv)) {
       pos += 10;
       continue;
     } else {
@@ -136,21 +138,21 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
 void HandleModuleLine(FileScan& s, const Str& line) {
   size_t space = line.find(u' ');
   StrView first = space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
-  if (first == u"Private " || first == u"Dim ") {
+  if (first == u"Private "sv || first == u"Dim "sv) {
     RecognizeHead(s, line, space + 1, kScopePrivate);
-  } else if (first == u"Public ") {
+  } else if (first == u"Public "sv) {
     CheckPublicInForm(s, line);
     RecognizeHead(s, line, 7, kScopePublic);
-  } else if (first == u"Overloads ") {
+  } else if (first == u"Overloads "sv) {
     RecognizeHead(s, line, 10, kScopeOverloads);
-  } else if (first == u"Friend ") {
+  } else if (first == u"Friend "sv) {
     RecognizeHead(s, line, 7, kScopeFriend);
-  } else if (first == u"Protected ") {
+  } else if (first == u"Protected "sv) {
     RecognizeHead(s, line, 10, kScopeProtected);
   } else {
-    if (line == u"Option Explicit") s.option_explicit_seen = true;
-    if (StartsWith(line, u"Property ") || StartsWith(line, u"Function ") ||
-        StartsWith(line, u"Static ") || StartsWith(line, u"Sub ")) {
+    if (line == u"Option Explicit"sv) s.option_explicit_seen = true;
+    if (StartsWith(line, u"Property "sv) || StartsWith(line, u"Function "sv) ||
+        StartsWith(line, u"Static "sv) || StartsWith(line, u"Sub "sv)) {
       CheckImplicitPublic(s, line);
       RecognizeHead(s, line, 0, kScopePublic);
     } else {
@@ -183,7 +185,7 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
   }
   if (s.line_marked) return;
   s.proc_empty = false;
-  if (StartsWith(line, u"Dim ") || StartsWith(line, u"Static ")) {
+  if (StartsWith(line, u"Dim "sv) || StartsWith(line, u"Static "sv)) {
     HandleLocalDeclaration(s, line);
     return;
   }
@@ -201,7 +203,7 @@ void HandleLine(FileScan& s, Str& line) {
     if (s.in_procedure) NoteDescription(s, line);
     return;
   }
-  if (StartsWith(line, u"Attribute ") && HandleAttributeLine(s, line)) return;
+  if (StartsWith(line, u"Attribute "sv) && HandleAttributeLine(s, line)) return;
   ApplyMarker(s, line);
   if (s.in_procedure) {
     HandleProcedureLine(s, line);

@@ -7,6 +7,7 @@
 #include "analysis/candidate_index.h"
 #include "analysis/module_variables.h"
 #include "analysis/text_scan.h"
+#include "text/find.h"
 
 namespace zk {
 namespace {
@@ -48,14 +49,19 @@ struct Word {
   char16_t before, after;
 };
 
-// Flags the entries that `word` of `text` names, when it stands between a
-// word prefix and a word suffix. With check_placeholder (text is a masked
-// line), a word that runs into a placeholder counts only when the line as
-// read holds it.
+// Whether the word can name a live entry as far as a cheap test tells: it
+// stands between a word prefix and a word suffix, and a live name has its
+// length. Runs for every word of a procedure line, before MarkWord.
+bool MayMark(const CandidateIndex& index, const Word& w) {
+  return !InBits(kNotPrefixBits, w.before) && w.after != kNotSuffix &&
+         index.MayBeWordLength(w.end - w.begin);
+}
+
+// Flags the entries that `word` of `text` names; MayMark(index, w) holds.
+// With check_placeholder (text is a masked line), a word that runs into a
+// placeholder counts only when the line as read holds it.
 void MarkWord(CandidateIndex& index, StrView text, const Word& w,
               uint32_t file, bool check_placeholder, StrView line) {
-  if (InBits(kNotPrefixBits, w.before) || w.after == kNotSuffix) return;
-  if (!index.MayBeWordLength(w.end - w.begin)) return;
   StrView word = text.substr(w.begin, w.end - w.begin);
   uint64_t hash = CandidateIndex::HashWord(word);
   if (!index.MayBeWord(hash)) return;
@@ -73,7 +79,7 @@ void MarkWord(CandidateIndex& index, StrView text, const Word& w,
 size_t LiteralEnd(StrView text, size_t open) {
   size_t from = open + 1;
   for (;;) {
-    size_t close = text.find(u'"', from);
+    size_t close = FindUnit(text, u'"', from);
     if (close == StrView::npos || close + 1 >= text.size() ||
         text[close + 1] != u'"') {
       return close;
@@ -86,7 +92,7 @@ size_t LiteralEnd(StrView text, size_t open) {
 // one is not, masking leaves the whole line as it is.
 bool LiteralsClose(StrView text, size_t first) {
   for (size_t open = first; open != StrView::npos;
-       open = text.find(u'"', open + 1)) {
+       open = FindUnit(text, u'"', open + 1)) {
     open = LiteralEnd(text, open);
     if (open == StrView::npos) return false;
   }
@@ -108,7 +114,9 @@ void MarkTextWords(CandidateIndex& index, StrView text, uint32_t file,
     while (i < n && !IsBoundary(text[i])) ++i;
     w.end = i;
     if (i < n) w.after = text[i];
-    MarkWord(index, text, w, file, check_placeholder, line);
+    if (MayMark(index, w)) {
+      MarkWord(index, text, w, file, check_placeholder, line);
+    }
   }
 }
 
@@ -146,8 +154,8 @@ void MarkLineWords(CandidateIndex& index, StrView line, uint32_t file) {
       before = u'$';
       continue;
     }
-    MarkWord(index, line, Word{begin, i, before, i < n ? line[i] : u' '},
-             file, false, line);
+    const Word w{begin, i, before, i < n ? line[i] : u' '};
+    if (MayMark(index, w)) MarkWord(index, line, w, file, false, line);
   }
 }
 

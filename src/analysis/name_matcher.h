@@ -79,17 +79,19 @@ void NameMatcher::Scan(StrView text, Found&& found) {
     stamp_ = 1;
   }
   int32_t node = 0;
-  for (char16_t c : text) {
-    if (node == 0 && c < 128) {
-      // Most characters of a line start no name: stay at the root cheaply.
-      node = root_ascii_[c];
-      if (node < 0) {
-        node = 0;
-        continue;
-      }
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  while (p < end) {
+    if (node == 0) {
+      // Most characters of a line start no name: pass over them at the
+      // root in a tight loop.
+      while (p < end && *p < 128 && root_ascii_[*p] < 0) ++p;
+      if (p == end) break;
+      node = *p < 128 ? root_ascii_[*p] : Step(0, *p);
     } else {
-      node = Step(node, c);
+      node = Step(node, *p);
     }
+    ++p;
     for (int32_t hit = nodes_[node].report; hit > 0;
          hit = nodes_[hit].output) {
       for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "text/find.h"
+
 namespace zk {
+using namespace std::string_view_literals;
+
 namespace {
 
+constexpr StrView kPlaceholder = kLiteralPlaceholder;
 constexpr StrView kWordPrefixes = u" (#.-";
 constexpr StrView kWordSuffixes = u" ,;().$&#@!%";
 
@@ -27,7 +32,7 @@ ArgElement MakeElement(StrView text, size_t start, size_t end, bool group,
 size_t LiteralClose(StrView text, size_t open) {
   size_t from = open + 1;
   for (;;) {
-    size_t close = text.find(u'"', from);
+    size_t close = FindUnit(text, u'"', from);
     if (close == StrView::npos) return close;
     if (close + 1 < text.size() && text[close + 1] == u'"') {
       from = close + 2;
@@ -40,36 +45,37 @@ size_t LiteralClose(StrView text, size_t open) {
 }  // namespace
 
 bool IsCommentLine(StrView line) {
-  return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem ");
+  return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem "sv);
 }
 
 Str StripComment(StrView text) {
   return Str(text.substr(0, StripCommentLength(text)));
 }
 
+// The comment starts at the first "'" that no literal holds: literals are
+// stepped over from quote to quote.
 size_t StripCommentLength(StrView text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == u'\'') break;
-    if (text[i] == u'"') {
-      i = SkipStringLiteral(text, i + 1) + 1;
-    } else {
-      ++i;
+  size_t apostrophe = FindUnit(text, u'\'');
+  size_t quote = FindUnit(text, u'"');
+  while (quote < apostrophe) {  // npos when there is none
+    const size_t after = SkipStringLiteral(text, quote + 1) + 1;
+    if (after >= text.size()) {  // the literal runs to the end
+      apostrophe = text.size();
+      break;
     }
+    if (apostrophe < after) apostrophe = FindUnit(text, u'\'', after);
+    quote = FindUnit(text, u'"', after);
   }
-  i = std::min(i, text.size());
+  size_t i = std::min(apostrophe, text.size());
   while (i > 0 && text[i - 1] == u' ') --i;
   return i;
 }
 
 size_t SkipStringLiteral(StrView text, size_t pos) {
-  for (size_t i = pos; i < text.size(); ++i) {
-    if (text[i] != u'"') continue;
-    if (i + 1 < text.size() && text[i + 1] == u'"') {
-      ++i;  // an escaped quote: both are stepped over
-    } else {
-      return i;
-    }
+  for (size_t i = FindUnit(text, u'"', pos); i != StrView::npos;
+       i = FindUnit(text, u'"', i + 2)) {
+    // A doubled quote is an escaped quote: both are stepped over.
+    if (i + 1 >= text.size() || text[i + 1] != u'"') return i;
   }
   return text.size();
 }
@@ -101,7 +107,7 @@ Str MaskStringLiterals(StrView text) {
 }
 
 void MaskStringLiterals(StrView text, Str* out) {
-  size_t open = text.find(u'"');
+  size_t open = FindUnit(text, u'"');
   if (open == StrView::npos) {
     out->assign(text);
     return;
@@ -115,9 +121,9 @@ void MaskStringLiterals(StrView text, Str* out) {
       return;
     }
     out->append(text.substr(done, open - done));
-    out->append(kLiteralPlaceholder);
+    out->append(kPlaceholder);
     done = close + 1;
-    open = text.find(u'"', done);
+    open = FindUnit(text, u'"', done);
   }
   out->append(text.substr(done));
 }

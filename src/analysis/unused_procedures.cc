@@ -10,9 +10,14 @@
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "run/finding.h"
+#include "text/find.h"
 
 namespace zk {
+using namespace std::string_view_literals;
+
 namespace {
+
+constexpr StrView kPlaceholder = kLiteralPlaceholder;
 
 // The private procedures' names, each distinct name once, with the entries
 // that carry it. Entries with an empty name are kept apart: an empty name
@@ -80,29 +85,32 @@ class ReferenceScan {
 };
 
 bool IsEndLine(const Str& text) {
-  return text == u"End Function" || text == u"End Sub" ||
-         text == u"End Property";
+  return text == u"End Function"sv || text == u"End Sub"sv ||
+         text == u"End Property"sv;
 }
 
 // Where the name starts after the first " " + word in " " + text, or npos.
 size_t AfterSpacedWord(const Str& text, StrView word) {
   if (StartsWith(text, word)) return word.size();
-  Str spaced = u" " + Str(word);
-  size_t at = text.find(spaced);
-  return at == Str::npos ? Str::npos : at + spaced.size();
+  // The first occurrence of word after a space.
+  for (size_t at = FindText(text, word, 1); at != StrView::npos;
+       at = FindText(text, word, at + 1)) {
+    if (text[at - 1] == u' ') return at + word.size();
+  }
+  return Str::npos;
 }
 
 bool ReferenceScan::Line(const Str& line) {
   // The designer section and the header block end with the attribute
   // lines; none of them is read.
-  if (StartsWith(line, u"Attribute ")) {
+  if (StartsWith(line, u"Attribute "sv)) {
     header_seen_ = true;
     return true;
   }
   if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
   if (!in_procedure_) {
     OpenProcedure(Cleaned(line));
-  } else if (StartsWith(line, u"End ")) {
+  } else if (StartsWith(line, u"End "sv)) {
     const Str& text = Cleaned(line);
     if (IsEndLine(text)) {
       in_procedure_ = false;
@@ -129,29 +137,32 @@ void ReferenceScan::SearchUnusedNames() {
 }
 
 // The line without its comment and with its literals masked, as
-// MaskStringLiterals(StripComment(line)) gives it, in one walk. Without
-// quotes or apostrophes that is the line itself (a logical line is
-// trimmed).
+// MaskStringLiterals(StripComment(line)) gives it, in one walk from quote to
+// quote. Without quotes or apostrophes that is the line itself (a logical
+// line is trimmed).
 const Str& ReferenceScan::Cleaned(const Str& line) {
   const size_t n = line.size();
-  size_t i = 0;
-  while (i < n && line[i] != u'"' && line[i] != u'\'') ++i;
-  if (i == n) return line;
-  cleaned_.assign(line, 0, i);
-  while (i < n && line[i] != u'\'') {
-    if (line[i] != u'"') {
-      cleaned_ += line[i++];
-      continue;
-    }
-    size_t close = SkipStringLiteral(line, i + 1);
+  size_t quote = FindUnit(line, u'"');
+  size_t apostrophe = FindUnit(line, u'\'');
+  if (quote == StrView::npos && apostrophe == StrView::npos) return line;
+  cleaned_.clear();
+  size_t i = 0;  // the line before i is done with
+  while (quote < apostrophe) {  // npos when there is none
+    cleaned_.append(line, i, quote - i);
+    const size_t close = SkipStringLiteral(line, quote + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
-      cleaned_ = TrimRight(line);
-      return cleaned_;
+      cleaned_.assign(line);
+      break;
     }
-    cleaned_ += kLiteralPlaceholder;
+    cleaned_.append(kPlaceholder);
     i = close + 1;
+    if (apostrophe < i) apostrophe = FindUnit(line, u'\'', i);
+    quote = FindUnit(line, u'"', i);
+  }
+  if (quote >= apostrophe) {
+    cleaned_.append(line, i, std::min(apostrophe, n) - i);
   }
   while (!cleaned_.empty() && cleaned_.back() == u' ') cleaned_.pop_back();
   return cleaned_;
@@ -163,10 +174,10 @@ const Str& ReferenceScan::Cleaned(const Str& line) {
 // arguments, written without parentheses) has its name end at the first
 // space after its start, or at the end of the line.
 void ReferenceScan::OpenProcedure(const Str& text) {
-  size_t start = AfterSpacedWord(text, u"Sub ");
-  if (start == Str::npos) start = AfterSpacedWord(text, u"Function ");
+  size_t start = AfterSpacedWord(text, u"Sub "sv);
+  if (start == Str::npos) start = AfterSpacedWord(text, u"Function "sv);
   if (start == Str::npos) {
-    start = AfterSpacedWord(text, u"Property ");
+    start = AfterSpacedWord(text, u"Property "sv);
     if (start == Str::npos) return;
     start += 4;  // the accessor word and its space
   }
@@ -216,21 +227,25 @@ void ReportUnused(FileScan& s) {
   }
 }
 
+// Reads the logical lines of the reference form from `lines` until the
+// scan is done with them.
+void ScanReferences(FileScan& s, TextReader& lines) {
+  ReferenceScan scan(s.private_procs);
+  Str line;
+  int counter = 0;
+  while (ReadLogicalLine(lines, JoinForm::kReference, &line, &counter)) {
+    if (!scan.Line(line)) break;
+  }
+  if (lines.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
+}
+
 }  // namespace
 
 void ScanPrivateProcedureReferences(FileScan& s) {
   std::unique_ptr<TextReader> reader =
       s.ctx.platform.OpenTextRead(s.session().current_source_file);
   if (!reader) throw AnalysisError(u"ファイルが見つかりません。");
-  {
-    ReferenceScan scan(s.private_procs);
-    Str line;
-    int counter = 0;
-    while (ReadLogicalLine(*reader, JoinForm::kReference, &line, &counter)) {
-      if (!scan.Line(line)) break;
-    }
-    if (reader->failed()) throw AnalysisError(u"デバイス I/O エラーです。");
-  }
+  ScanReferences(s, *reader);
   reader.reset();
   ReportUnused(s);
 }

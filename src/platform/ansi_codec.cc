@@ -81,22 +81,39 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
   }
 }
 
+namespace {
+
+// The length of the run of bytes below 0x80 at the start of [p, end).
+size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* q = p;
+  uint64_t word;
+  while (end - q >= 8) {
+    std::memcpy(&word, q, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    q += 8;
+  }
+  while (q < end && *q < 0x80) ++q;
+  return static_cast<size_t>(q - p);
+}
+
+}  // namespace
+
 void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
   out->resize(n);
-  char16_t* const begin = &(*out)[0];
-  char16_t* d = begin;
+  out->resize(DecodeTo(bytes, n, &(*out)[0]));
+}
+
+size_t AnsiCodec::DecodeTo(const char* bytes, size_t n, char16_t* out) const {
+  char16_t* d = out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + n;
   while (p < end) {
-    if (ascii_identity_ && end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if ((word & kHighBits) == 0) {  // eight ASCII bytes
-        for (int k = 0; k < 8; ++k) d[k] = p[k];
-        d += 8;
-        p += 8;
-        continue;
-      }
+    if (*p < 0x80 && ascii_identity_) {
+      const size_t run = AsciiRun(p, end);
+      for (size_t k = 0; k < run; ++k) d[k] = p[k];
+      d += run;
+      p += run;
+      continue;
     }
     const char16_t c = single_[*p];
     if (c != kLead) {
@@ -116,7 +133,7 @@ void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
     *d++ = kReplacement;
     ++p;
   }
-  out->resize(static_cast<size_t>(d - begin));
+  return static_cast<size_t>(d - out);
 }
 
 void AnsiCodec::EncodeAppend(StrView text, std::string* out) const {

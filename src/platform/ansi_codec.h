@@ -49,6 +49,9 @@ class AnsiCodec {
 
   // Replaces *out with the characters of bytes[0..n). Reuses out's storage.
   void Decode(const char* bytes, size_t n, Str* out) const;
+  // Writes the characters of bytes[0..n) to out, which has room for n
+  // characters (never more come out). Returns how many were written.
+  size_t DecodeTo(const char* bytes, size_t n, char16_t* out) const;
   // Appends the bytes of text to *out.
   void EncodeAppend(StrView text, std::string* out) const;
   // Bytes that c takes when encoded (1 or 2; 1 for "?").

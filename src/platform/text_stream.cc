@@ -1,5 +1,6 @@
 #include "platform/text_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -81,7 +82,17 @@ void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
                           std::string* raw) {
   const char* line = buf_.get() + begin_;
   const size_t n = line_end - begin_;
-  codec_.Decode(line, n, text);
+  // Decoded apart and copied in one piece: decoding into *text would fill
+  // it first.
+  if (units_capacity_ < n) {
+    units_capacity_ = std::max(n, 2 * units_capacity_);
+    units_.reset(new char16_t[units_capacity_]);
+  }
+  if (n == 0) {
+    text->clear();
+  } else {
+    text->assign(units_.get(), codec_.DecodeTo(line, n, units_.get()));
+  }
   if (raw != nullptr) raw->assign(line, n);
   begin_ = line_end + skip;
   scan_ = begin_;

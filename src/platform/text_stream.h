@@ -52,6 +52,9 @@ class LineReader : public TextReader {
   // Not initialised: only the bytes in [0, end_) are ever read.
   std::unique_ptr<char[]> buf_;
   size_t capacity_ = 0;
+  // The characters of the line being delivered, before they are copied out.
+  std::unique_ptr<char16_t[]> units_;
+  size_t units_capacity_ = 0;
   size_t begin_ = 0;  // start of the unread bytes
   size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
   size_t end_ = 0;    // end of the bytes read so far

@@ -1,5 +1,7 @@
 #include "text/like.h"
 
+#include "text/find.h"
+
 namespace zk {
 namespace {
 
@@ -87,11 +89,6 @@ bool ElementMatches(StrView pattern, size_t p, char16_t c, size_t* next) {
   }
 }
 
-// The index after the element at p (a list runs to its "]").
-size_t ElementEnd(StrView pattern, size_t p) {
-  return pattern[p] == u'[' ? ListEnd(pattern, p) + 1 : p + 1;
-}
-
 // A run of the pattern between two "*" (or an end): [begin, end) of the
 // pattern, holding `length` elements that take one character each (empty
 // lists are no elements).
@@ -104,14 +101,21 @@ struct Segment {
 // The segment from p on: up to the next "*" or the end of the pattern.
 Segment SegmentAt(StrView pattern, size_t p) {
   Segment seg{p, p, 0, true};
-  for (;;) {
-    const size_t element = SkipEmptyLists(pattern, p);
-    if (element != p) seg.literal = false;  // "[]" stays in the text
-    p = element;
-    if (p >= pattern.size() || pattern[p] == u'*') break;
+  const size_t n = pattern.size();
+  while (p < n) {
     const char16_t c = pattern[p];
-    if (c == u'?' || c == u'#' || c == u'[') seg.literal = false;
-    p = ElementEnd(pattern, p);
+    if (c == u'*') break;
+    if (c == u'[') {
+      seg.literal = false;
+      if (p + 1 < n && pattern[p + 1] == u']') {  // "[]" takes no character
+        p += 2;
+        continue;
+      }
+      p = ListEnd(pattern, p);  // found: the pattern is well formed
+    } else if (c == u'?' || c == u'#') {
+      seg.literal = false;
+    }
+    ++p;
     ++seg.length;
   }
   seg.end = p;
@@ -191,9 +195,45 @@ bool MatchWellFormed(StrView text, StrView pattern) {
   }
 }
 
+// MatchWellFormed for a pattern whose only wildcard is "*" (the usual
+// "*words*" of a user word): its segments are plain texts. The pattern is
+// short; the text is searched with FindText.
+bool MatchStars(StrView text, StrView pattern) {
+  size_t star = pattern.find(u'*');
+  if (star == kNone) return text == pattern;
+  if (text.substr(0, star) != pattern.substr(0, star)) return false;
+  size_t pos = star;  // the text before pos is used up
+  for (;;) {
+    const size_t p = star + 1;
+    star = pattern.find(u'*', p);
+    if (star == kNone) {  // the last segment: at the end
+      const StrView last = pattern.substr(p);
+      return last.size() <= text.size() - pos &&
+             text.substr(text.size() - last.size()) == last;
+    }
+    const StrView middle = pattern.substr(p, star - p);
+    const size_t at = FindText(text, middle, pos);
+    if (at == kNone) return false;
+    pos = at + middle.size();
+  }
+}
+
+// Whether the pattern holds a wildcard that takes one character ("?", "#"
+// or a list).
+bool HasOneCharacterWildcard(StrView pattern) {
+  for (char16_t c : pattern) {
+    if (c == u'?' || c == u'#' || c == u'[') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 LikeResult MatchLike(StrView text, StrView pattern) {
+  if (!HasOneCharacterWildcard(pattern)) {
+    return MatchStars(text, pattern) ? LikeResult::kMatch
+                                     : LikeResult::kNoMatch;
+  }
   if (!WellFormed(pattern)) return LikeResult::kBadPattern;
   return MatchWellFormed(text, pattern) ? LikeResult::kMatch
                                         : LikeResult::kNoMatch;

@@ -433,17 +433,22 @@ void MainWindow::OnComboEdited() {
 void MainWindow::chkExtOption_Click(int index) {
   WindowModel::chkExtOption_Click(index);
   if (index != kExtExplorerVerb || !state().window.visible) return;
-  if (IsOn(ExtOption(kExtExplorerVerb))) {
+  // Only a checked box (1) registers; unchecked or greyed removes the verb.
+  if (ExtOption(kExtExplorerVerb) == 1) {
     RegisterShellVerb(ShellVerbCommand(platform_.ProgramPath()));
   } else {
     UnregisterShellVerb();
   }
 }
 
+// The folder check first; its tooltip is on the box before the dialog opens,
+// so that it names the folder that stays in effect when the dialog is
+// cancelled.
 void MainWindow::OnFixedLogChecked() {
-  if (ChooseFixedFolder(platform_, state()) && hwnd_ != nullptr) {
-    BrowseFixedFolder(hwnd_, state());
-  }
+  bool dialog = ChooseFixedFolder(platform_, state()) && hwnd_ != nullptr;
+  OnWindowStateChanged();
+  if (!dialog) return;
+  BrowseFixedFolder(hwnd_, state());
   OnWindowStateChanged();
 }
 
