@@ -26,8 +26,8 @@ namespace {
 constexpr int kLastWithParen = 20;
 constexpr int kErrorIndex = 25;
 constexpr StrView kBareCallSuffixes = u" ().,";
-// A buffer kept from line to line gives its storage back once a line longer
-// than this (in characters) has grown it.
+// A buffer kept from line to line gives its storage back once an unusual
+// line has grown it beyond this many elements.
 constexpr size_t kKeptBufferSize = 4096;
 
 bool IsCallStart(StrView m, size_t f) {
@@ -170,10 +170,11 @@ void FindStringFunctionCalls(StrView m, const std::vector<Str>& names,
   StringFunctionSearch(m, names, fold, hits)
       .Run(has_paren ? 0 : kLastWithParen + 1);
   if (hits->size() > 1) {
-    std::stable_sort(hits->begin(), hits->end(),
-                     [](const StringFunctionHit& x, const StringFunctionHit& y) {
-                       return x.index < y.index;
-                     });
+    std::stable_sort(
+        hits->begin(), hits->end(),
+        [](const StringFunctionHit& x, const StringFunctionHit& y) {
+          return x.index < y.index;
+        });
   }
 }
 
@@ -321,6 +322,9 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
            line, names[hit.index]);
   }
   if (masked.capacity() > kKeptBufferSize) Str().swap(masked);
+  if (hits.capacity() > kKeptBufferSize) {
+    std::vector<StringFunctionHit>().swap(hits);
+  }
 }
 
 void CheckDefaultProperties(FileScan& s, const Str& line) {

@@ -87,8 +87,7 @@ StartFilter UseStarts(StrView text) {
 
 // The occurrences of the entry's name, each searched from the end of the
 // previous one, counted or not, so the walk over the line is linear.
-void CountUses(const AnalysisTables& tables, StrView text,
-                     LocalEntry& entry) {
+void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
   const StrView name = entry.name;
   for (size_t at = FindText(text, name); at != StrView::npos;
        at = FindText(text, name, at + name.size())) {

@@ -44,7 +44,8 @@ bool At(const Str& line, size_t pos, StrView word) {
 }
 
 bool IsProcedureEnd(const Str& line) {
-  return line == u"End Sub"sv || line == u"End Function"sv || line == u"End Property"sv;
+  return line == u"End Sub"sv || line == u"End Function"sv ||
+         line == u"End Property"sv;
 }
 
 // "Attribute " lines: the exposure of a class, and code attributes (such as a
@@ -112,9 +113,9 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
       kind = kProcFunction;
       name_start = pos + 9;
     } else if (At(line, pos, u"Property "sv)) {
-      if (At(line, pos + 9, u"Get"sv)) kind = kProcPropertyGet;
-      else if (At(line, pos + 9, u"Let"sv)) kind = kProcPropertyLet;
-      else if (At(line, pos + 9, u"Set"sv)) kind = kProcPropertySet;
+      if (At(line, pos + 9, u"Get")) kind = kProcPropertyGet;
+      else if (At(line, pos + 9, u"Let")) kind = kProcPropertyLet;
+      else if (At(line, pos + 9, u"Set")) kind = kProcPropertySet;
       else return;  // neither Get, Let nor Set: not a head, not a variable
       name_start = pos + 13;
     } else if (At(line, pos, u"Static "sv)) {

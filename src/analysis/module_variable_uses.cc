@@ -60,8 +60,8 @@ bool MayMark(const CandidateIndex& index, const Word& w) {
 // Flags the entries that `word` of `text` names; MayMark(index, w) holds.
 // With check_placeholder (text is a masked line), a word that runs into a
 // placeholder counts only when the line as read holds it.
-void MarkWord(CandidateIndex& index, StrView text, const Word& w,
-              uint32_t file, bool check_placeholder, StrView line) {
+void MarkWord(CandidateIndex& index, StrView text, const Word& w, uint32_t file,
+              bool check_placeholder, StrView line) {
   StrView word = text.substr(w.begin, w.end - w.begin);
   uint64_t hash = CandidateIndex::HashWord(word);
   if (!index.MayBeWord(hash)) return;

@@ -147,7 +147,8 @@ const Str& ReferenceScan::Cleaned(const Str& line) {
   if (quote == StrView::npos && apostrophe == StrView::npos) return line;
   cleaned_.clear();
   size_t i = 0;  // the line before i is done with
-  while (quote < apostrophe) {  // npos when there is none
+  // A quote before the first apostrophe opens a literal (npos: none).
+  while (quote < apostrophe) {
     cleaned_.append(line, i, quote - i);
     const size_t close = SkipStringLiteral(line, quote + 1);
     if (close >= n) {

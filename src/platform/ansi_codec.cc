@@ -11,6 +11,20 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 
+// The length of the run of bytes below 0x80 at the start of [p, end), found
+// eight bytes at a time.
+size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* q = p;
+  uint64_t word;
+  while (end - q >= 8) {
+    std::memcpy(&word, q, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    q += 8;
+  }
+  while (q < end && *q < 0x80) ++q;
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
 AnsiCodec::AnsiCodec(AnsiCodecSource& source)
@@ -81,23 +95,6 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
   }
 }
 
-namespace {
-
-// The length of the run of bytes below 0x80 at the start of [p, end).
-size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
-  const unsigned char* q = p;
-  uint64_t word;
-  while (end - q >= 8) {
-    std::memcpy(&word, q, sizeof word);
-    if ((word & kHighBits) != 0) break;
-    q += 8;
-  }
-  while (q < end && *q < 0x80) ++q;
-  return static_cast<size_t>(q - p);
-}
-
-}  // namespace
-
 void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
   out->resize(n);
   out->resize(DecodeTo(bytes, n, &(*out)[0]));
@@ -137,12 +134,20 @@ size_t AnsiCodec::DecodeTo(const char* bytes, size_t n, char16_t* out) const {
 }
 
 void AnsiCodec::EncodeAppend(StrView text, std::string* out) const {
-  out->reserve(out->size() + 2 * text.size());
+  const size_t old_size = out->size();
+  out->resize(old_size + 2 * text.size());  // room for two bytes each
+  char* const begin = &(*out)[0];
+  char* d = begin + old_size;
   for (char16_t c : text) {
+    if (c < 0x80 && ascii_identity_) {  // no look-up in the large table
+      *d++ = static_cast<char>(c);
+      continue;
+    }
     const uint16_t e = encode_[c];
-    if (e > 0xFF) out->push_back(static_cast<char>(e >> 8));
-    out->push_back(static_cast<char>(e & 0xFF));
+    if (e > 0xFF) *d++ = static_cast<char>(e >> 8);
+    *d++ = static_cast<char>(e & 0xFF);
   }
+  out->resize(static_cast<size_t>(d - begin));
 }
 
 }  // namespace zk

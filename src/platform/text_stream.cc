@@ -44,8 +44,9 @@ size_t LineReader::FindTerminator(size_t from) {
   const char* const base = buf_.get();
   if (!lf_known_ || lf_ < from) {
     const void* lf = std::memchr(base + from, '\n', end_ - from);
-    lf_ = lf == nullptr ? end_ : static_cast<size_t>(
-                                     static_cast<const char*>(lf) - base);
+    lf_ = lf == nullptr
+              ? end_
+              : static_cast<size_t>(static_cast<const char*>(lf) - base);
     lf_known_ = true;
   }
   const void* cr = std::memchr(base + from, '\r', lf_ - from);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/ansi_codec.h"
 #include "platform/platform.h"

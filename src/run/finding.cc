@@ -156,12 +156,20 @@ size_t CutPosition(Context& ctx, StrView line) {
   return best;
 }
 
+// Whether text takes more than 80 bytes. A character takes one or two, so
+// only texts of 41 to 80 characters need their bytes counted.
+bool WiderThanWrapLimit(Context& ctx, StrView text) {
+  if (text.size() * 2 <= static_cast<size_t>(kWrapLimit)) return false;
+  if (text.size() > static_cast<size_t>(kWrapLimit)) return true;
+  return WidthOf(ctx, text) > kWrapLimit;
+}
+
 // Appends the source line "> text" to lines, wrapped into parts of at most
 // 80 bytes, each cut part ending in "⇔".
 void AppendWrappedSource(Context& ctx, const Str& source_text,
                          std::vector<Str>* lines) {
   Str current = kSourceIndent + source_text;
-  while (WidthOf(ctx, current) > kWrapLimit) {
+  while (WiderThanWrapLimit(ctx, current)) {
     size_t k = CutPosition(ctx, current);
     Str next = kSourceIndent + current.substr(k);
     current.resize(k);

@@ -25,7 +25,8 @@ size_t FindText(StrView text, StrView part, size_t from) {
   if (part.size() > text.size()) return StrView::npos;
   const size_t last = text.size() - part.size();
   for (size_t at = FindUnit(text, part[0], from);
-       at != StrView::npos && at <= last; at = FindUnit(text, part[0], at + 1)) {
+       at != StrView::npos && at <= last;
+       at = FindUnit(text, part[0], at + 1)) {
     if (text.compare(at, part.size(), part) == 0) return at;
   }
   return StrView::npos;

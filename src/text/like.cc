@@ -187,8 +187,8 @@ bool MatchWellFormed(StrView text, StrView pattern) {
              SegmentMatchesAt(text, text.size() - seg.length, pattern, seg);
     }
     if (seg.length > text.size() - pos) return false;
-    const size_t at = FindSegment(text, pos, text.size() - seg.length,
-                                  pattern, seg);
+    const size_t at =
+        FindSegment(text, pos, text.size() - seg.length, pattern, seg);
     if (at == kNone) return false;
     pos = at + seg.length;
     p = SkipStars(pattern, seg.end);

@@ -1,0 +1,323 @@
+// The quick shapes of the routines that run on every line, against plain
+// versions of the same rules: byte-wise searches of UTF-16 text, decoding in
+// steps of eight bytes, line ends found with memchr (also over many blocks
+// of CR-only lines), the filters in front of the use counts of locals and
+// the default property references, and the segment walk of `Like`.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/body_checks.h"
+#include "analysis/locals.h"
+#include "check_test_support.h"
+#include "platform/platform.h"
+#include "text/find.h"
+#include "text/like.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(StrView s) { return ToUtf8(s); }
+
+Str RandomText(std::mt19937& random, const std::vector<Str>& tokens,
+               int count) {
+  Str text;
+  for (int i = 0; i < count; ++i) text += tokens[random() % tokens.size()];
+  return text;
+}
+
+// --- searches ------------------------------------------------------------
+
+// Characters that share a byte with the ones looked for: "い" (U+3044) has
+// the low byte of "D", U+4422 the high byte of "D" and the low byte of a
+// quote, U+2722 and U+2227 hold the byte of an apostrophe.
+const std::vector<Str> kSearchTokens = {
+    u"D",      u"o",      u"\"", u"'",   u"い", u"\u4422", u"\u2722",
+    u"\u2227", u"\u0A27", u"Do", u"DoE", u" ",  u"E",      u"\u4444"};
+
+TEST(FindTest, AgreesWithFindOnCharactersSharingBytes) {
+  const std::vector<char16_t> units = {u'D',  u'"',      u'\'',
+                                       u'い', u'\u2722', u'\u4444'};
+  const std::vector<Str> parts = {u"Do",     u"DoE", u"\"'", u"いD",
+                                  u"\u2722", u"D",   u"oo"};
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    const Str text = RandomText(random, kSearchTokens, random() % 24);
+    const StrView view = text;
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      for (char16_t c : units) {
+        ASSERT_EQ(view.find(c, from), FindUnit(text, c, from))
+            << U8(text) << " / " << int{c} << " @" << from;
+      }
+      for (const Str& part : parts) {
+        ASSERT_EQ(view.find(part, from), FindText(text, part, from))
+            << U8(text) << " / " << U8(part) << " @" << from;
+      }
+    }
+  }
+}
+
+TEST(FindTest, EmptyTextsAndParts) {
+  EXPECT_EQ(FindUnit(u"", u'a'), StrView::npos);
+  EXPECT_EQ(FindText(u"", u"a"), StrView::npos);
+  EXPECT_EQ(FindText(u"abc", u""), 0u);
+  EXPECT_EQ(FindText(u"abc", u"", 3), 3u);
+  EXPECT_EQ(FindText(u"abc", u"", 4), StrView::npos);
+  EXPECT_EQ(FindText(u"ab", u"abc"), StrView::npos);
+}
+
+// --- decoding and line ends ----------------------------------------------
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = MakeSystemPlatform();
+    std::random_device random;
+    dir_ = fs::temp_directory_path() /
+           ("zenkaro_fast_" + std::to_string(random()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The lines the platform reads from a file holding `bytes`.
+  std::vector<Str> ReadLines(const std::string& bytes) {
+    {
+      std::ofstream out(dir_ / "lines.txt", std::ios::binary);
+      out << bytes;
+    }
+    Str path = (dir_ / "lines.txt").u16string();
+    for (char16_t& c : path) {
+      if (c == u'/') c = u'\\';
+    }
+    std::vector<Str> lines;
+    auto reader = platform_->OpenTextRead(path);
+    EXPECT_TRUE(reader != nullptr);
+    if (reader == nullptr) return lines;
+    Str line;
+    while (reader->ReadLine(&line)) lines.push_back(line);
+    EXPECT_FALSE(reader->failed());
+    return lines;
+  }
+
+  std::unique_ptr<Platform> platform_;
+  fs::path dir_;
+};
+
+// Each piece decodes on its own to what it gives inside a longer text (no
+// piece ends in a lead byte), so a text made of them must decode to the
+// pieces' texts one after the other, wherever the eight-byte steps fall.
+TEST_F(TextFileTest, DecodingInStepsAgreesWithPieceByPiece) {
+  const std::vector<std::string> pieces = {
+      "a",        "abcdefg",  "abcdefgh", "abcdefghijklmnop",
+      " ",        "\x82\xA0", "\x83\x5C", "\x8A\xBF",
+      "\xB1",     "\x80",     "\xA0",     "\xFF",
+      "\x85\x40", "\x81 ",    "\xF0\x40", std::string("\0", 1)};
+  std::mt19937 random(5);
+  std::string file;
+  std::vector<Str> expected;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    Str text;
+    const int count = random() % 20;
+    for (int i = 0; i < count; ++i) {
+      const std::string& piece = pieces[random() % pieces.size()];
+      bytes += piece;
+      text += platform_->FromAnsi(piece);
+    }
+    ASSERT_EQ(U8(text), U8(platform_->FromAnsi(bytes))) << round;
+    file += bytes + "\r\n";
+    expected.push_back(text);
+  }
+  EXPECT_EQ(ReadLines(file), expected);
+}
+
+// Lines ended by CR alone over several blocks of the reader, then lines
+// ended by LF and by CR LF, and a last line without a terminator.
+TEST_F(TextFileTest, CrOnlyLinesOverManyBlocks) {
+  std::string bytes;
+  std::vector<Str> expected;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string line = "cr line " + std::to_string(i);
+    bytes += line + "\r";
+    expected.push_back(FromUtf8(line));
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "lf line " + std::to_string(i);
+    bytes += line + (i % 2 == 0 ? "\n" : "\r\n");
+    expected.push_back(FromUtf8(line));
+  }
+  bytes += "last";
+  expected.push_back(u"last");
+  EXPECT_EQ(ReadLines(bytes), expected);
+}
+
+// --- use counts of locals ------------------------------------------------
+
+bool OneOf(StrView set, char16_t c) { return set.find(c) != StrView::npos; }
+
+// The rule as written: each occurrence searched from the end of the one
+// before it; a use follows the line's start or one of " (,#=-" and comes
+// before the line's end, one of " ().,;:" or a type-suffix character.
+int RefUseCount(StrView line, StrView name) {
+  int count = 0;
+  for (size_t at = line.find(name); at != StrView::npos;
+       at = line.find(name, at + name.size())) {
+    const size_t after = at + name.size();
+    const bool starts = at == 0 || OneOf(u" (,#=-", line[at - 1]);
+    const bool ends = after == line.size() || OneOf(u" ().,;:", line[after]) ||
+                      OneOf(u"$%&#!@", line[after]);
+    if (starts && ends) ++count;
+  }
+  return count;
+}
+
+using FastCheckTest = CheckTest;
+
+// Names that hold the characters before a use, one character long, not
+// ASCII, or standing at the very end of a line.
+TEST_F(FastCheckTest, UseCountsOfUnusualNames) {
+  const std::vector<Str> tokens = {u"a", u"b",  u"-",  u" ", u"(", u"=",
+                                   u",", u"#",  u"漢", u".", u"$", u"y",
+                                   u"x", u"字", u")",  u":"};
+  const std::vector<Str> names = {u"a-b", u"x y", u"=",  u"漢",   u"ab",
+                                  u"a",   u"b(",  u"-a", u"漢字", u"x"};
+  std::mt19937 random(99);
+  int uses = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Str line = RandomText(random, tokens, 1 + random() % 12);
+    FileScan& s = Direct(kModule);
+    for (const Str& name : names) s.locals.push_back({name, 0, 1});
+    CountLocalUses(s, line);
+    for (const LocalEntry& e : s.locals) {
+      ASSERT_EQ(RefUseCount(line, e.name), e.use_count)
+          << U8(line) << " / " << U8(e.name);
+      uses += e.use_count;
+    }
+  }
+  EXPECT_GT(uses, 1000);
+}
+
+// --- default properties --------------------------------------------------
+
+// The names of controls compared in the user's mode, also full-width ones.
+TEST_F(FastCheckTest, DefaultPropertiesOfFullWidthNames) {
+  state_.tables.control_defaults = {{u"ListBox", u"Text"}};
+  static const struct {
+    const char16_t* line;
+    int mode;
+    size_t reported;
+  } cases[] = {
+      {u"x = ｌｉｓｔ.Text", 1, 1},    {u"x = ＬＩＳＴ.Text", 1, 1},
+      {u"x = ｌｉｓｔ.Text", 0, 0},    {u"x = Ｌｉｓｔ.Text", 0, 1},
+      {u"x = Ｌｉｓｔ(1).Text", 1, 1}, {u"x = Ｌｉｓｔ Text", 1, 0},
+      {u"Ｌ.Text = Ｌ.Text", 1, 2},
+  };
+  for (const auto& c : cases) {
+    state_.settings.compare_mode = c.mode;
+    FileScan& s = Direct(kForm);
+    s.controls = {{u"Ｌｉｓｔ", 0, true}, {u"Ｌ", 0, false}};
+    CheckDefaultProperties(s, c.line);
+    EXPECT_EQ(DirectRows().size(), c.reported)
+        << U8(c.line) << " mode " << c.mode;
+  }
+}
+
+// --- Like ----------------------------------------------------------------
+
+// One element of a pattern: "*", or a test of one character.
+struct LikeElement {
+  bool star = false;
+  char16_t kind = 0;  // '?', '#', '[' (a list) or the character itself
+  StrView list;       // the list's body, without "!"
+  bool negated = false;
+
+  bool Takes(char16_t t) const {
+    if (kind == u'?') return true;
+    if (kind == u'#') return t >= u'0' && t <= u'9';
+    if (kind != u'[') return kind == t;
+    bool in = false;
+    for (size_t q = 0; q < list.size(); ++q) {
+      if (q + 2 < list.size() && list[q + 1] == u'-') {
+        in = in || (list[q] <= t && t <= list[q + 2]);
+        q += 2;
+      } else {
+        in = in || list[q] == t;
+      }
+    }
+    return in != negated;
+  }
+};
+
+// Like by dynamic programming over the pattern's elements: matched[j] tells
+// whether the text read so far matches the first j elements.
+LikeResult RefLike(StrView text, StrView pattern) {
+  std::vector<LikeElement> elements;
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    LikeElement e;
+    e.star = pattern[p] == u'*';
+    e.kind = pattern[p];
+    if (pattern[p] == u'[') {
+      const size_t end = pattern.find(u']', p + 1);
+      if (end == StrView::npos) return LikeResult::kBadPattern;
+      StrView body = pattern.substr(p + 1, end - p - 1);
+      p = end;
+      if (body.empty()) continue;  // "[]" takes no character
+      if (body[0] == u'!') {
+        e.negated = true;
+        body.remove_prefix(1);
+      }
+      for (size_t q = 0; q + 2 < body.size(); ++q) {
+        if (body[q + 1] != u'-') continue;
+        if (body[q] > body[q + 2]) return LikeResult::kBadPattern;
+        q += 2;
+      }
+      e.list = body;
+    }
+    elements.push_back(e);
+  }
+  const size_t m = elements.size();
+  std::vector<bool> matched(m + 1, false);
+  matched[0] = true;
+  for (size_t j = 0; j < m && elements[j].star; ++j) matched[j + 1] = true;
+  for (char16_t t : text) {
+    std::vector<bool> next(m + 1, false);
+    for (size_t j = 0; j < m; ++j) {
+      next[j + 1] = elements[j].star ? matched[j + 1] || next[j]
+                                     : matched[j] && elements[j].Takes(t);
+    }
+    matched = next;
+  }
+  return matched[m] ? LikeResult::kMatch : LikeResult::kNoMatch;
+}
+
+TEST(FastLikeTest, AgreesWithTheElementByElementMatch) {
+  const std::vector<Str> pattern_tokens = {u"a",  u"b",     u"*",    u"?",
+                                           u"#",  u"[a-b]", u"[!a]", u"[]",
+                                           u"ab", u"*ab",   u"1"};
+  const std::vector<Str> text_tokens = {u"a", u"b", u"1", u"-", u"ab", u"ba"};
+  std::mt19937 random(7);
+  int matches = 0;
+  for (int round = 0; round < 60000; ++round) {
+    const Str pattern = RandomText(random, pattern_tokens, random() % 7);
+    const Str text = RandomText(random, text_tokens, random() % 10);
+    const LikeResult want = RefLike(text, pattern);
+    ASSERT_EQ(static_cast<int>(want),
+              static_cast<int>(MatchLike(text, pattern)))
+        << U8(text) << " Like " << U8(pattern);
+    matches += want == LikeResult::kMatch;
+  }
+  EXPECT_GT(matches, 3000);
+}
+
+}  // namespace
+}  // namespace zk
