@@ -354,8 +354,11 @@ TEST_F(ProgramProcessTest, VerbStartChecksAtOnceAndStaysOpenWithTheCount) {
     window = uitest::FindProcessWindow(zenkaro.id(), L"ZenkaroMainWindow");
     if (window != nullptr) {
       phase = ControlText(GetDlgItem(window, IDC_LBL_PHASE));
+      // The run's last steps (idle, then the Show button) can be seen one
+      // at a time from another process: wait for the last of them.
       if (StartsWith(phase, u"エラー数 = ") &&
-          ControlText(GetDlgItem(window, IDC_CMD_CANCEL)) == u"終了") {
+          ControlText(GetDlgItem(window, IDC_CMD_CANCEL)) == u"終了" &&
+          IsWindowVisible(GetDlgItem(window, IDC_CMD_SHOW))) {
         break;
       }
     }
