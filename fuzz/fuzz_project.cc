@@ -28,7 +28,7 @@
 
 #include "fuzz_support.h"
 #include "run/check_run.h"
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "run/finding.h"
 #include "run/project_reader.h"
-#include "settings/tables.h"
+#include "model/tables.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -44,7 +44,8 @@ class ModuleScannerTest : public ::testing::Test {
     {
       ResultFile out(platform_.OpenTextWrite(u"C:\\p\\App.ERR", WriteMode::kReplace),
                      u"C:\\p\\App.ERR");
-      count = CheckSourceFile(ctx_, kind, out);
+      ResultFileSink sink(ctx_, out);
+      count = CheckSourceFile(ctx_, kind, sink);
     }
     result_ = platform_.Utf8Lines(u"C:\\p\\App.ERR");
     return count;
@@ -63,7 +64,7 @@ class ModuleScannerTest : public ::testing::Test {
     state_.settings.switches[k] = true;
   }
 
-  ProgramState state_;
+  AppState state_;
   MemoryPlatform platform_;
   FakeHost host_;
   Context ctx_;

@@ -9,7 +9,7 @@
 #include "analysis/report.h"
 #include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
-#include "run/finding.h"
+#include "model/finding.h"
 #include "text/compare.h"
 #include "text/find.h"
 #include "text/like.h"

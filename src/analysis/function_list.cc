@@ -1,6 +1,6 @@
 #include "analysis/function_list.h"
 
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 namespace {

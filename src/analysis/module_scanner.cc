@@ -16,9 +16,8 @@
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "analysis/unused_procedures.h"
-#include "run/finding.h"
-#include "run/messages.h"
-#include "run/project_reader.h"
+#include "model/finding.h"
+#include "model/messages.h"
 
 namespace zk {
 
@@ -302,7 +301,7 @@ void InitFileScan(FileScan& s) {
 
 }  // namespace
 
-int CheckSourceFile(Context& ctx, int module_kind, ResultFile& out) {
+int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
   CheckSession& session = ctx.state.session;
   // A member that failed in the first pass was reported then; the
   // cross-reference pass passes over it without a second record.

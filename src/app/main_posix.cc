@@ -17,8 +17,8 @@
 #include "cli/cli_host_posix.h"
 #include "cli/command_args_posix.h"
 #include "platform/posix_paths.h"
-#include "run/context.h"
-#include "settings/startup.h"
+#include "model/context.h"
+#include "ui/startup.h"
 
 namespace zk {
 namespace {
@@ -129,20 +129,20 @@ int Main(const std::vector<std::string>& args) {
       return kExitClean;
     }
   }
-  ProgramState state;
+  AppState state;
   CliHost host(state, *platform, stderr, isatty(fileno(stderr)) == 1);
   Context ctx{*platform, host, state};
   CliHost::InstallInterruptHandler();
 
   const Str command_line = BuildCommandLine(args, CurrentFolder(), ProbePath);
-  if (!Form_Load(ctx, command_line)) return kExitTrouble;
+  if (!Form_Load(ctx, state.window, command_line)) return kExitTrouble;
   if (!state.flags.auto_start) {
     PrintUsage(stderr, *platform);
     return kExitTrouble;
   }
   Form_Activate(ctx);
   host.ClearProgress();
-  Form_Unload(ctx);
+  Form_Unload(ctx, state.window);
   for (const Str& result : host.result_paths()) {
     if (platform->FileExists(result)) {
       std::printf("%s\n", InternalToPosixPath(result).c_str());

@@ -66,7 +66,7 @@ Str FitToColumns(const Str& text, int columns) {
   return text.substr(0, i);
 }
 
-CliHost::CliHost(ProgramState& state, Platform& platform, std::FILE* err,
+CliHost::CliHost(AppState& state, Platform& platform, std::FILE* err,
                  bool terminal)
     : WindowModel(state, &platform), err_(err), terminal_(terminal) {}
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "run/messages.h"
+#include "model/messages.h"
 #include "run/project_reader.h"
 
 namespace zk {

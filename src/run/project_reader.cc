@@ -9,7 +9,7 @@
 
 #include "analysis/module_scanner.h"
 #include "run/finding.h"
-#include "run/messages.h"
+#include "model/messages.h"
 #include "run/result_file.h"
 
 namespace zk {
@@ -175,22 +175,6 @@ void GroupMembers(std::vector<ProjectMember>* members) {
   }
 }
 
-CandidateParts SplitCandidateEntry(const Str& entry) {
-  CandidateParts parts;
-  size_t at = entry.find(u'@');
-  parts.name = entry.substr(0, at);
-  if (at == Str::npos) return parts;
-  size_t file_end = entry.find(u'<', at + 1);
-  parts.file = entry.substr(
-      at + 1, file_end == Str::npos ? Str::npos : file_end - (at + 1));
-  size_t open = entry.find(u'<');
-  if (open == Str::npos) return parts;
-  size_t close = entry.find(u'>', open + 1);
-  parts.line_text = entry.substr(
-      open + 1, close == Str::npos ? Str::npos : close - (open + 1));
-  return parts;
-}
-
 namespace {
 
 // Turns all 13 switches off for the cross-reference pass and puts the run's
@@ -218,7 +202,7 @@ class SecondPassScope {
 // opens it (message 107 when it cannot), shows its path, yields once and
 // ends at once.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
-                 ResultFile& out) {
+                 FindingSink& out) {
   int count = 0;
   for (const ProjectMember& m : members) {
     ctx.state.session.current_source_file = m.path;
@@ -230,7 +214,7 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 // The cross-reference pass: the analysis only removes the variables it sees
 // used; its findings are off and its counts are dropped.
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
-                   ResultFile& out) {
+                   FindingSink& out) {
   SecondPassScope scope(ctx.state);
   for (const ProjectMember& m : members) {
     ctx.state.session.current_source_file = m.path;
@@ -238,18 +222,29 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
   }
 }
 
-int ReportCandidate(Context& ctx, ResultFile& out, const Str& entry,
-                    const char16_t* word) {
-  CandidateParts parts = SplitCandidateEntry(entry);
+int ReportCandidate(Context& ctx, ResultFile& out,
+                    const ModuleVarCandidate& entry, const char16_t* word) {
   Finding f;
   f.kind = kModuleVariable;
-  f.source_file = parts.file;
-  if (!ParseDecimal(parts.line_text, &f.line)) f.line = 0;
-  f.procedure_name = parts.name;
+  f.source_file = entry.file;
+  f.line = entry.line;
+  f.procedure_name = entry.name;
   f.word = word;
   OutputCheckError(ctx, out, f);
   ctx.host.ShowErrorMark(0, true);
   return 1;
+}
+
+// Equal for two candidates exactly when all their parts are equal.
+Str CandidateKey(const ModuleVarCandidate& c) {
+  Str key = c.name;
+  for (const Str* part : {&c.file, &c.declaration}) {
+    key += u'\0';
+    key += *part;
+  }
+  key += u'\0';
+  key += Decimal(c.line);
+  return key;
 }
 
 // The module-level variable report: unused variables first, then the
@@ -258,13 +253,13 @@ int ReportCandidate(Context& ctx, ResultFile& out, const Str& entry,
 int ReportModuleVariables(Context& ctx, ResultFile& out) {
   const CheckSession& session = ctx.state.session;
   int count = 0;
-  for (const Str& entry : session.module_var_candidates) {
+  std::unordered_set<Str> unused;
+  for (const ModuleVarCandidate& entry : session.module_var_candidates) {
     count += ReportCandidate(ctx, out, entry, u"use");
+    unused.insert(CandidateKey(entry));
   }
-  std::unordered_set<Str> unused(session.module_var_candidates.begin(),
-                                 session.module_var_candidates.end());
-  for (const Str& entry : session.public_var_candidates) {
-    if (unused.count(entry)) continue;
+  for (const ModuleVarCandidate& entry : session.public_var_candidates) {
+    if (unused.count(CandidateKey(entry))) continue;
     count += ReportCandidate(ctx, out, entry, u"scope");
   }
   return count;
@@ -289,9 +284,10 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     ShowMessage(ctx, 102);
     return 0;
   }
-  int count = RunFirstPass(ctx, members, out);
+  ResultFileSink sink(ctx, out);
+  int count = RunFirstPass(ctx, members, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
-    RunSecondPass(ctx, members, out);
+    RunSecondPass(ctx, members, sink);
     // A stop during the pass leaves variables unseen: no report then.
     if (!state.session.cancel_requested) {
       count += ReportModuleVariables(ctx, out);

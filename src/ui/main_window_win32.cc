@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "run/check_run.h"
-#include "run/messages.h"
-#include "settings/startup.h"
-#include "ui/fixed_folder.h"
+#include "model/messages.h"
+#include "ui/startup.h"
+#include "settings/fixed_folder.h"
 #include "ui/fixed_folder_win32.h"
 #include "ui/fonts_win32.h"
 #include "ui/help_win32.h"
@@ -111,7 +111,7 @@ const wchar_t* ClassOf(ControlKind kind) {
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramState& state, Platform& platform,
+MainWindow::MainWindow(AppState& state, Platform& platform,
                        HINSTANCE instance)
     : WindowModel(state, &platform),
       platform_(platform),
@@ -261,7 +261,7 @@ HWND MainWindow::Mark(int index) const {
 bool MainWindow::Load(const Str& command_line) {
   ScreenSize screen{twips_.ToTwipsX(GetSystemMetrics(SM_CXSCREEN)),
                     twips_.ToTwipsY(GetSystemMetrics(SM_CYSCREEN))};
-  if (!Form_Load(ctx_, command_line, screen)) return false;
+  if (!Form_Load(ctx_, state().window, command_line, screen)) return false;
   Str caption = FromWide(kDesignCaption) + Decimal(kVersionMinor);
   SetWindowTextW(hwnd_, WidePtr(caption));
   if (!CreateErrorMarks()) {
@@ -297,7 +297,7 @@ void MainWindow::Close() {
     return;
   }
   close_pending_ = false;
-  Form_Unload(ctx_);
+  Form_Unload(ctx_, state().window);
   Destroy();
 }
 

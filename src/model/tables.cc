@@ -1,4 +1,4 @@
-#include "settings/tables.h"
+#include "model/tables.h"
 
 namespace zk {
 

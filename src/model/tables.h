@@ -1,7 +1,7 @@
 // The five lookup tables the source analysis reads and never changes. Two are
 // built into the program; three come from the settings file.
-#ifndef ZENKARO_SETTINGS_TABLES_H_
-#define ZENKARO_SETTINGS_TABLES_H_
+#ifndef ZENKARO_MODEL_TABLES_H_
+#define ZENKARO_MODEL_TABLES_H_
 
 #include <vector>
 
@@ -39,4 +39,4 @@ void FillBuiltInTables(AnalysisTables* tables);
 
 }  // namespace zk
 
-#endif  // ZENKARO_SETTINGS_TABLES_H_
+#endif  // ZENKARO_MODEL_TABLES_H_

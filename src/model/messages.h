@@ -1,8 +1,8 @@
 // The numbered message texts and the two routines that show them.
-#ifndef ZENKARO_RUN_MESSAGES_H_
-#define ZENKARO_RUN_MESSAGES_H_
+#ifndef ZENKARO_MODEL_MESSAGES_H_
+#define ZENKARO_MODEL_MESSAGES_H_
 
-#include "run/context.h"
+#include "model/context.h"
 
 namespace zk {
 
@@ -21,4 +21,4 @@ int LastBackslash(StrView path);
 
 }  // namespace zk
 
-#endif  // ZENKARO_RUN_MESSAGES_H_
+#endif  // ZENKARO_MODEL_MESSAGES_H_

@@ -1,4 +1,4 @@
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 
