@@ -60,7 +60,7 @@ TEST_F(StartupTest, FormLoadPreparesTheProgram) {
   EXPECT_EQ(p.state.program_folder, u"C:\\prog\\");
   EXPECT_EQ(p.state.help_file, u"C:\\prog\\Zenkaro.chm");
   EXPECT_EQ(p.state.settings_file_path, kIni);
-  EXPECT_EQ(p.state.tables.string_function_names.size(), 26u);
+  EXPECT_EQ(p.state.tables.string_functions.size(), 26u);
   EXPECT_EQ(p.state.tables.type_suffix_chars.size(), 6u);
   EXPECT_EQ(p.state.tables.user_words.size(), 1u);
   EXPECT_EQ(p.state.window.project_name, u"C:\\p\\old.vbp");

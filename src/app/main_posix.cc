@@ -103,18 +103,13 @@ std::string CurrentFolder() {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
 }
 
-// The run's total from lblPhase ("エラー数 = 3", "関数の数 = 12").
-int ExitStatusOfRun(const CliHost& host) {
-  if (host.message_shown()) return kExitTrouble;
-  const Str& phase = host.state().window.phase_text;
-  for (const Str& prefix : {Str(u"エラー数 = "), Str(u"関数の数 = ")}) {
-    int total = 0;
-    if (StartsWith(phase, prefix) &&
-        ParseDecimal(StrView(phase).substr(prefix.size()), &total)) {
-      return total == 0 ? kExitClean : kExitFound;
-    }
+// 2 for any trouble (a message, a project that could not be read or
+// written, no run at all), else 1 when something was found or listed.
+int ExitStatusOfRun(const CliHost& host, const RunOutcome& outcome) {
+  if (host.message_shown() || outcome.HasErrors() || !outcome.ran) {
+    return kExitTrouble;
   }
-  return kExitTrouble;
+  return outcome.total == 0 ? kExitClean : kExitFound;
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -148,7 +143,7 @@ int Main(const std::vector<std::string>& args) {
       std::printf("%s\n", InternalToPosixPath(result).c_str());
     }
   }
-  return ExitStatusOfRun(host);
+  return ExitStatusOfRun(host, state.outcome);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace zk {
 Str MessageText(int id);
 
 // Beeps unless the silent box chkExtOption(1) is checked, then shows the
-// message and waits until it is closed.
+// message and waits until it is closed. The id is added to the outcome of
+// the run (ProgramState::outcome).
 void ShowMessage(Context& ctx, int id);
 // As ShowMessage, with the first "%1" of the text replaced by `text` (the
 // replacement is not searched again; without "%1" the text is unchanged).

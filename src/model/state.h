@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/outcome.h"
 #include "model/tables.h"
 #include "text/text.h"
 
@@ -74,6 +75,7 @@ struct ProgramState {
   CheckSettings settings;
   CheckSession session;
   AnalysisTables tables;
+  RunOutcome outcome;  // of the last run
   StartupFlags flags;
   bool csv_output = false;
   bool plus_marker_enabled = false;

@@ -3,13 +3,18 @@
 namespace zk {
 
 void FillBuiltInTables(AnalysisTables* tables) {
-  // The order matters: 0..20 need "(" after the name, 21..25 may stand
-  // alone, and an overlapping name (MidB before Mid) is examined first.
-  tables->string_function_names = {
-      u"MidB",   u"Mid",    u"LeftB", u"Left",  u"RightB", u"Right", u"LTrim",
-      u"RTrim",  u"Trim",   u"UCase", u"LCase", u"Format", u"ChrB",  u"Chr",
-      u"InputB", u"Input",  u"Oct",   u"Space", u"String", u"Str",   u"Hex",
-      u"CurDir", u"Dir",    u"Command", u"Environ", u"Error"};
+  constexpr bool kParen = true, kBare = false;
+  tables->string_functions = {
+      {u"MidB", kParen},   {u"Mid", kParen},    {u"LeftB", kParen},
+      {u"Left", kParen},   {u"RightB", kParen}, {u"Right", kParen},
+      {u"LTrim", kParen},  {u"RTrim", kParen},  {u"Trim", kParen},
+      {u"UCase", kParen},  {u"LCase", kParen},  {u"Format", kParen},
+      {u"ChrB", kParen},   {u"Chr", kParen},    {u"InputB", kParen},
+      {u"Input", kParen},  {u"Oct", kParen},    {u"Space", kParen},
+      {u"String", kParen}, {u"Str", kParen},    {u"Hex", kParen},
+      {u"CurDir", kBare},  {u"Dir", kBare},     {u"Command", kBare},
+      {u"Environ", kBare}, {u"Error", kBare, true},
+  };
   tables->type_suffix_chars = {u"$", u"%", u"&", u"#", u"!", u"@"};
 }
 

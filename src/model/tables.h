@@ -25,16 +25,28 @@ struct ByValCandidate {
   Str suffix;     // one of TypeSuffixChars, or empty
 };
 
+// A built-in function that returns a Variant where its "$" form returns a
+// String.
+struct StringFunction {
+  Str name;
+  bool needs_paren = true;  // a call only with "(" after the name
+  // "Error" after "On " is the statement, not the function; once a line
+  // shows it, the name is not looked for further in that line.
+  bool not_after_on = false;
+};
+
 struct AnalysisTables {
-  std::vector<Str> string_function_names;  // 26 entries once filled
+  std::vector<StringFunction> string_functions;  // 26 entries once filled
   std::vector<Str> type_suffix_chars;      // 6 entries once filled
   std::vector<UserWord> user_words;
   std::vector<ControlDefault> control_defaults;
   std::vector<ByValCandidate> byval_candidates;
 };
 
-// Fills StringFunctionNames ("MidB" .. "Error") and TypeSuffixChars
-// ("$", "%", "&", "#", "!", "@") in their fixed order.
+// Fills the string functions ("MidB" .. "Error") and TypeSuffixChars
+// ("$", "%", "&", "#", "!", "@") in their fixed order: findings on one line
+// follow the order of the string functions, and a name that overlaps
+// another (MidB, Mid) comes first.
 void FillBuiltInTables(AnalysisTables* tables);
 
 }  // namespace zk

@@ -320,6 +320,7 @@ int CheckProject(Context& ctx, const Str& project_path) {
 
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
+    ctx.state.outcome.failed_projects.push_back(project_path);
     out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
     CloseOrThrow(*out);
     return 1;
