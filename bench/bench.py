@@ -238,8 +238,9 @@ def measure(program, folder, repeat, cpu, accepts_jobs):
 
 
 def accepts_jobs_option(program, work):
-    """True when the program takes --jobs N: a small project checked with
-    --jobs 2 ends normally and writes the same result file as without."""
+    """(True, "") when the program takes --jobs N: a small project checked
+    with --jobs 2 ends normally and writes the same result file as without;
+    otherwise (False, why)."""
     folder = generate(work, "jobs-probe", ["--lines", "3000"])
     vbp = os.path.join(folder, "Bench.vbp")
     result = os.path.join(folder, "Bench.ERR")
@@ -255,7 +256,12 @@ def accepts_jobs_option(program, work):
 
     plain = run([])
     jobs = run(["--jobs", "2"])
-    return jobs[0] in (0, 1) and jobs[1] is not None and jobs == plain
+    if jobs[0] not in (0, 1) or jobs[1] is None:
+        return False, "the program does not take --jobs N"
+    if jobs != plain:
+        return False, ("with --jobs 2 the program wrote another result file "
+                       "than without (%s)" % folder)
+    return True, ""
 
 
 def measure_jobs(program, result, repeat, cpu):
@@ -409,7 +415,7 @@ def main():
         return 2
     program = os.path.abspath(args.program) if args.program else build_program()
     try:
-        accepts_jobs = accepts_jobs_option(program, args.work)
+        accepts_jobs, why_not = accepts_jobs_option(program, args.work)
         if args.callgrind:
             return main_callgrind(args, program, accepts_jobs)
         wanted = set(args.only.split(",")) if args.only else None
@@ -437,8 +443,7 @@ def main():
     report(results)
     if not accepts_jobs:
         print()
-        print("speed-up table left out: the program does not take "
-              "--jobs N (a run with --jobs 2 failed or wrote other results)")
+        print("speed-up table left out: %s" % why_not)
     for name, table in jobs.items():
         report_jobs(name, results[name]["lines"], table)
     return 0 if verdicts(results, jobs, args.quick) else 1
