@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/check_run.h"
 #include "model/messages.h"
+#include "run/check_run.h"
 
 namespace zk {
 namespace {

@@ -28,8 +28,8 @@
 
 #include "fuzz_support.h"
 #include "model/messages.h"
-#include "settings/settings_file.h"
 #include "settings/fixed_folder.h"
+#include "settings/settings_file.h"
 
 namespace zk {
 namespace {

@@ -28,9 +28,9 @@
 
 #include "fuzz_support.h"
 #include "model/messages.h"
+#include "model/tables.h"
 #include "run/project_reader.h"
 #include "run/result_file.h"
-#include "model/tables.h"
 #include "text/fields.h"
 
 namespace zk {

@@ -13,9 +13,9 @@
 
 #include "analysis/file_scan.h"
 #include "analysis/module_scanner.h"
+#include "model/tables.h"
 #include "run/finding.h"
 #include "run/project_reader.h"
-#include "model/tables.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "analysis/text_scan.h"
-#include "text/like.h"
 #include "check_test_support.h"
+#include "text/like.h"
 
 namespace zk {
 namespace {
@@ -48,8 +48,7 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
   };
   for (const auto& c : cases) {
     Str name = u"(unchanged)";
-    EXPECT_EQ(c.declares, ParseModuleVariable(c.text, &name))
-        << ToUtf8(c.text);
+    EXPECT_EQ(c.declares, ParseModuleVariable(c.text, &name)) << ToUtf8(c.text);
     if (c.declares) {
       EXPECT_EQ(Str(c.name), name) << ToUtf8(c.text);
     }
@@ -59,10 +58,10 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
 // The untracked forms are wildcard patterns; texts with " As " otherwise
 // always declare a variable, so the answer is exactly "no pattern matches".
 TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
-  const std::vector<Str> pieces = {u" Const ", u" = ",  u" Declare ",
-                                   u" Event ", u" WithEvents ", u"Const",
-                                   u"=",       u" ",    u"x",
-                                   u"\"",      u"Event", u"Declare"};
+  const std::vector<Str> pieces = {
+      u" Const ", u" = ",    u" Declare ", u" Event ", u" WithEvents ",
+      u"Const",   u"=",      u" ",         u"x",       u"\"",
+      u"Event",   u"Declare"};
   std::mt19937 random(3);
   for (int i = 0; i < 3000; ++i) {
     Str text;
@@ -161,8 +160,9 @@ TEST_F(ModuleVariablesTest, UsesInTheOwnFile) {
                    "    If g_flag Then Exit Sub", "End Sub"}));
   EXPECT_TRUE(Unused().empty());
   // Public but used only in its own file: left for the "scope" finding.
-  EXPECT_EQ((std::vector<Str>{u"g_flag@Module1.bas<3>Public g_flag As Boolean"}),
-            Texts(OwnFileOnly()));
+  EXPECT_EQ(
+      (std::vector<Str>{u"g_flag@Module1.bas<3>Public g_flag As Boolean"}),
+      Texts(OwnFileOnly()));
 }
 
 TEST_F(ModuleVariablesTest, ExposedClassesKeepNoPublicEntries) {
@@ -249,8 +249,7 @@ TEST_F(ModuleVariablesTest, MarkedAndDeclarationLinesCountOnlyInTheSecondPass) {
 
 TEST_F(ModuleVariablesTest, LinesOutsideProceduresAndEndLinesNeverUse) {
   Lines m = ModuleFile({"Private m_a As Long", "Private m_b As Long",
-                        "Public Const K = m_a", "Private Sub P()",
-                        "End Sub"});
+                        "Public Const K = m_a", "Private Sub P()", "End Sub"});
   Scan(m);
   SecondPass(m);
   EXPECT_EQ(2u, Unused().size());
@@ -290,10 +289,19 @@ class IndexedMarkingTest : public ModuleVariablesTest,
 
 TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
   const bool placeholder_names = GetParam();
-  const std::vector<Str> pieces = {
-      u"a",  u"b",   u"ab", u"表", u"ｿ",  u"_",  u"1",  u" ",  u"(",
-      u")",  u".",   u"-",  u"#",  u",",  u";",  u"$",  u"&",  u"@",
-      u"!",  u"%",   u"\"", u"\t", u"=",  u"+",  u"\"\"", u"ZENKARO_DUMMY"};
+  const std::vector<Str> pieces = {u"a",    u"b",
+                                   u"ab",   u"表",
+                                   u"ｿ",    u"_",
+                                   u"1",    u" ",
+                                   u"(",    u")",
+                                   u".",    u"-",
+                                   u"#",    u",",
+                                   u";",    u"$",
+                                   u"&",    u"@",
+                                   u"!",    u"%",
+                                   u"\"",   u"\t",
+                                   u"=",    u"+",
+                                   u"\"\"", u"ZENKARO_DUMMY"};
   std::mt19937 random(placeholder_names ? 4 : 5);
   // The last piece makes names that end in the placeholder's word.
   const size_t name_pieces = pieces.size() - (placeholder_names ? 0 : 1);

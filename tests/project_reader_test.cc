@@ -331,9 +331,9 @@ TEST_F(ProjectReaderTest, ModuleVariableFindingsKeepOddFileNames) {
   state.tables.user_words.push_back({0, u"zzz", u"m"});
   state.tables.control_defaults.push_back({u"TextBox", u"Text"});
   for (const char16_t* member : {u"a<1>@b.bas", u"x@y.bas", u"p>q<r.bas"}) {
-    platform.AddFile(u"C:\\p\\App.vbp",
-                     {"Type=Exe", "Module=M1; " + ToUtf8(member),
-                      "Module=M2; other.bas"});
+    platform.AddFile(
+        u"C:\\p\\App.vbp",
+        {"Type=Exe", "Module=M1; " + ToUtf8(member), "Module=M2; other.bas"});
     platform.AddFile(Str(u"C:\\p\\") + member,
                      {"Attribute VB_Name = \"M1\"", "Option Explicit",
                       "Private m_unused As Long", "Public g_here As Long",

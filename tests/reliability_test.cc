@@ -14,14 +14,14 @@
 #include <system_error>
 #include <vector>
 
-#include "run/check_run.h"
 #include "model/messages.h"
 #include "model/state.h"
-#include "ui/startup.h"
 #include "model/tables.h"
+#include "run/check_run.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 #include "support/tracking_platform.h"
+#include "ui/startup.h"
 
 namespace zk {
 namespace {

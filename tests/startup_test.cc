@@ -87,7 +87,8 @@ TEST_F(StartupTest, StartUpFailuresShowTheirMessage) {
     MemoryPlatform fresh;
     if (c.has_file) fresh.AddFile(kIni, Ini("0,0"));
     Program p(fresh);
-    EXPECT_FALSE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line))) << c.name;
+    EXPECT_FALSE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.name;
     EXPECT_EQ(p.host.messages, std::vector<Str>{MessageText(c.message)})
         << c.name;
   }
@@ -114,7 +115,8 @@ TEST_F(StartupTest, PlacementAndTheSavedPosition) {
     fresh.AddFolder(u"C:\\logs");
     fresh.AddFile(kIni, Ini(c.stored));
     Program p(fresh);
-    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line))) << c.name;
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.name;
     EXPECT_EQ(p.state.window.top, c.top) << c.name;
     EXPECT_EQ(p.state.window.left, c.left) << c.name;
     Form_Unload(p.ctx, p.state.window);
@@ -138,7 +140,8 @@ TEST_F(StartupTest, CommandLineStateIsSavedUnlessSkipped) {
     platform.AddFile(kIni, ini);
     const std::string before = platform.Bytes(kIni);
     Program p(platform);
-    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, u"/O0/~INI/K1 C:\\p \"C:\\p\\a.vbp\""));
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window,
+                          u"/O0/~INI/K1 C:\\p \"C:\\p\\a.vbp\""));
     Form_Unload(p.ctx, p.state.window);
     EXPECT_EQ(platform.Bytes(kIni), before);
   }
@@ -158,7 +161,8 @@ TEST_F(StartupTest, TheAutomaticRunHappensOnTheFirstActivationOnly) {
     MemoryPlatform fresh;
     fresh.AddFile(kIni, Ini("0,0"));
     Program p(fresh);
-    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line))) << c.command_line;
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.command_line;
     EXPECT_EQ(Form_Activate(p.ctx), c.closes) << c.command_line;
     // The run put its name at the top of the recent list.
     EXPECT_EQ(p.state.window.recent_projects.size(), c.runs ? 1u : 0u)

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/fixed_folder.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
-#include "settings/fixed_folder.h"
 
 namespace zk {
 namespace {

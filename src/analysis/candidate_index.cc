@@ -268,8 +268,7 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
   // The list itself is exact now; should the copy fail, the index only
   // forgets that it is in step and rebuilds itself from the list.
   try {
-    state.last_entry =
-        entries.empty() ? ModuleVarCandidate() : entries.back();
+    state.last_entry = entries.empty() ? ModuleVarCandidate() : entries.back();
   } catch (...) {
     stale_ = true;
   }

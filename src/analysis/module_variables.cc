@@ -20,8 +20,7 @@ bool IsUntrackedDeclaration(const Str& text) {
   if (konst != Str::npos && s.find(u" = ", konst + 7) != Str::npos) {
     return true;
   }
-  return s.find(u" Declare ") != Str::npos ||
-         s.find(u" Event ") != Str::npos ||
+  return s.find(u" Declare ") != Str::npos || s.find(u" Event ") != Str::npos ||
          s.find(u" WithEvents ") != Str::npos;
 }
 

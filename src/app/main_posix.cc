@@ -16,8 +16,8 @@
 
 #include "cli/cli_host_posix.h"
 #include "cli/command_args_posix.h"
-#include "platform/posix_paths.h"
 #include "model/context.h"
+#include "platform/posix_paths.h"
 #include "ui/startup.h"
 
 namespace zk {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "ui/window_state.h"
 #include "ui/main_window_win32.h"
 #include "ui/win32_text_win32.h"
+#include "ui/window_state.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                     PWSTR command_line, int /*show*/) {

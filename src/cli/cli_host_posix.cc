@@ -1,11 +1,10 @@
 #include "cli/cli_host_posix.h"
 
-#include <algorithm>
-
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zk {

@@ -3,9 +3,9 @@
 #ifndef ZENKARO_MODEL_CONTEXT_H_
 #define ZENKARO_MODEL_CONTEXT_H_
 
-#include "platform/platform.h"
 #include "model/run_host.h"
 #include "model/state.h"
+#include "platform/platform.h"
 
 namespace zk {
 

@@ -10,10 +10,10 @@
 namespace zk {
 
 struct RunOutcome {
-  bool ran = false;        // a project list was found and checked
-  long long total = 0;     // findings written, or procedures listed
+  bool ran = false;     // a project list was found and checked
+  long long total = 0;  // findings written, or procedures listed
   bool function_list = false;
-  bool stopped = false;    // the stop button (Ctrl+C) ended the run
+  bool stopped = false;       // the stop button (Ctrl+C) ended the run
   std::vector<int> messages;  // numbered messages shown, in order
   // Projects whose file could not be read, or whose check broke off
   // (the result file could not be written, the project file failed).

@@ -59,8 +59,12 @@ struct CheckSession {
 };
 
 // Index of chkExtOption boxes.
-enum ExtOption { kExtModuleVariables = 0, kExtSilent = 1, kExtFixedLog = 2,
-                 kExtExplorerVerb = 3 };
+enum ExtOption {
+  kExtModuleVariables = 0,
+  kExtSilent = 1,
+  kExtFixedLog = 2,
+  kExtExplorerVerb = 3
+};
 
 struct StartupFlags {
   bool first_activation = true;

@@ -37,7 +37,7 @@ struct StringFunction {
 
 struct AnalysisTables {
   std::vector<StringFunction> string_functions;  // 26 entries once filled
-  std::vector<Str> type_suffix_chars;      // 6 entries once filled
+  std::vector<Str> type_suffix_chars;            // 6 entries once filled
   std::vector<UserWord> user_words;
   std::vector<ControlDefault> control_defaults;
   std::vector<ByValCandidate> byval_candidates;

@@ -123,7 +123,8 @@ class Win32Platform : public CodecPlatform {
         wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineReader>(std::make_unique<Win32File>(h), codec());
+    return std::make_unique<LineReader>(std::make_unique<Win32File>(h),
+                                        codec());
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -136,7 +137,8 @@ class Win32Platform : public CodecPlatform {
         FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h), codec());
+    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h),
+                                        codec());
   }
 
   bool FileExists(const Str& path) override {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/module_scanner.h"
-#include "run/finding.h"
 #include "model/messages.h"
+#include "run/finding.h"
 #include "run/result_file.h"
 
 namespace zk {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "model/messages.h"
-#include "text/fields.h"
 #include "settings/fixed_folder.h"
+#include "text/fields.h"
 
 namespace zk {
 
@@ -52,8 +52,7 @@ bool ApplySwitchLine(Context& ctx, const std::vector<Str>& fields) {
   return true;
 }
 
-bool ApplyPositionLine(WindowSettings& window,
-                       const std::vector<Str>& fields) {
+bool ApplyPositionLine(WindowSettings& window, const std::vector<Str>& fields) {
   int top = 0, left = 0;
   if (!ParseDecimal(fields[0], &top) || !ParseDecimal(fields[1], &left)) {
     return false;
@@ -188,8 +187,7 @@ class SettingsWriter {
   void WriteBlock();
   void DropOldBlock();
   int RecentLineCount() const {
-    return std::max<int>(kMinRecentLines,
-                         window_.recent_projects.size());
+    return std::max<int>(kMinRecentLines, window_.recent_projects.size());
   }
 
   Context& ctx_;

@@ -5,9 +5,8 @@
 
 #include <cmath>
 
-#include "run/check_run.h"
 #include "model/messages.h"
-#include "ui/startup.h"
+#include "run/check_run.h"
 #include "settings/fixed_folder.h"
 #include "ui/fixed_folder_win32.h"
 #include "ui/fonts_win32.h"
@@ -15,6 +14,7 @@
 #include "ui/project_entry_win32.h"
 #include "ui/resource.h"
 #include "ui/shell_verb_win32.h"
+#include "ui/startup.h"
 #include "ui/win32_text_win32.h"
 
 namespace zk {
@@ -111,8 +111,7 @@ const wchar_t* ClassOf(ControlKind kind) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppState& state, Platform& platform,
-                       HINSTANCE instance)
+MainWindow::MainWindow(AppState& state, Platform& platform, HINSTANCE instance)
     : WindowModel(state, &platform),
       platform_(platform),
       instance_(instance),

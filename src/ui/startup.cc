@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "run/check_run.h"
 #include "model/messages.h"
+#include "model/tables.h"
+#include "run/check_run.h"
 #include "settings/command_line.h"
 #include "settings/settings_file.h"
-#include "model/tables.h"
 
 namespace zk {
 

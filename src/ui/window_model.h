@@ -6,8 +6,8 @@
 #ifndef ZENKARO_UI_WINDOW_MODEL_H_
 #define ZENKARO_UI_WINDOW_MODEL_H_
 
-#include "platform/platform.h"
 #include "model/run_host.h"
+#include "platform/platform.h"
 #include "ui/window_state.h"
 
 namespace zk {

@@ -20,7 +20,8 @@ inline constexpr char16_t kCaptionStop[] = u"中断";
 // The settings file's part (position, recent list, fixed-log tooltip) comes
 // from WindowSettings.
 struct WindowState : WindowSettings {
-  std::array<int, 16> chk_option{1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0};
+  std::array<int, 16> chk_option{1, 1, 1, 1, 1, 1, 0, 1,
+                                 1, 1, 0, 1, 1, 0, 0, 0};
   std::array<int, 4> chk_ext_option{1, 0, 0, 0};
   std::array<bool, 16> chk_option_enabled;
   std::array<bool, 4> chk_ext_option_enabled;
@@ -32,9 +33,9 @@ struct WindowState : WindowSettings {
   bool show_button_visible = false;      // cmdShow
   Str result_path;                       // cmdShow.Tag
   std::array<bool, 15> marks_visible{};  // lblErrorMark(1..14); 0 unused
-  bool start_pressed = false;  // a click of Start is being handled
-  bool visible = false;        // the main window is on screen
-  double width = 8085, height = 4950;  // twips, outer size
+  bool start_pressed = false;            // a click of Start is being handled
+  bool visible = false;                  // the main window is on screen
+  double width = 8085, height = 4950;    // twips, outer size
 
   WindowState() {
     chk_option_enabled.fill(true);

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/platform.h"
 #include "model/state.h"
-#include "ui/startup.h"
+#include "platform/platform.h"
 #include "support/fake_host.h"
+#include "ui/startup.h"
 
 namespace zk {
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
 #include "model/state.h"
+#include "platform/platform.h"
 #include "ui/main_window_win32.h"
 
 namespace zk {
