@@ -18,10 +18,17 @@ struct RunOutcome {
   // Projects whose file could not be read, or whose check broke off
   // (the result file could not be written, the project file failed).
   std::vector<Str> failed_projects;
+  // Result files this run wrote to the end, and those it left part-written
+  // (a write failed, or the run was stopped), each once, in run order. A
+  // fixed log shared by several projects is complete only when every
+  // project's part is.
+  std::vector<Str> result_files;
+  std::vector<Str> incomplete_files;
 
   // Something went wrong: a message was shown or a project failed.
   bool HasErrors() const {
-    return !messages.empty() || !failed_projects.empty();
+    return !messages.empty() || !failed_projects.empty() ||
+           !incomplete_files.empty();
   }
 };
 

@@ -306,18 +306,29 @@ void CloseOrThrow(ResultFile& out) {
   if (!out.Close()) throw WriteError();
 }
 
-}  // namespace
+// Records how the result file was left: complete, or part-written.
+void NoteResultFile(RunOutcome& outcome, const Str& path, bool complete) {
+  auto& complete_files = outcome.result_files;
+  auto& incomplete = outcome.incomplete_files;
+  auto it = std::find(complete_files.begin(), complete_files.end(), path);
+  if (!complete) {
+    if (it != complete_files.end()) complete_files.erase(it);
+    if (std::find(incomplete.begin(), incomplete.end(), path) ==
+        incomplete.end()) {
+      incomplete.push_back(path);
+    }
+  } else if (it == complete_files.end() &&
+             std::find(incomplete.begin(), incomplete.end(), path) ==
+                 incomplete.end()) {
+    complete_files.push_back(path);
+  }
+}
 
-int CheckProject(Context& ctx, const Str& project_path) {
+// The project from its file on, into the open result file, which is
+// closed at the end. Throws WriteError when the result file fails.
+int CheckOpenProject(Context& ctx, const Str& project_path,
+                     const Str& result_path, std::unique_ptr<ResultFile> out) {
   CheckSession& session = ctx.state.session;
-  Str result_path = ResultFilePath(ctx, project_path);
-  StartProjectState(ctx, result_path);
-  session.failed_members.clear();
-
-  std::unique_ptr<ResultFile> out =
-      OpenResultFile(ctx, project_path, result_path);
-  if (!out) return 0;
-
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
     ctx.state.outcome.failed_projects.push_back(project_path);
@@ -344,6 +355,29 @@ int CheckProject(Context& ctx, const Str& project_path) {
   DropCandidates(session);
   CloseOrThrow(*out);
   return count;
+}
+
+}  // namespace
+
+int CheckProject(Context& ctx, const Str& project_path) {
+  CheckSession& session = ctx.state.session;
+  Str result_path = ResultFilePath(ctx, project_path);
+  StartProjectState(ctx, result_path);
+  session.failed_members.clear();
+
+  std::unique_ptr<ResultFile> out =
+      OpenResultFile(ctx, project_path, result_path);
+  if (!out) return 0;
+  RunOutcome& outcome = ctx.state.outcome;
+  try {
+    int count =
+        CheckOpenProject(ctx, project_path, result_path, std::move(out));
+    NoteResultFile(outcome, result_path, !session.cancel_requested);
+    return count;
+  } catch (...) {
+    NoteResultFile(outcome, result_path, false);
+    throw;
+  }
 }
 
 }  // namespace zk
