@@ -80,6 +80,9 @@ struct ProgramState {
   CheckSession session;
   AnalysisTables tables;
   RunOutcome outcome;  // of the last run
+  // Members analysed at once (the Linux program's --jobs); 1: one after
+  // the other. The output is the same whatever the number.
+  int jobs = 1;
   StartupFlags flags;
   bool csv_output = false;
   bool plus_marker_enabled = false;
