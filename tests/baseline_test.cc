@@ -150,6 +150,25 @@ TEST(BaselineTest, MatchingCases) {
   }
 }
 
+TEST(BaselineTest, EntriesOutsideTheRunAreNeverFixed) {
+  BaselineFinding a = F(u"A.bas", 5, u"Main", u"s = Left(t, 3)");
+  BaselineFinding b = a;
+  b.project = u"Other.vbp";
+  BaselineFinding c = F(u"A.bas", 7, u"Foo", u"", u"Foo is empty");
+  const Baseline baseline = BaselineOf({a, b, c});
+  // Only sub/App.vbp was checked, and only for kind 5: of the entries that
+  // the run found nothing for, only those it could have found are fixed.
+  const BaselineMatch m =
+      MatchBaseline(baseline, {}, [](const BaselineKey& key) {
+        return key.project == "sub/App.vbp" && key.kind == 5;
+      });
+  EXPECT_EQ(m.fixed_count, 1);
+  ASSERT_EQ(m.fixed.size(), 1u);
+  EXPECT_EQ(m.fixed.begin()->first, KeyOf(a));
+  Baseline expected_kept = BaselineOf({b, c});
+  EXPECT_EQ(m.kept, expected_kept);
+}
+
 TEST(BaselineTest, FileIsSortedAndStable) {
   const std::vector<BaselineFinding> findings = {
       F(u"B.bas", 7, u"Foo", u"", u"関数 Foo は 中身がありません."),

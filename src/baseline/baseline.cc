@@ -109,7 +109,8 @@ Baseline BaselineOf(const std::vector<BaselineFinding>& findings) {
 }
 
 BaselineMatch MatchBaseline(const Baseline& baseline,
-                            const std::vector<BaselineFinding>& findings) {
+                            const std::vector<BaselineFinding>& findings,
+                            const BaselineScope& scope) {
   BaselineMatch m;
   Baseline left = baseline;  // counts not yet used by a finding
   m.held.reserve(findings.size());
@@ -121,6 +122,10 @@ BaselineMatch MatchBaseline(const Baseline& baseline,
     ++(held ? m.held_count : m.new_count);
   }
   for (const auto& [key, count] : baseline) {
+    if (scope && !scope(key)) {
+      m.kept.emplace(key, count);
+      continue;
+    }
     const int unused = left[key];
     if (unused > 0) {
       m.fixed.emplace(key, unused);

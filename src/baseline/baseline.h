@@ -11,6 +11,7 @@
 #ifndef ZENKARO_BASELINE_BASELINE_H_
 #define ZENKARO_BASELINE_BASELINE_H_
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -86,8 +87,17 @@ struct BaselineMatch {
   Baseline kept;        // the baseline without them (--update-baseline)
 };
 
+// Whether the run could have found a baseline entry's finding at all: the
+// entries of a project the run did not check, or of a check it had turned
+// off, are neither found nor fixed.
+using BaselineScope = std::function<bool(const BaselineKey& key)>;
+
+// Matches the findings of a run against the baseline. Entries outside
+// `scope` (every entry when it is empty) stay in `kept` whole and are never
+// counted as fixed.
 BaselineMatch MatchBaseline(const Baseline& baseline,
-                            const std::vector<BaselineFinding>& findings);
+                            const std::vector<BaselineFinding>& findings,
+                            const BaselineScope& scope = nullptr);
 
 // The version of the file this program writes and reads.
 inline constexpr int kBaselineVersion = 1;
