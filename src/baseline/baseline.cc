@@ -108,31 +108,45 @@ Baseline BaselineOf(const std::vector<BaselineFinding>& findings) {
   return baseline;
 }
 
-BaselineMatch MatchBaseline(const Baseline& baseline,
-                            const std::vector<BaselineFinding>& findings,
-                            const BaselineScope& scope) {
+BaselineMatcher::BaselineMatcher(const Baseline& baseline)
+    : baseline_(baseline), left_(baseline) {}
+
+bool BaselineMatcher::Hold(const BaselineKey& key) {
+  auto it = left_.find(key);
+  const bool held = it != left_.end() && it->second > 0;
+  if (held) --it->second;
+  ++(held ? held_count_ : new_count_);
+  return held;
+}
+
+BaselineMatch BaselineMatcher::Finish(const BaselineScope& scope) const {
   BaselineMatch m;
-  Baseline left = baseline;  // counts not yet used by a finding
-  m.held.reserve(findings.size());
-  for (const BaselineFinding& f : findings) {
-    auto it = left.find(KeyOf(f));
-    const bool held = it != left.end() && it->second > 0;
-    if (held) --it->second;
-    m.held.push_back(held);
-    ++(held ? m.held_count : m.new_count);
-  }
-  for (const auto& [key, count] : baseline) {
-    if (scope && !scope(key)) {
+  m.held_count = held_count_;
+  m.new_count = new_count_;
+  for (const auto& [key, count] : baseline_) {
+    const int unused = left_.at(key);
+    if (unused == 0 || (scope && !scope(key))) {
       m.kept.emplace(key, count);
       continue;
     }
-    const int unused = left[key];
-    if (unused > 0) {
-      m.fixed.emplace(key, unused);
-      m.fixed_count += unused;
-    }
+    m.fixed.emplace(key, unused);
+    m.fixed_count += unused;
     if (count > unused) m.kept.emplace(key, count - unused);
   }
+  return m;
+}
+
+BaselineMatch MatchBaseline(const Baseline& baseline,
+                            const std::vector<BaselineFinding>& findings,
+                            const BaselineScope& scope) {
+  BaselineMatcher matcher(baseline);
+  std::vector<bool> held;
+  held.reserve(findings.size());
+  for (const BaselineFinding& f : findings) {
+    held.push_back(matcher.Hold(KeyOf(f)));
+  }
+  BaselineMatch m = matcher.Finish(scope);
+  m.held = std::move(held);
   return m;
 }
 

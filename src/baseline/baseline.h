@@ -92,9 +92,29 @@ struct BaselineMatch {
 // off, are neither found nor fixed.
 using BaselineScope = std::function<bool(const BaselineKey& key)>;
 
-// Matches the findings of a run against the baseline. Entries outside
-// `scope` (every entry when it is empty) stay in `kept` whole and are never
-// counted as fixed.
+// Matches the findings of a run against the baseline as they come, so that
+// a run's output can leave out the known ones while it is written.
+class BaselineMatcher {
+ public:
+  explicit BaselineMatcher(const Baseline& baseline);
+  // Whether the baseline holds the finding: true while its key has a count
+  // left, which this uses up.
+  bool Hold(const BaselineKey& key);
+  int held_count() const { return held_count_; }
+  int new_count() const { return new_count_; }
+  // After the run's last finding: the match without `held` (left empty).
+  // Entries outside `scope` (every entry when it is empty) stay in `kept`
+  // whole and are never counted as fixed.
+  BaselineMatch Finish(const BaselineScope& scope) const;
+
+ private:
+  const Baseline& baseline_;
+  Baseline left_;  // counts not yet used by a finding
+  int held_count_ = 0;
+  int new_count_ = 0;
+};
+
+// All findings of a run at once, through a BaselineMatcher.
 BaselineMatch MatchBaseline(const Baseline& baseline,
                             const std::vector<BaselineFinding>& findings,
                             const BaselineScope& scope = nullptr);
