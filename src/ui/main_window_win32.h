@@ -40,6 +40,12 @@ class MainWindow : public WindowModel {
   // Destroys the window without saving anything.
   void Destroy();
 
+  // The window's keyboard handling of a message taken from the queue: a
+  // bare character typed while a button or check box has the focus goes
+  // into the project-name box (access keys act with Alt only), then the
+  // dialog keys (Tab, Enter, Esc, Alt+letter). Returns true when msg has
+  // been handled; otherwise the caller translates and dispatches it.
+  static bool HandleDialogKeys(HWND window, MSG* msg);
   // Runs the window's messages until it is destroyed; returns the exit code.
   int RunMessageLoop();
   // PostQuitMessage when the window is destroyed (the program's own loop);
