@@ -11,7 +11,8 @@ functions, Japanese comments and literals (including characters whose
 second byte is 0x5C), and statements continued over several lines.
 
   gen_project.py OUT_DIR --lines 1000000 [--modvar-factor 1]
-                 [--private-procs N] [--file-lines N]
+                 [--private-procs N] [--file-lines N] [--only-modules]
+                 [--findings usual|heavy]
 
 --lines          physical source lines of the project, at least
 --modvar-factor  module-level variables per module, times the usual count
@@ -19,6 +20,11 @@ second byte is 0x5C), and statements continued over several lines.
                  one another, in --private-file-lines lines (part of --lines)
 --file-lines     every module about this many lines (default: mixed sizes)
 --only-modules   no forms and no classes (a project of modules only)
+--findings       "usual" (default) or "heavy": short procedures (three to
+                 nine lines) in modules and forms whose heads and bodies draw
+                 many findings, about 0.38 per line with every check and the
+                 module-level variable check on, the result file about twice
+                 the size of the sources
 
 Prints the number of source files and physical lines written.
 """
@@ -398,6 +404,131 @@ class Project:
         w.add("End Sub")
         self.serial += 1
 
+
+    # --- the findings-heavy project -------------------------------------------
+    def heavy_line(self, ind, locals_, module_vars, clean):
+        """One short body statement; unless clean, one that draws findings
+        (string functions without "$", user words, default properties)."""
+        rnd = self.rnd
+        v = lambda: (module_vars.take() if module_vars.names and
+                     rnd.random() < 0.4 else rnd.choice(locals_))
+        if clean:
+            r = rnd.random()
+            if r < 0.3:
+                return ind + "%s = %s + %d" % (v(), v(), rnd.randint(1, 9))
+            if r < 0.5:
+                return ind + "s = %s & Mid$(%s, %d)" % (self.literal(), v(),
+                                                        rnd.randint(1, 5))
+            if r < 0.65:
+                return ind + "' " + self.japanese(rnd.randint(2, 4))
+            return ind + "%s = %s" % (v(), v())
+        r = rnd.random()
+        if r < 0.45:
+            return ind + "s = %s(%s, %d) & %s" % (
+                rnd.choice(["Left", "Right", "Mid", "UCase", "Trim"]), v(),
+                rnd.randint(1, 5), self.literal())
+        if r < 0.65:
+            return ind + "s = Left(%s, 2) & Mid(%s, 1) & Trim(%s)" % (
+                v(), v(), v())
+        return ind + "Debug.Print %s" % v()
+
+    def heavy_procedure(self, w, name, locals_pool, module_vars, event=False,
+                        controls=()):
+        """A short procedure, three to nine lines, most of whose heads and
+        bodies draw findings: no scope, untyped arguments, implicit ByRef,
+        unused locals, string functions without "$", Debug.Print."""
+        rnd = self.rnd
+        kind = rnd.choice(["Sub", "Function"])
+        args = []
+        if event:
+            head = "Private Sub %s()" % name
+            kind = "Sub"
+        else:
+            scope = rnd.choice(["", "", "Private ", "Public "])
+            for _ in range(rnd.randint(0, 3)):
+                a = self.name("a")
+                args.append(rnd.choice([a, a + " As Long", "ByVal " + a +
+                                        " As String", a + " As Integer"]))
+            ret = rnd.choice(["", " As String"]) if kind == "Function" else ""
+            head = "%s%s %s(%s)%s" % (scope, kind, name, ", ".join(args), ret)
+        w.add(head)
+        arg_names = [a.split(" As ")[0].split()[-1] for a in args]
+        if rnd.random() < 0.04:          # an empty procedure
+            w.add("End " + kind)
+            return
+        locals_ = ["s"]
+        if rnd.random() < 0.2:
+            w.add("    Dim s As String, %s As Long" % self.name("u"))
+        else:
+            w.add("    Dim s As String")
+        for _ in range(rnd.randint(0, 1)):
+            u = self.name("l")
+            w.add("    Dim %s As %s" % (u, rnd.choice(TYPES)))
+            locals_.append(u)
+        for _ in range(rnd.randint(2, 6)):
+            if controls and rnd.random() < 0.25:
+                c = rnd.choice(controls)
+                w.add("    %s.%s = %s" % (c[1], c[2], self.literal()))
+            else:
+                w.add(self.heavy_line("    ", locals_, module_vars,
+                                      rnd.random() < 0.82))
+        if arg_names:
+            w.add("    s = s & " + " & ".join(arg_names))
+        if kind == "Function":
+            w.add("    %s = s" % name)
+        w.add("End " + kind)
+
+    def heavy_module(self, target_lines):
+        rnd = self.rnd
+        mod = "modH" + self.name()
+        w = Writer()
+        w.add('Attribute VB_Name = "%s"' % mod)
+        if rnd.random() < 0.8:
+            w.add("Option Explicit")
+        module_vars = self.declarations(w, rnd.randint(6, 12), 0.3)
+        w.add("")
+        while len(w) < target_lines:
+            self.heavy_procedure(w, self.name(), [], module_vars)
+        self.save(w, mod + ".bas", "Module=%s; %s.bas" % (mod, mod))
+
+    def heavy_form(self, target_lines):
+        rnd = self.rnd
+        frm = "frmH" + self.name()
+        w = Writer()
+        w.add("VERSION 5.00")
+        w.add("Begin VB.Form %s " % frm)
+        w.add('   Caption         =   "%s"' % self.japanese(2))
+        controls = []
+        for _ in range(rnd.randint(3, 8)):
+            cls, prefix, prop = rnd.choice([
+                ("TextBox", "txt", "Text"), ("Label", "lbl", "Caption"),
+                ("CommandButton", "cmd", "Caption"), ("ListBox", "lst", "Text"),
+                ("CheckBox", "chk", "Value")])
+            c = prefix + self.name()
+            controls.append((cls, c, prop))
+            w.add("   Begin VB.%s %s " % (cls, c))
+            for key in ("Height", "Left", "TabIndex", "Top", "Width"):
+                w.add("      %-16s=   %d" % (key, rnd.randint(0, 5000)))
+            w.add("   End")
+        w.add("End")
+        w.add('Attribute VB_Name = "%s"' % frm)
+        w.add("Option Explicit")
+        module_vars = self.declarations(w, rnd.randint(3, 8), 0.0)
+        w.add("Public %s As Long" % self.name("m_"))
+        w.add("")
+        k = 0
+        while len(w) < target_lines:
+            cls, c, _ = controls[k % len(controls)]
+            ev = EVENTS[cls][0]
+            if k < len(controls):
+                self.heavy_procedure(w, "%s_%s" % (c, ev), [], module_vars,
+                                     event=True, controls=controls)
+            else:
+                self.heavy_procedure(w, self.name(), [], module_vars,
+                                     controls=controls)
+            k += 1
+        self.save(w, frm + ".frm", "Form=%s.frm" % frm)
+
     # --- the project --------------------------------------------------------
     def save(self, w, file_name, member_line):
         w.save(os.path.join(self.args.out_dir, file_name))
@@ -421,6 +552,12 @@ class Project:
         self.globals_module()
         if a.private_procs:
             self.module(a.private_file_lines, private_procs=a.private_procs)
+        while self.lines < a.lines and a.findings == "heavy":
+            left = a.lines - self.lines
+            if rnd.random() < 0.25:
+                self.heavy_form(min(rnd.randint(100, 600), max(left, 50)))
+            else:
+                self.heavy_module(min(rnd.randint(200, 1500), max(left, 50)))
         while self.lines < a.lines:
             left = a.lines - self.lines
             if a.file_lines:
@@ -452,6 +589,7 @@ def main():
     p.add_argument("--private-file-lines", type=int, default=100000)
     p.add_argument("--file-lines", type=int, default=0)
     p.add_argument("--only-modules", action="store_true")
+    p.add_argument("--findings", choices=["usual", "heavy"], default="usual")
     args = p.parse_args()
     project = Project(args)
     project.build()

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "model/messages.h"
 #include "run/check_run.h"
-#include "run/messages.h"
 
 namespace zk {
 namespace {

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/messages.h"
+#include "model/messages.h"
+#include "settings/fixed_folder.h"
 #include "settings/settings_file.h"
-#include "ui/fixed_folder.h"
 
 namespace zk {
 namespace {

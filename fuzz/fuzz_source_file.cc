@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/messages.h"
+#include "model/messages.h"
+#include "model/tables.h"
 #include "run/project_reader.h"
 #include "run/result_file.h"
-#include "settings/tables.h"
 #include "text/fields.h"
 
 namespace zk {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "run/context.h"
-#include "run/state.h"
+#include "model/context.h"
+#include "model/state.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 #include "support/tracking_platform.h"
@@ -45,7 +45,7 @@ struct Machine {
 
   MemoryPlatform memory;
   TrackingPlatform platform;
-  ProgramState state;
+  AppState state;
   FakeHost host;
 };
 

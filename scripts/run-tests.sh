@@ -102,6 +102,9 @@ step "Linux tests"
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs") ||
   failed+=("Linux tests")
 
+step "Formatting, layers, clang-tidy"
+bash "$root/scripts/run-static-checks.sh" || failed+=("static checks")
+
 step "Linux tests under ASan and UBSan"
 ZENKARO_JOBS="$jobs" bash "$root/scripts/run-sanitizers.sh" ||
   failed+=("sanitizer tests")

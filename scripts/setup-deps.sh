@@ -5,7 +5,8 @@
 # Installs nothing, and needs no root, when every package is there already.
 set -euo pipefail
 
-linux_packages=(build-essential cmake make googletest)
+linux_packages=(build-essential cmake make googletest python3 clang-format
+                clang-tidy)
 windows_packages=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth locales
                   fonts-ipafont-gothic fp-utils)
 

@@ -407,7 +407,10 @@ TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
       u".",   u",",  u"\"",    u"Dir",     u"DIR",    u"Str",  u"ing",
       u"x",   u"#",  u"Input", u"Command", u"ＭＩＤ", u"Ｍid", u"Ｅrror",
   };
-  const std::vector<Str>& names = state_.tables.string_function_names;
+  std::vector<Str> names;
+  for (const StringFunction& fn : state_.tables.string_functions) {
+    names.push_back(fn.name);
+  }
   std::mt19937 random(2024);
   size_t reported = 0;
   for (int round = 0; round < 6000; ++round) {

@@ -75,7 +75,8 @@ TEST_F(BodyChecksTest, StringFunctionRowShowsTheLine) {
 // No built-in name has a proper prefix that is also its suffix, so its
 // occurrences never overlap: the check relies on this.
 TEST_F(BodyChecksTest, BuiltInStringFunctionNamesNeverOverlapThemselves) {
-  for (const Str& name : state_.tables.string_function_names) {
+  for (const StringFunction& fn : state_.tables.string_functions) {
+    const Str& name = fn.name;
     Str folded = FoldCase(name);
     for (size_t k = 1; k < folded.size(); ++k) {
       EXPECT_NE(folded.substr(0, k), folded.substr(folded.size() - k))

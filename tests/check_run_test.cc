@@ -41,7 +41,7 @@ class CheckRunTest : public ::testing::Test {
   }
 
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   FakeHost host{state};
   Context ctx{platform, host, state};
 };

@@ -13,9 +13,9 @@
 
 #include "analysis/file_scan.h"
 #include "analysis/module_scanner.h"
+#include "model/tables.h"
 #include "run/finding.h"
 #include "run/project_reader.h"
-#include "settings/tables.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -45,7 +45,8 @@ class CheckTest : public ::testing::Test {
       ResultFile out(
           platform_.OpenTextWrite(u"C:\\p\\App.CSV", WriteMode::kReplace),
           u"C:\\p\\App.CSV");
-      count_ = CheckSourceFile(ctx_, kind, out);
+      ResultFileSink sink(ctx_, out);
+      count_ = CheckSourceFile(ctx_, kind, sink);
     }
     return platform_.Utf8Lines(u"C:\\p\\App.CSV");
   }
@@ -71,7 +72,8 @@ class CheckTest : public ::testing::Test {
     direct_out_ = std::make_unique<ResultFile>(
         platform_.OpenTextWrite(u"C:\\p\\Direct.CSV", WriteMode::kReplace),
         u"C:\\p\\Direct.CSV");
-    direct_ = std::make_unique<FileScan>(ctx_, *direct_out_, kind);
+    direct_sink_ = std::make_unique<ResultFileSink>(ctx_, *direct_out_);
+    direct_ = std::make_unique<FileScan>(ctx_, *direct_sink_, kind);
     state_.session.current_source_file = u"Form1.frm";
     return *direct_;
   }
@@ -80,12 +82,13 @@ class CheckTest : public ::testing::Test {
     return platform_.Utf8Lines(u"C:\\p\\Direct.CSV");
   }
 
-  ProgramState state_;
+  AppState state_;
   MemoryPlatform platform_;
   FakeHost host_;
   Context ctx_;
   int count_ = 0;
   std::unique_ptr<ResultFile> direct_out_;
+  std::unique_ptr<ResultFileSink> direct_sink_;
   std::unique_ptr<FileScan> direct_;
 };
 

@@ -63,6 +63,32 @@ run_case fixed_log 1 log/ZENKARO.ERR "$all/K1" "$work/ex/log" "$work/ex/SampleGr
 run_case function_list 1 Sample/Sample.CSV /L1/~INI "$work/ex/Sample/Sample.vbp"
 run_case group_second 1 Tools/Tools.ERR "$all" "$work/ex/SampleGroup.vbg"
 
+# The exit status alone: 0 nothing found, 1 findings, 2 trouble.
+# run_status NAME EXPECTED_STATUS ARGS...
+run_status() {
+  local name=$1 want_status=$2
+  shift 2
+  local status=0
+  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  if [ "$status" -ne "$want_status" ]; then
+    echo "FAIL $name: exit status $status, expected $want_status"
+    cat "$work/stderr"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+mkdir -p "$work/st"
+printf 'Type=Exe\r\nModule=M; M.bas\r\n' > "$work/st/Clean.vbp"
+printf 'Attribute VB_Name = "M"\r\nOption Explicit\r\n' > "$work/st/M.bas"
+printf 'Type=Exe\r\nModule=M; M.bas\r\nModule=N; Missing.bas\r\n' \
+  > "$work/st/Missing.vbp"
+run_status status_clean 0 /~INI "$work/st/Clean.vbp"
+run_status status_found 1 /~INI/O1 "$work/ex/Sample/Sample.vbp"
+run_status status_missing_member 2 /~INI "$work/st/Missing.vbp"
+run_status status_unreadable_project 2 /~INI "$work/st/Absent.vbp"
+run_status status_no_project 2 /~INI
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures batch case(s) failed"
   exit 1

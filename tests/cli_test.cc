@@ -70,7 +70,7 @@ std::string Contents(std::FILE* f) {
 
 TEST(CliHost, MessagesAreUtf8Lines) {
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
   CliHost host(state, platform, err, /*terminal=*/false);
@@ -87,7 +87,7 @@ TEST(CliHost, MessagesAreUtf8Lines) {
 
 TEST(CliHost, ProgressLineOnATerminal) {
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
   CliHost host(state, platform, err, /*terminal=*/true);
@@ -109,7 +109,7 @@ TEST(CliHost, ProgressLineOnATerminal) {
 
 TEST(CliHost, InterruptStopsAtTheNextYield) {
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   std::FILE* err = std::tmpfile();
   CliHost host(state, platform, err, /*terminal=*/false);
   CliHost::InstallInterruptHandler();

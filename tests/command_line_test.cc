@@ -107,7 +107,7 @@ TEST(ParseCommandLine, Cases) {
        "", ""},
   };
   for (const auto& c : cases) {
-    ProgramState state;
+    AppState state;
     FakeHost host(state);  // no platform: the fixed folder is kept as given
     MemoryPlatform platform;
     Context ctx{platform, host, state};
@@ -132,7 +132,7 @@ TEST(ParseCommandLine, Cases) {
 }
 
 TEST(ParseCommandLine, SwitchesRunTheirClickHandling) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   MemoryPlatform platform;
   Context ctx{platform, host, state};
@@ -146,7 +146,7 @@ TEST(ParseCommandLine, FixedLogOptionChecksTheFolderWithoutADialog) {
   platform.AddFolder(u"D:\\logs");
   platform.env[u"TEMP"] = u"C:\\temp";
   for (const char* line : {R"(/K1 D:\logs)", R"(/K1 D:\missing)"}) {
-    ProgramState state;
+    AppState state;
     state.window.visible = true;  // still no dialog from the headless model
     FakeHost host(state, &platform);
     Context ctx{platform, host, state};

@@ -42,7 +42,7 @@ class FindingTest : public ::testing::Test {
   }
 
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   FakeHost host{state};
   Context ctx{platform, host, state};
 };

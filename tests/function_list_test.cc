@@ -117,11 +117,9 @@ TEST_F(FunctionListTest, MarkedLinesAndContinuedHeads) {
 TEST_F(FunctionListTest, StepsCountEveryPhysicalLine) {
   // In function-list mode no header end is kept, so attribute lines inside
   // a property count as lines of it.
-  Lines lines = {"Attribute VB_Name = \"Class1\"",
-                 "Public Property Get Value() As Long",
-                 "Attribute Value.VB_UserMemId = 0",
-                 "    Value = 1",
-                 "End Property"};
+  Lines lines = {
+      "Attribute VB_Name = \"Class1\"", "Public Property Get Value() As Long",
+      "Attribute Value.VB_UserMemId = 0", "    Value = 1", "End Property"};
   EXPECT_EQ((Rows{"\"Class1.cls\",\"G\",\"PG\",\"Value\",4,\"\""}),
             Scan(lines, kClass, u"Class1.cls"));
 }

@@ -1,4 +1,4 @@
-#include "run/messages.h"
+#include "model/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 class MessagesTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   FakeHost host{state};
   Context ctx{platform, host, state};
 };

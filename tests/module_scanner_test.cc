@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/tables.h"
 #include "run/finding.h"
 #include "run/project_reader.h"
-#include "settings/tables.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -42,9 +42,11 @@ class ModuleScannerTest : public ::testing::Test {
     state_.session.current_source_file = name;
     int count;
     {
-      ResultFile out(platform_.OpenTextWrite(u"C:\\p\\App.ERR", WriteMode::kReplace),
-                     u"C:\\p\\App.ERR");
-      count = CheckSourceFile(ctx_, kind, out);
+      ResultFile out(
+          platform_.OpenTextWrite(u"C:\\p\\App.ERR", WriteMode::kReplace),
+          u"C:\\p\\App.ERR");
+      ResultFileSink sink(ctx_, out);
+      count = CheckSourceFile(ctx_, kind, sink);
     }
     result_ = platform_.Utf8Lines(u"C:\\p\\App.ERR");
     return count;
@@ -54,7 +56,8 @@ class ModuleScannerTest : public ::testing::Test {
   std::vector<std::string> Locations() const {
     std::vector<std::string> out;
     for (const auto& l : result_)
-      if (l.rfind("             ", 0) == 0 && l[13] != ' ') out.push_back(l.substr(13));
+      if (l.rfind("             ", 0) == 0 && l[13] != ' ')
+        out.push_back(l.substr(13));
     return out;
   }
 
@@ -63,7 +66,7 @@ class ModuleScannerTest : public ::testing::Test {
     state_.settings.switches[k] = true;
   }
 
-  ProgramState state_;
+  AppState state_;
   MemoryPlatform platform_;
   FakeHost host_;
   Context ctx_;
@@ -74,7 +77,8 @@ TEST_F(ModuleScannerTest, MissingOptionExplicitIsOneFindingAtLineZero) {
   OnlySwitch(kOptionExplicit);
   EXPECT_EQ(1, Scan({"Attribute VB_Name = \"Module1\"", "Private x As Long"}));
   ASSERT_EQ(2u, result_.size());
-  EXPECT_EQ("Option宣言  :Option Explicitが宣言されていないﾌｧｲﾙです.", result_[0]);
+  EXPECT_EQ("Option宣言  :Option Explicitが宣言されていないﾌｧｲﾙです.",
+            result_[0]);
   EXPECT_EQ("             Module1.bas(0)", result_[1]);
   EXPECT_TRUE(host_.state().window.marks_visible[1]);
 }
@@ -83,15 +87,16 @@ TEST_F(ModuleScannerTest, OptionExplicitSeenOrFunctionListGivesNoFinding) {
   OnlySwitch(kOptionExplicit);
   EXPECT_EQ(0, Scan({"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
   state_.settings.function_list_mode = true;
-  EXPECT_EQ(0, Scan({"Attribute VB_Name = \"Module1\"", "Dim x"}, kModule, u"m2.bas"));
+  EXPECT_EQ(0, Scan({"Attribute VB_Name = \"Module1\"", "Dim x"}, kModule,
+                    u"m2.bas"));
   EXPECT_TRUE(result_.empty());
 }
 
 // Line numbers are checked through the implicit-Public finding of a head.
 TEST_F(ModuleScannerTest, HeaderLinesAreNotCountedUnlessTagJump) {
   OnlySwitch(kImplicitPublic);
-  Lines module = {"Attribute VB_Name = \"Module1\"", "Option Explicit", "Sub Foo()",
-                  "End Sub"};
+  Lines module = {"Attribute VB_Name = \"Module1\"", "Option Explicit",
+                  "Sub Foo()", "End Sub"};
   EXPECT_EQ(1, Scan(module));
   EXPECT_EQ(std::vector<std::string>{"Module1.bas(2)"}, Locations());
   state_.settings.tag_jump_mode = true;
@@ -142,26 +147,31 @@ TEST_F(ModuleScannerTest, ContinuedStatementCarriesItsLastPhysicalLine) {
   Scan({"Option Explicit", "Sub Foo(a As Long, _", "        b As Long, _",
         "        c As Long)", "End Sub"});
   EXPECT_EQ(std::vector<std::string>{"Module1.bas(4)"}, Locations());
-  EXPECT_EQ("            > Sub Foo(a As Long, b As Long, c As Long)", result_.back());
+  EXPECT_EQ("            > Sub Foo(a As Long, b As Long, c As Long)",
+            result_.back());
 }
 
 TEST_F(ModuleScannerTest, HeadShapes) {
   OnlySwitch(kImplicitPublic);
   // "Property" without Get/Let/Set is no head; it still draws the scope
   // finding, which is made before the head is looked for.
-  EXPECT_EQ(2, Scan({"Option Explicit", "Property Foo", "Static Sub Bar()", "End Sub",
-                     "Public Property Baz", "Private Sub Ok()", "End Sub"}));
-  EXPECT_EQ((std::vector<std::string>{"Module1.bas(2)", "Module1.bas(3)"}), Locations());
+  EXPECT_EQ(
+      2, Scan({"Option Explicit", "Property Foo", "Static Sub Bar()", "End Sub",
+               "Public Property Baz", "Private Sub Ok()", "End Sub"}));
+  EXPECT_EQ((std::vector<std::string>{"Module1.bas(2)", "Module1.bas(3)"}),
+            Locations());
 }
 
 TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
   OnlySwitch(kImplicitPublic);
   EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() 'zenka", "End Sub"}));
-  EXPECT_EQ(1, Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
-                    kModule, u"m2.bas"));
+  EXPECT_EQ(1,
+            Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
+                 kModule, u"m2.bas"));
   state_.plus_marker_enabled = true;
-  EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
-                    kModule, u"m3.bas"));
+  EXPECT_EQ(0,
+            Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
+                 kModule, u"m3.bas"));
 }
 
 TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
@@ -172,9 +182,12 @@ TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
   EXPECT_EQ("Module1.bas(4): x = 1 + 2 _", result_[0]);
   EXPECT_EQ("→関数:Foo 上記のソース解析中に異常終了しました.", result_[1]);
   ASSERT_EQ(1u, host_.messages.size());
-  EXPECT_EQ(u"ｿｰｽﾌｧｲﾙ解析中,致命的なｴﾗｰが発生しました.\n出力ﾌｧｲﾙ最終行に異常発生箇所を\n"
-            u"出力します.直接の原因は次の理由です.\nファイルの終わりを超えて入力しようとしました。",
-            host_.messages[0]);
+  EXPECT_EQ(
+      u"ｿｰｽﾌｧｲﾙ解析中,致命的なｴﾗｰが発生しました."
+      u"\n出力ﾌｧｲﾙ最終行に異常発生箇所を\n"
+      u"出力します.直接の原因は次の理由です."
+      u"\nファイルの終わりを超えて入力しようとしました。",
+      host_.messages[0]);
 }
 
 TEST_F(ModuleScannerTest, HeadWithoutParenthesisIsAFailureOfTheFile) {
@@ -208,7 +221,8 @@ TEST_F(ModuleScannerTest, SecondPassPassesSilentlyOverFailedMembers) {
 TEST_F(ModuleScannerTest, CancelEndsTheScanAndKeepsWhatWasWritten) {
   OnlySwitch(kImplicitPublic);
   host_.cancel_at_yield = 4;  // the start yield, then one per logical line
-  EXPECT_EQ(1, Scan({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()", "End Sub"}));
+  EXPECT_EQ(1, Scan({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()",
+                     "End Sub"}));
   EXPECT_EQ(std::vector<std::string>{"Module1.bas(1)"}, Locations());
 }
 
@@ -217,7 +231,8 @@ TEST_F(ModuleScannerTest, OddBytesNeverStopTheScan) {
   // NUL bytes without any line break, then a file of LF-only lines.
   platform_.AddRawFile(u"bin.bas", std::string(11646, '\0'));
   EXPECT_EQ(1, ScanExisting(kModule, u"bin.bas"));
-  platform_.AddRawFile(u"lf.bas", "Attribute VB_Name = \"lf\"\nOption Explicit\n");
+  platform_.AddRawFile(u"lf.bas",
+                       "Attribute VB_Name = \"lf\"\nOption Explicit\n");
   EXPECT_EQ(0, ScanExisting(kModule, u"lf.bas"));
   platform_.AddRawFile(u"bad.bas", "\x81\n\xFF\xFE\nOption Explicit\r\x82");
   EXPECT_EQ(0, ScanExisting(kModule, u"bad.bas"));
@@ -225,9 +240,11 @@ TEST_F(ModuleScannerTest, OddBytesNeverStopTheScan) {
 
 TEST_F(ModuleScannerTest, DeepNestingAndLongLinesFinish) {
   OnlySwitch(kOptionExplicit);
-  std::string deep = "    x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
+  std::string deep =
+      "    x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
   std::string quotes(1 << 20, '"');
-  EXPECT_EQ(1, Scan({"Private Sub Foo()", deep, "    s = " + quotes, "End Sub"}));
+  EXPECT_EQ(1,
+            Scan({"Private Sub Foo()", deep, "    s = " + quotes, "End Sub"}));
 }
 
 }  // namespace

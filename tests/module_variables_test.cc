@@ -7,8 +7,8 @@
 #include <random>
 
 #include "analysis/text_scan.h"
-#include "text/like.h"
 #include "check_test_support.h"
+#include "text/like.h"
 
 namespace zk {
 namespace {
@@ -48,8 +48,7 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
   };
   for (const auto& c : cases) {
     Str name = u"(unchanged)";
-    EXPECT_EQ(c.declares, ParseModuleVariable(c.text, &name))
-        << ToUtf8(c.text);
+    EXPECT_EQ(c.declares, ParseModuleVariable(c.text, &name)) << ToUtf8(c.text);
     if (c.declares) {
       EXPECT_EQ(Str(c.name), name) << ToUtf8(c.text);
     }
@@ -59,10 +58,10 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
 // The untracked forms are wildcard patterns; texts with " As " otherwise
 // always declare a variable, so the answer is exactly "no pattern matches".
 TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
-  const std::vector<Str> pieces = {u" Const ", u" = ",  u" Declare ",
-                                   u" Event ", u" WithEvents ", u"Const",
-                                   u"=",       u" ",    u"x",
-                                   u"\"",      u"Event", u"Declare"};
+  const std::vector<Str> pieces = {
+      u" Const ", u" = ",    u" Declare ", u" Event ", u" WithEvents ",
+      u"Const",   u"=",      u" ",         u"x",       u"\"",
+      u"Event",   u"Declare"};
   std::mt19937 random(3);
   for (int i = 0; i < 3000; ++i) {
     Str text;
@@ -87,9 +86,20 @@ class ModuleVariablesTest : public CheckTest {
     OnlySwitches({});
     state_.settings.module_variable_check = true;
   }
-  std::vector<Str>& Unused() { return state_.session.module_var_candidates; }
-  std::vector<Str>& OwnFileOnly() {
+  std::vector<ModuleVarCandidate>& Unused() {
+    return state_.session.module_var_candidates;
+  }
+  std::vector<ModuleVarCandidate>& OwnFileOnly() {
     return state_.session.public_var_candidates;
+  }
+  // The lists as texts: name "@" file "<" line ">" declaration.
+  static std::vector<Str> Texts(const std::vector<ModuleVarCandidate>& list) {
+    std::vector<Str> texts;
+    for (const ModuleVarCandidate& c : list) {
+      texts.push_back(c.name + u"@" + c.file + u"<" + Decimal(c.line) + u">" +
+                      c.declaration);
+    }
+    return texts;
   }
   // The cross-reference pass over one member, as the project reader runs
   // it: every switch off.
@@ -118,17 +128,17 @@ TEST_F(ModuleVariablesTest, EntriesCarryNameFileReportedLineAndDeclaration) {
                               u"g_b@Module1.bas<3>Public g_b As String",
                               u"m_c@Module1.bas<4>Dim m_c(1 To 3) As Integer",
                               u"s@Module1.bas<7>Public s$"}),
-            Unused());
+            Texts(Unused()));
   EXPECT_EQ((std::vector<Str>{u"g_b@Module1.bas<3>Public g_b As String",
                               u"s@Module1.bas<7>Public s$"}),
-            OwnFileOnly());
+            Texts(OwnFileOnly()));
 
   state_.settings.tag_jump_mode = true;
   Unused().clear();
   OwnFileOnly().clear();
   Scan(ModuleFile({"Friend m_e As Long"}));
   EXPECT_EQ((std::vector<Str>{u"m_e@Module1.bas<3>Friend m_e As Long"}),
-            OwnFileOnly());
+            Texts(OwnFileOnly()));
 }
 
 TEST_F(ModuleVariablesTest, NothingIsTrackedWithoutTheCheckOrInFunctionList) {
@@ -150,8 +160,9 @@ TEST_F(ModuleVariablesTest, UsesInTheOwnFile) {
                    "    If g_flag Then Exit Sub", "End Sub"}));
   EXPECT_TRUE(Unused().empty());
   // Public but used only in its own file: left for the "scope" finding.
-  EXPECT_EQ((std::vector<Str>{u"g_flag@Module1.bas<3>Public g_flag As Boolean"}),
-            OwnFileOnly());
+  EXPECT_EQ(
+      (std::vector<Str>{u"g_flag@Module1.bas<3>Public g_flag As Boolean"}),
+      Texts(OwnFileOnly()));
 }
 
 TEST_F(ModuleVariablesTest, ExposedClassesKeepNoPublicEntries) {
@@ -238,26 +249,21 @@ TEST_F(ModuleVariablesTest, MarkedAndDeclarationLinesCountOnlyInTheSecondPass) {
 
 TEST_F(ModuleVariablesTest, LinesOutsideProceduresAndEndLinesNeverUse) {
   Lines m = ModuleFile({"Private m_a As Long", "Private m_b As Long",
-                        "Public Const K = m_a", "Private Sub P()",
-                        "End Sub"});
+                        "Public Const K = m_a", "Private Sub P()", "End Sub"});
   Scan(m);
   SecondPass(m);
   EXPECT_EQ(2u, Unused().size());
 }
 
 // The removal rule exactly as written, over plain lists.
-void LiteralMark(std::vector<Str>* unused, std::vector<Str>* own_file,
-                 const Str& line, const Str& source) {
+void LiteralMark(std::vector<ModuleVarCandidate>* unused,
+                 std::vector<ModuleVarCandidate>* own_file, const Str& line,
+                 const Str& source) {
   Str s = u" " + MaskStringLiterals(line) + u" ";
-  auto used = [&](const Str& entry) {
-    Str name = entry.substr(0, entry.find(u'@'));
-    return line.find(name) != Str::npos && ContainsWord(s, name);
+  auto used = [&](const ModuleVarCandidate& entry) {
+    return line.find(entry.name) != Str::npos && ContainsWord(s, entry.name);
   };
-  auto file_of = [](const Str& entry) {
-    size_t at = entry.find(u'@');
-    size_t lt = entry.find(u'<', at + 1);
-    return entry.substr(at + 1, lt - at - 1);
-  };
+  auto file_of = [](const ModuleVarCandidate& entry) { return entry.file; };
   for (size_t i = 0; i < unused->size();) {
     if (used((*unused)[i])) {
       unused->erase(unused->begin() + i);
@@ -283,10 +289,19 @@ class IndexedMarkingTest : public ModuleVariablesTest,
 
 TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
   const bool placeholder_names = GetParam();
-  const std::vector<Str> pieces = {
-      u"a",  u"b",   u"ab", u"表", u"ｿ",  u"_",  u"1",  u" ",  u"(",
-      u")",  u".",   u"-",  u"#",  u",",  u";",  u"$",  u"&",  u"@",
-      u"!",  u"%",   u"\"", u"\t", u"=",  u"+",  u"\"\"", u"ZENKARO_DUMMY"};
+  const std::vector<Str> pieces = {u"a",    u"b",
+                                   u"ab",   u"表",
+                                   u"ｿ",    u"_",
+                                   u"1",    u" ",
+                                   u"(",    u")",
+                                   u".",    u"-",
+                                   u"#",    u",",
+                                   u";",    u"$",
+                                   u"&",    u"@",
+                                   u"!",    u"%",
+                                   u"\"",   u"\t",
+                                   u"=",    u"+",
+                                   u"\"\"", u"ZENKARO_DUMMY"};
   std::mt19937 random(placeholder_names ? 4 : 5);
   // The last piece makes names that end in the placeholder's word.
   const size_t name_pieces = pieces.size() - (placeholder_names ? 0 : 1);
@@ -305,8 +320,8 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
   if (placeholder_names) names.push_back(u"ZENKARO_DUMMY");
   names.push_back(Str());
 
-  std::vector<Str> unused, own_file;
-  std::vector<std::pair<Str, bool>> others;  // entry, public
+  std::vector<ModuleVarCandidate> unused, own_file;
+  std::vector<std::pair<ModuleVarCandidate, bool>> others;  // entry, public
   const Str files[] = {u"A.bas", u"B.bas", u"C.bas"};
   for (int round = 0; round < 60; ++round) {
     const Str& file = files[round % 3];
@@ -315,7 +330,8 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
         platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
         u"C:\\p\\x.CSV");
     {
-      FileScan s(ctx_, out, kModule);
+      ResultFileSink sink(ctx_, out);
+      FileScan s(ctx_, sink, kModule);
       for (int step = 0; step < 40; ++step) {
         if (random() % 4 != 0) {
           Str line = text(12);
@@ -331,8 +347,7 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
         Str name;
         bool parses = ParseModuleVariable(text_after_scope, &name);
         if (!parses) name = text_after_scope.substr(0, 2);
-        Str entry = name + u"@" + file + u"<" + Decimal(step) + u">" +
-                    s.current_line;
+        ModuleVarCandidate entry{name, file, step, s.current_line};
         if (parses) {
           TrackModuleVariable(s, text_after_scope, scope);
           unused.push_back(entry);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/messages.h"
+#include "model/messages.h"
 #include "run/result_file.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
@@ -51,7 +51,7 @@ class ProjectReaderTest : public ::testing::Test {
   }
 
   MemoryPlatform platform;
-  ProgramState state;
+  AppState state;
   FakeHost host{state};
   Context ctx{platform, host, state};
 };
@@ -345,22 +345,31 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
   EXPECT_THROW(CheckProject(ctx, u"C:\\q\\App.vbp"), WriteError);
 }
 
-TEST(SplitCandidateEntry, Parts) {
-  static const struct {
-    const char16_t* entry;
-    const char16_t* name;
-    const char16_t* file;
-    const char16_t* line;
-  } cases[] = {
-      {u"gCount@m.bas<3>Public gCount As Long", u"gCount", u"m.bas", u"3"},
-      {u"x@sub\\a b.bas<12>Dim x <y>", u"x", u"sub\\a b.bas", u"12"},
-      {u"@<>", u"", u"", u""},
-  };
-  for (const auto& c : cases) {
-    CandidateParts p = SplitCandidateEntry(c.entry);
-    EXPECT_EQ(p.name, c.name) << ToUtf8(c.entry);
-    EXPECT_EQ(p.file, c.file) << ToUtf8(c.entry);
-    EXPECT_EQ(p.line_text, c.line) << ToUtf8(c.entry);
+// The module-level variable findings name the member and line where the
+// variable was declared, whatever characters the member's file name holds.
+TEST_F(ProjectReaderTest, ModuleVariableFindingsKeepOddFileNames) {
+  state.csv_output = true;
+  state.tables.user_words.push_back({0, u"zzz", u"m"});
+  state.tables.control_defaults.push_back({u"TextBox", u"Text"});
+  for (const char16_t* member : {u"a<1>@b.bas", u"x@y.bas", u"p>q<r.bas"}) {
+    platform.AddFile(
+        u"C:\\p\\App.vbp",
+        {"Type=Exe", "Module=M1; " + ToUtf8(member), "Module=M2; other.bas"});
+    platform.AddFile(Str(u"C:\\p\\") + member,
+                     {"Attribute VB_Name = \"M1\"", "Option Explicit",
+                      "Private m_unused As Long", "Public g_here As Long",
+                      "Private Sub Touch()", "    g_here = 1", "End Sub"});
+    platform.AddFile(u"C:\\p\\other.bas", kCleanModule);
+    state.settings.switches.fill(false);
+    EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 2) << ToUtf8(member);
+    const std::string file = ToUtf8(member);
+    EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.CSV"),
+              (Lines{"ﾓｼﾞｭｰﾙ変数,ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 m_unused は未使用変数です.," +
+                         file + ",2,,,,,,",
+                     "ﾓｼﾞｭｰﾙ変数,ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 g_here はPublicですが"
+                     "Private使用です.," +
+                         file + ",3,,,,,,"}))
+        << file;
   }
 }
 

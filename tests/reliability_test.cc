@@ -14,14 +14,14 @@
 #include <system_error>
 #include <vector>
 
+#include "model/messages.h"
+#include "model/state.h"
+#include "model/tables.h"
 #include "run/check_run.h"
-#include "run/messages.h"
-#include "run/state.h"
-#include "settings/startup.h"
-#include "settings/tables.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 #include "support/tracking_platform.h"
+#include "ui/startup.h"
 
 namespace zk {
 namespace {
@@ -113,7 +113,7 @@ class Machine : public TrackingPlatform {
   }
 
   MemoryPlatform memory;
-  ProgramState state;
+  AppState state;
   FakeHost host;
   Context ctx{*this, host, state};
   Str full_disk_file;
@@ -346,10 +346,10 @@ TEST(ReliabilityFaults, ADiskFullAtTheSaveKeepsTheOldSettings) {
                     "[CONTROL]",
                     "TextBox,Text"});
   const std::string old_settings = m.memory.Bytes(u"C:\\prog\\ZENKARO.INI");
-  ASSERT_TRUE(Form_Load(m.ctx, u"\"C:\\g\\Group.vbg\""));
+  ASSERT_TRUE(Form_Load(m.ctx, m.state.window, u"\"C:\\g\\Group.vbg\""));
   EXPECT_TRUE(Form_Activate(m.ctx));
   m.memory.write_line_limit = m.memory.lines_written() + 5;
-  Form_Unload(m.ctx);
+  Form_Unload(m.ctx, m.state.window);
   EXPECT_EQ(m.memory.Bytes(u"C:\\prog\\ZENKARO.INI"), old_settings);
   EXPECT_FALSE(m.memory.HasFile(u"C:\\prog\\ZENKARO.INI~"));
   EXPECT_EQ(m.Result(kResultA), Clean().a);
@@ -382,7 +382,7 @@ TEST(ReliabilityFaults, ARealFullDevice) {
 
   std::unique_ptr<Platform> system = MakeSystemPlatform();
   TrackingPlatform platform(*system);
-  ProgramState state;
+  AppState state;
   FakeHost host(state, &platform);
   Context ctx{platform, host, state};
   Str folder = u"\\" + FromUtf8(dir.relative_path().string());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/messages.h"
+#include "model/messages.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -48,11 +48,11 @@ struct Program {
   explicit Program(MemoryPlatform& p) : platform(p), host(state, &p) {
     state.program_folder = u"C:\\prog\\";
   }
-  bool Load() { return LoadSettings(ctx); }
-  void Save() { SaveSettings(ctx); }
+  bool Load() { return LoadSettings(ctx, state.window); }
+  void Save() { SaveSettings(ctx, state.window); }
 
   MemoryPlatform& platform;
-  ProgramState state;
+  AppState state;
   FakeHost host;
   Context ctx{platform, host, state};
 };

@@ -1,8 +1,8 @@
-#include "settings/startup.h"
+#include "ui/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "run/messages.h"
+#include "model/messages.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -39,7 +39,7 @@ std::vector<std::string> Ini(
 struct Program {
   explicit Program(MemoryPlatform& p) : platform(p), host(state, &p) {}
   MemoryPlatform& platform;
-  ProgramState state;
+  AppState state;
   FakeHost host;
   Context ctx{platform, host, state};
 };
@@ -56,11 +56,11 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, FormLoadPreparesTheProgram) {
   platform.AddFile(kIni, Ini("1200,1800"));
   Program p(platform);
-  ASSERT_TRUE(Form_Load(p.ctx, u""));
+  ASSERT_TRUE(Form_Load(p.ctx, p.state.window, u""));
   EXPECT_EQ(p.state.program_folder, u"C:\\prog\\");
   EXPECT_EQ(p.state.help_file, u"C:\\prog\\Zenkaro.chm");
   EXPECT_EQ(p.state.settings_file_path, kIni);
-  EXPECT_EQ(p.state.tables.string_function_names.size(), 26u);
+  EXPECT_EQ(p.state.tables.string_functions.size(), 26u);
   EXPECT_EQ(p.state.tables.type_suffix_chars.size(), 6u);
   EXPECT_EQ(p.state.tables.user_words.size(), 1u);
   EXPECT_EQ(p.state.window.project_name, u"C:\\p\\old.vbp");
@@ -87,7 +87,8 @@ TEST_F(StartupTest, StartUpFailuresShowTheirMessage) {
     MemoryPlatform fresh;
     if (c.has_file) fresh.AddFile(kIni, Ini("0,0"));
     Program p(fresh);
-    EXPECT_FALSE(Form_Load(p.ctx, FromUtf8(c.command_line))) << c.name;
+    EXPECT_FALSE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.name;
     EXPECT_EQ(p.host.messages, std::vector<Str>{MessageText(c.message)})
         << c.name;
   }
@@ -114,10 +115,11 @@ TEST_F(StartupTest, PlacementAndTheSavedPosition) {
     fresh.AddFolder(u"C:\\logs");
     fresh.AddFile(kIni, Ini(c.stored));
     Program p(fresh);
-    ASSERT_TRUE(Form_Load(p.ctx, FromUtf8(c.command_line))) << c.name;
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.name;
     EXPECT_EQ(p.state.window.top, c.top) << c.name;
     EXPECT_EQ(p.state.window.left, c.left) << c.name;
-    Form_Unload(p.ctx);
+    Form_Unload(p.ctx, p.state.window);
     EXPECT_EQ(fresh.Utf8Lines(kIni)[3], c.saved) << c.name;
   }
 }
@@ -128,8 +130,8 @@ TEST_F(StartupTest, CommandLineStateIsSavedUnlessSkipped) {
   {
     platform.AddFile(kIni, ini);
     Program p(platform);
-    ASSERT_TRUE(Form_Load(p.ctx, u"/O0/P1/! \"C:\\p\\a.vbp\""));
-    Form_Unload(p.ctx);
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, u"/O0/P1/! \"C:\\p\\a.vbp\""));
+    Form_Unload(p.ctx, p.state.window);
     const std::vector<std::string> saved = platform.Utf8Lines(kIni);
     EXPECT_EQ(saved[4], "\"C:\\p\\a.vbp\"");
     EXPECT_EQ(saved[5], "0,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0");
@@ -138,8 +140,9 @@ TEST_F(StartupTest, CommandLineStateIsSavedUnlessSkipped) {
     platform.AddFile(kIni, ini);
     const std::string before = platform.Bytes(kIni);
     Program p(platform);
-    ASSERT_TRUE(Form_Load(p.ctx, u"/O0/~INI/K1 C:\\p \"C:\\p\\a.vbp\""));
-    Form_Unload(p.ctx);
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window,
+                          u"/O0/~INI/K1 C:\\p \"C:\\p\\a.vbp\""));
+    Form_Unload(p.ctx, p.state.window);
     EXPECT_EQ(platform.Bytes(kIni), before);
   }
 }
@@ -158,7 +161,8 @@ TEST_F(StartupTest, TheAutomaticRunHappensOnTheFirstActivationOnly) {
     MemoryPlatform fresh;
     fresh.AddFile(kIni, Ini("0,0"));
     Program p(fresh);
-    ASSERT_TRUE(Form_Load(p.ctx, FromUtf8(c.command_line))) << c.command_line;
+    ASSERT_TRUE(Form_Load(p.ctx, p.state.window, FromUtf8(c.command_line)))
+        << c.command_line;
     EXPECT_EQ(Form_Activate(p.ctx), c.closes) << c.command_line;
     // The run put its name at the top of the recent list.
     EXPECT_EQ(p.state.window.recent_projects.size(), c.runs ? 1u : 0u)

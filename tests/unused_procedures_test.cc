@@ -7,28 +7,23 @@
 #include <algorithm>
 #include <random>
 
-#include "analysis/text_scan.h"
-
 #include "analysis/name_matcher.h"
+#include "analysis/text_scan.h"
 #include "check_test_support.h"
 
 namespace zk {
 namespace {
 
 TEST(NameMatcherTest, FindsEveryNameOnceAsPlainSubstring) {
-  const std::vector<Str> names = {u"he", u"she", u"his", u"hers", u"表示",
-                                  u"e",  u"he"};
+  const std::vector<Str> names = {u"he",   u"she", u"his", u"hers",
+                                  u"表示", u"e",   u"he"};
   NameMatcher matcher(names);
   const struct {
     const char16_t* text;
     std::vector<size_t> found;
   } cases[] = {
-      {u"ushers", {0, 1, 3, 5, 6}},
-      {u"this", {2}},
-      {u"", {}},
-      {u"x = 表示ﾎﾞﾀﾝ", {4}},
-      {u"hehehe", {0, 5, 6}},
-      {u"HE", {}},
+      {u"ushers", {0, 1, 3, 5, 6}}, {u"this", {2}},         {u"", {}},
+      {u"x = 表示ﾎﾞﾀﾝ", {4}},       {u"hehehe", {0, 5, 6}}, {u"HE", {}},
   };
   for (const auto& c : cases) {
     std::vector<size_t> found;
@@ -91,48 +86,53 @@ TEST_F(UnusedProceduresTest, WhatCountsAsAReference) {
   } cases[] = {
       {"DoWork", true},
       {"Call DoWork()", true},
-      {"x = DoWorkLater(1)", true},    // no word test
-      {"MsgBox \"DoWork\"", false},    // literals do not count
-      {"x = 1 ' DoWork", false},       // nor comments
-      {"x = dowork", false},           // case counts
+      {"x = DoWorkLater(1)", true},  // no word test
+      {"MsgBox \"DoWork\"", false},  // literals do not count
+      {"x = 1 ' DoWork", false},     // nor comments
+      {"x = dowork", false},         // case counts
       {"s = \"a\" & DoWork & \"b\"", true},
   };
   for (const auto& c : cases) {
     Rows expected;
     if (!c.used) expected.push_back(Unused(1, "DoWork"));
-    EXPECT_EQ(expected, ScanModule({"Private Sub DoWork()", "End Sub",
-                                    "Public Sub Caller()",
-                                    std::string("    ") + c.caller_line,
-                                    "End Sub"}))
+    EXPECT_EQ(
+        expected,
+        ScanModule({"Private Sub DoWork()", "End Sub", "Public Sub Caller()",
+                    std::string("    ") + c.caller_line, "End Sub"}))
         << c.caller_line;
   }
 }
 
 TEST_F(UnusedProceduresTest, OwnBodyAndModuleLinesNeverCount) {
-  EXPECT_EQ((Rows{Unused(1, "DoWork"), Unused(4, "Count")}),
-            ScanModule({"Private Sub DoWork()", "    If x Then DoWork",
-                        "End Sub", "Private Property Get Count() As Long",
-                        "    Count = m_count", "End Property",
-                        "Private Const C = \"DoWork\"",
-                        "Private m_x As Long ' Count"}));
+  EXPECT_EQ(
+      (Rows{Unused(1, "DoWork"), Unused(4, "Count")}),
+      ScanModule({"Private Sub DoWork()", "    If x Then DoWork", "End Sub",
+                  "Private Property Get Count() As Long", "    Count = m_count",
+                  "End Property", "Private Const C = \"DoWork\"",
+                  "Private m_x As Long ' Count"}));
   // Foo is found inside FooBar: counted as used.
-  EXPECT_EQ(Rows{}, ScanModule({"Private Sub Foo()", "End Sub",
-                                "Private Sub FooBar()", "End Sub",
-                                "Public Sub P()", "    FooBar", "End Sub"}));
+  EXPECT_EQ(Rows{},
+            ScanModule({"Private Sub Foo()", "End Sub", "Private Sub FooBar()",
+                        "End Sub", "Public Sub P()", "    FooBar", "End Sub"}));
 }
 
 TEST_F(UnusedProceduresTest, AccessorsOfOneNameShareTheirUses) {
-  Lines code = {"Private Property Get Size() As Long", "End Property",
-                "Private Property Let Size(ByVal v As Long)", "End Property",
-                "Public Sub P()", "    Size = 3", "End Sub"};
+  Lines code = {"Private Property Get Size() As Long",
+                "End Property",
+                "Private Property Let Size(ByVal v As Long)",
+                "End Property",
+                "Public Sub P()",
+                "    Size = 3",
+                "End Sub"};
   EXPECT_EQ(Rows{}, ScanModule(code));
   code[5] = "    x = 3";
   EXPECT_EQ((Rows{Unused(1, "Size"), Unused(3, "Size")}), ScanModule(code));
 }
 
 TEST_F(UnusedProceduresTest, SubMainAndMarkedHeadsAndEventNames) {
-  Lines code = {"Private Sub Main()", "End Sub", "Private Sub Helper() 'zenka",
-                "End Sub", "Private Sub Form_Load()", "End Sub"};
+  Lines code = {"Private Sub Main()",          "End Sub",
+                "Private Sub Helper() 'zenka", "End Sub",
+                "Private Sub Form_Load()",     "End Sub"};
   state_.session.startup_is_sub_main = false;
   EXPECT_EQ((Rows{Unused(1, "Main")}), ScanModule(code));
   state_.session.startup_is_sub_main = true;
@@ -159,29 +159,27 @@ TEST_F(UnusedProceduresTest, DeclareLinesOpenAProcedureOfTheScan) {
   // With parentheses: the Declare line opens a procedure of the scan until
   // the next end line, so the head of A is searched and A counts as used.
   EXPECT_EQ((Rows{Unused(4, "B")}),
-            ScanModule({"Private Declare Sub X Lib \"k\" ()",
-                        "Private Sub A()", "End Sub", "Private Sub B()",
-                        "End Sub"}));
+            ScanModule({"Private Declare Sub X Lib \"k\" ()", "Private Sub A()",
+                        "End Sub", "Private Sub B()", "End Sub"}));
   // Without parentheses the same, and the file's analysis goes on.
   EXPECT_EQ((Rows{Unused(4, "B")}),
-            ScanModule({"Private Declare Sub X Lib \"k\"",
-                        "Private Sub A()", "End Sub", "Private Sub B()",
-                        "End Sub"}));
+            ScanModule({"Private Declare Sub X Lib \"k\"", "Private Sub A()",
+                        "End Sub", "Private Sub B()", "End Sub"}));
   // The name of such a procedure ends at the first space after its start:
   // the X in its "body" is its own name, which never counts.
   EXPECT_EQ((Rows{Unused(1, "X")}),
             ScanModule({"Private Sub X()", "End Sub",
-                        "Declare Function X Lib \"k\" As Long",
-                        "    X", "End Function"}));
+                        "Declare Function X Lib \"k\" As Long", "    X",
+                        "End Function"}));
 }
 
 TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
   // "Property" followed by neither Get, Let nor Set is no head for the
   // scanner; the reference scan opens a procedure with an empty name.
-  EXPECT_EQ((Rows{Unused(6, "C")}),
-            ScanModule({"Public Property Foo", "    B", "End Property",
-                        "Private Sub B()", "End Sub", "Private Sub C()",
-                        "End Sub"}));
+  EXPECT_EQ(
+      (Rows{Unused(6, "C")}),
+      ScanModule({"Public Property Foo", "    B", "End Property",
+                  "Private Sub B()", "End Sub", "Private Sub C()", "End Sub"}));
 }
 
 TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {
@@ -232,7 +230,7 @@ std::vector<std::string> UnusedAsWritten(const std::vector<Str>& lines,
 // Random bodies made of the names, parts of them, literals and comments.
 TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
   std::mt19937 random(11);
-  const std::vector<Str> pieces = {u"x", u" ", u"\"", u"'", u"(", u")",
+  const std::vector<Str> pieces = {u"x",  u" ",  u"\"", u"'", u"(",   u")",
                                    u"Fo", u"oB", u"表", u"=", u"\"\""};
   for (int round = 0; round < 40; ++round) {
     std::vector<Str> names;

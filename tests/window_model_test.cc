@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/fixed_folder.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
-#include "ui/fixed_folder.h"
 
 namespace zk {
 namespace {
@@ -46,7 +46,7 @@ TEST(WindowModel, InterlocksFollowFunctionListAndCaseSwitches) {
        "11111111111111111"},
   };
   for (const auto& c : cases) {
-    ProgramState state;
+    AppState state;
     FakeHost host(state);
     for (auto [index, value] : c.sets) host.SetOption(index, value);
     EXPECT_EQ(EnabledMap(state.window), c.enabled) << c.name;
@@ -54,7 +54,7 @@ TEST(WindowModel, InterlocksFollowFunctionListAndCaseSwitches) {
 }
 
 TEST(WindowModel, DisablingNeverChangesValues) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   auto before = state.window.chk_option;
   host.SetOption(15, 1);
@@ -64,7 +64,7 @@ TEST(WindowModel, DisablingNeverChangesValues) {
 }
 
 TEST(WindowModel, EndOfRunRestoresInterlocksAfterIdle) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   host.SetOption(15, 1);
   host.SetIdleState(false);
@@ -75,7 +75,7 @@ TEST(WindowModel, EndOfRunRestoresInterlocksAfterIdle) {
 }
 
 TEST(WindowModel, IdleAndRunningStates) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   state.window.show_button_visible = true;
   state.session.cancel_requested = true;
@@ -103,7 +103,7 @@ TEST(WindowModel, IdleAndRunningStates) {
 }
 
 TEST(WindowModel, MarksShowPerKindAndHideTogether) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   host.ShowErrorMark(0, false);
   host.ShowErrorMark(12, false);
@@ -118,7 +118,7 @@ TEST(WindowModel, MarksShowPerKindAndHideTogether) {
 }
 
 TEST(WindowModel, RecentListKeepsEightNewestFirst) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   host.SetProjectName(u"C:\\shown.vbp");
   for (int i = 1; i <= 9; ++i) {
@@ -134,7 +134,7 @@ TEST(WindowModel, RecentListKeepsEightNewestFirst) {
 }
 
 TEST(WindowModel, NameChangeTakesResultsOffUnlessStartIsPressed) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   auto after_run = [&] {
     state.window.show_button_visible = true;
@@ -196,7 +196,7 @@ TEST(WindowModel, FixedLogBoxChecksFolderAndClearsTooltip) {
   MemoryPlatform platform;
   platform.AddFolder(u"C:\\temp");
   platform.env[u"TEMP"] = u"C:\\temp";
-  ProgramState state;
+  AppState state;
   FakeHost host(state, &platform);
   state.fixed_log_folder = u"C:\\gone\\";
   host.SetExtOption(kExtFixedLog, 1);
@@ -238,7 +238,7 @@ TEST(FixedFolder, FallbackAndCheck) {
     platform.AddFolder(u"C:\\logs");
     if (*c.temp) platform.env[u"TEMP"] = c.temp;
     if (*c.tmp) platform.env[u"TMP"] = c.tmp;
-    ProgramState state;
+    AppState state;
     state.program_folder = u"C:\\prog\\";
     state.fixed_log_folder = c.folder;
     EXPECT_FALSE(ChooseFixedFolder(platform, state)) << c.name;
@@ -250,7 +250,7 @@ TEST(FixedFolder, FallbackAndCheck) {
 TEST(FixedFolder, AsksForTheDialogOnlyWhenTheWindowIsShown) {
   MemoryPlatform platform;
   platform.AddFolder(u"C:\\logs");
-  ProgramState state;
+  AppState state;
   state.fixed_log_folder = u"C:\\logs\\";
   state.window.visible = true;
   EXPECT_TRUE(ChooseFixedFolder(platform, state));

@@ -9,7 +9,7 @@
 #include "analysis/report.h"
 #include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
-#include "run/finding.h"
+#include "model/finding.h"
 #include "text/compare.h"
 #include "text/find.h"
 #include "text/like.h"
@@ -21,10 +21,6 @@ namespace {
 
 // --- string functions ------------------------------------------------------
 
-// Indices of StringFunctionNames: 0..20 are called only with "(", 21..25 may
-// stand without parentheses, and 25 is "Error" ("On Error" is no call).
-constexpr int kLastWithParen = 20;
-constexpr int kErrorIndex = 25;
 constexpr StrView kBareCallSuffixes = u" ().,";
 // A buffer kept from line to line gives its storage back once an unusual
 // line has grown it beyond this many elements.
@@ -60,10 +56,10 @@ bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   return true;
 }
 
-// Whether what follows a call-start occurrence of name index k ending at a
+// Whether what follows a call-start occurrence of function fn ending at a
 // makes it a call of the plain form.
-bool IsPlainCall(StrView m, size_t a, int k) {
-  if (k <= kLastWithParen) return a < m.size() && m[a] == u'(';
+bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
+  if (fn.needs_paren) return a < m.size() && m[a] == u'(';
   return a >= m.size() || kBareCallSuffixes.find(m[a]) != StrView::npos;
 }
 
@@ -82,12 +78,14 @@ class NameChains {
   // every position by the caller.
   static constexpr size_t kChained = 64;
 
-  // The names from index `from` on.
-  NameChains(const std::vector<Str>& names, size_t from, bool fold) {
+  // The names that can be called in the line: those that need a "(" only
+  // when the line has one.
+  NameChains(const std::vector<StringFunction>& fns, bool paren_in_line,
+             bool fold) {
     ascii_.fill(-1);
-    for (size_t k = std::min(names.size(), kChained); k-- > from;) {
-      if (names[k].empty()) continue;  // an empty name is never a call
-      const char16_t c = Folded(names[k][0], fold);
+    for (size_t k = std::min(fns.size(), kChained); k-- > 0;) {
+      if (!Callable(fns[k], paren_in_line)) continue;
+      const char16_t c = Folded(fns[k].name[0], fold);
       int8_t& head = c < 0x80 ? ascii_[c] : other_;
       next_[k] = head;
       head = static_cast<int8_t>(k);
@@ -97,6 +95,10 @@ class NameChains {
   // Past U+007F one chain holds every name whose first character is such a
   // character: the caller compares the first character then.
   int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
+  // An empty name is never a call.
+  static bool Callable(const StringFunction& fn, bool paren_in_line) {
+    return !fn.name.empty() && (paren_in_line || !fn.needs_paren);
+  }
   int Next(int k) const { return next_[k]; }
 
  private:
@@ -109,23 +111,24 @@ class NameChains {
 class StringFunctionSearch {
  public:
   // hits must be empty; the search appends to it in the order of positions.
-  StringFunctionSearch(StrView m, const std::vector<Str>& names, bool fold,
-                       std::vector<StringFunctionHit>* hits)
-      : m_(m), names_(names), fold_(fold), hits_(*hits) {}
+  StringFunctionSearch(StrView m, const std::vector<StringFunction>& fns,
+                       bool fold, std::vector<StringFunctionHit>* hits)
+      : m_(m), fns_(fns), fold_(fold), hits_(*hits) {}
 
-  // Looks at every position where a call can start, for the names from
-  // index `from` on.
-  void Run(size_t from) {
-    const NameChains chains(names_, from, fold_);
-    const size_t rest = std::max(from, NameChains::kChained);
+  // Looks at every position where a call can start, for the names that can
+  // be called in the line.
+  void Run(bool paren_in_line) {
+    const NameChains chains(fns_, paren_in_line, fold_);
+    const size_t rest = NameChains::kChained;
     for (size_t f = 0; f < m_.size(); ++f) {
       if (!IsCallStart(m_, f)) continue;
       const char16_t c = Folded(m_[f], fold_);
       for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
-        if (c < 0x80 || Folded(names_[k][0], fold_) == c) Try(k, f);
+        if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
       }
-      for (size_t k = rest; k < names_.size(); ++k) {
-        if (!names_[k].empty() && Folded(names_[k][0], fold_) == c) {
+      for (size_t k = rest; k < fns_.size(); ++k) {
+        if (NameChains::Callable(fns_[k], paren_in_line) &&
+            Folded(fns_[k].name[0], fold_) == c) {
           Try(static_cast<int>(k), f);
         }
       }
@@ -135,20 +138,21 @@ class StringFunctionSearch {
  private:
   // Name k at the call start f; its first character matches.
   void Try(int k, size_t f) {
-    const Str& name = names_[k];
-    if (k == kErrorIndex && !error_examined_) return;
+    const StringFunction& fn = fns_[k];
+    const Str& name = fn.name;
+    if (fn.not_after_on && !error_examined_) return;
     if (!RestAt(m_, f, name, fold_)) return;
     const size_t a = f + name.size();
     if (a < m_.size() && m_[a] == u'$') return;  // the "$" form is used
-    if (k == kErrorIndex && f >= 3 && m_.substr(f - 3, 2) == u"On"sv) {
+    if (fn.not_after_on && f >= 3 && m_.substr(f - 3, 2) == u"On"sv) {
       error_examined_ = false;
       return;
     }
-    if (IsPlainCall(m_, a, k)) hits_.push_back({k, f});
+    if (IsPlainCall(m_, a, fn)) hits_.push_back({k, f});
   }
 
   StrView m_;
-  const std::vector<Str>& names_;
+  const std::vector<StringFunction>& fns_;
   bool fold_;
   std::vector<StringFunctionHit>& hits_;
   bool error_examined_ = true;  // until "On Error" stops "Error" on this line
@@ -163,12 +167,11 @@ class StringFunctionSearch {
 // occurrence, because no built-in name can overlap an occurrence of itself
 // (none has a proper prefix that is also its suffix). The names that need
 // a "(" after them are not looked for in a line without one.
-void FindStringFunctionCalls(StrView m, const std::vector<Str>& names,
+void FindStringFunctionCalls(StrView m, const std::vector<StringFunction>& fns,
                              bool fold, std::vector<StringFunctionHit>* hits) {
   hits->clear();
   const bool has_paren = FindUnit(m, u'(') != StrView::npos;
-  StringFunctionSearch(m, names, fold, hits)
-      .Run(has_paren ? 0 : kLastWithParen + 1);
+  StringFunctionSearch(m, fns, fold, hits).Run(has_paren);
   if (hits->size() > 1) {
     std::stable_sort(
         hits->begin(), hits->end(),
@@ -307,7 +310,7 @@ void CheckUserWords(FileScan& s, const Str& line) {
 
 void CheckStringFunctions(FileScan& s, const Str& line) {
   if (!s.check(kStringFunction)) return;
-  const std::vector<Str>& names = s.tables().string_function_names;
+  const std::vector<StringFunction>& fns = s.tables().string_functions;
   // Kept from line to line: this runs for every procedure line.
   thread_local Str masked;
   thread_local std::vector<StringFunctionHit> hits;
@@ -316,10 +319,10 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
     MaskStringLiterals(line, &masked);
     m = masked;
   }
-  FindStringFunctionCalls(m, names, s.settings().compare_mode == 1, &hits);
+  FindStringFunctionCalls(m, fns, s.settings().compare_mode == 1, &hits);
   for (const StringFunctionHit& hit : hits) {
     Report(s, kStringFunction, s.ReportedLine(s.line_counter), s.proc_name,
-           line, names[hit.index]);
+           line, fns[hit.index].name);
   }
   if (masked.capacity() > kKeptBufferSize) Str().swap(masked);
   if (hits.capacity() > kKeptBufferSize) {

@@ -8,8 +8,8 @@
 
 namespace zk {
 
-void CheckUserWords(FileScan& s, const Str& line);        // kind 10
-void CheckStringFunctions(FileScan& s, const Str& line);  // kind 5
+void CheckUserWords(FileScan& s, const Str& line);          // kind 10
+void CheckStringFunctions(FileScan& s, const Str& line);    // kind 5
 void CheckDefaultProperties(FileScan& s, const Str& line);  // kind 6
 void DetectErrorHandler(FileScan& s, const Str& line);
 

@@ -13,26 +13,16 @@ namespace {
 // those that may stand after one (" ,;().$&#@!%").
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
 
-std::vector<Str>& Entries(CheckSession& session, CandidateIndex::ListId list) {
+std::vector<ModuleVarCandidate>& Entries(CheckSession& session,
+                                         CandidateIndex::ListId list) {
   return list == CandidateIndex::kModuleList ? session.module_var_candidates
                                              : session.public_var_candidates;
 }
 
-const std::vector<Str>& Entries(const CheckSession& session, int list) {
+const std::vector<ModuleVarCandidate>& Entries(const CheckSession& session,
+                                               int list) {
   return list == CandidateIndex::kModuleList ? session.module_var_candidates
                                              : session.public_var_candidates;
-}
-
-// The name of an entry: the text before its first "@".
-StrView EntryName(StrView entry) { return entry.substr(0, entry.find(u'@')); }
-
-// The file of an entry: after the first "@" up to the first "<" after it.
-StrView EntryFile(StrView entry) {
-  size_t at = entry.find(u'@');
-  if (at == StrView::npos) return StrView();
-  size_t lt = entry.find(u'<', at + 1);
-  return entry.substr(at + 1, lt == StrView::npos ? StrView::npos
-                                                  : lt - at - 1);
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ void CandidateIndex::Flush(CheckSession& session) noexcept {
 bool CandidateIndex::InStep(const CheckSession& session) const {
   if (stale_) return false;
   for (int list = 0; list < 2; ++list) {
-    const std::vector<Str>& entries = Entries(session, list);
+    const std::vector<ModuleVarCandidate>& entries = Entries(session, list);
     const ListState& state = lists_[list];
     if (entries.size() != state.ids.size()) return false;
     if (!entries.empty() && entries.back() != state.last_entry) return false;
@@ -90,10 +80,10 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   odd_.clear();
   stale_ = false;
   for (int list = 0; list < 2; ++list) {
-    const std::vector<Str>& entries = Entries(session, list);
+    const std::vector<ModuleVarCandidate>& entries = Entries(session, list);
     ListState& state = lists_[list];
     state = ListState();
-    for (const Str& entry : entries) {
+    for (const ModuleVarCandidate& entry : entries) {
       Index(static_cast<ListId>(list), entry, state.next_id);
       state.ids.push_back(state.next_id++);
     }
@@ -103,7 +93,8 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   }
 }
 
-void CandidateIndex::Append(CheckSession& session, ListId list, Str entry) {
+void CandidateIndex::Append(CheckSession& session, ListId list,
+                            ModuleVarCandidate entry) {
   ListState& state = lists_[list];
   Index(list, entry, state.next_id);
   state.ids.push_back(state.next_id++);
@@ -113,9 +104,10 @@ void CandidateIndex::Append(CheckSession& session, ListId list, Str entry) {
   Entries(session, list).push_back(std::move(entry));
 }
 
-void CandidateIndex::Index(ListId list, const Str& entry, uint32_t id) {
-  StrView name = EntryName(entry);
-  uint32_t file = FileId(EntryFile(entry));
+void CandidateIndex::Index(ListId list, const ModuleVarCandidate& entry,
+                           uint32_t id) {
+  StrView name = entry.name;
+  uint32_t file = FileId(entry.file);
   if (!IsPlainWord(name)) {
     odd_.push_back(OddEntry{Str(name), id, file, list});
     return;
@@ -256,7 +248,7 @@ void CandidateIndex::FlagDead(ListId list, uint32_t id) {
   --live_[list];
 }
 
-void CandidateIndex::Compact(std::vector<Str>& entries,
+void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
                              ListState& state) noexcept {
   if (state.dead_count == 0) return;
   size_t out = 0;
@@ -276,7 +268,7 @@ void CandidateIndex::Compact(std::vector<Str>& entries,
   // The list itself is exact now; should the copy fail, the index only
   // forgets that it is in step and rebuilds itself from the list.
   try {
-    state.last_entry = entries.empty() ? Str() : entries.back();
+    state.last_entry = entries.empty() ? ModuleVarCandidate() : entries.back();
   } catch (...) {
     stale_ = true;
   }

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/state.h"
+#include "model/state.h"
 
 namespace zk {
 
@@ -35,7 +35,7 @@ class CandidateIndex {
   static void Flush(CheckSession& session) noexcept;
 
   // Appends entry to the list and indexes it.
-  void Append(CheckSession& session, ListId list, Str entry);
+  void Append(CheckSession& session, ListId list, ModuleVarCandidate entry);
 
   // Entries of either list not yet flagged.
   size_t live() const { return live_[0] + live_[1]; }
@@ -91,7 +91,7 @@ class CandidateIndex {
     std::vector<uint8_t> dead;  // parallel to the list
     size_t dead_count = 0;
     uint32_t next_id = 0;
-    Str last_entry;  // copy of the list's last entry, to notice changes
+    ModuleVarCandidate last_entry;  // copy of the list's last entry
   };
   struct WordSlot {
     uint32_t name_offset, name_length;  // in names_
@@ -106,11 +106,12 @@ class CandidateIndex {
 
   bool InStep(const CheckSession& session) const;
   void Rebuild(CheckSession& session);
-  void Index(ListId list, const Str& entry, uint32_t id);
+  void Index(ListId list, const ModuleVarCandidate& entry, uint32_t id);
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);
-  void Compact(std::vector<Str>& entries, ListState& state) noexcept;
+  void Compact(std::vector<ModuleVarCandidate>& entries,
+               ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {
     return StrView(names_).substr(slot.name_offset, slot.name_length);
   }

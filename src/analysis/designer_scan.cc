@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/report.h"
-#include "run/finding.h"
+#include "model/finding.h"
 #include "text/fields.h"
 #include "text/text.h"
 

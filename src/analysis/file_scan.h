@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/context.h"
-#include "run/result_file.h"
+#include "model/context.h"
+#include "model/finding.h"
 
 namespace zk {
 
@@ -60,11 +60,11 @@ struct CandidateScan {
 };
 
 struct FileScan {
-  FileScan(Context& c, ResultFile& o, int kind)
+  FileScan(Context& c, FindingSink& o, int kind)
       : ctx(c), out(o), module_kind(kind) {}
 
   Context& ctx;
-  ResultFile& out;
+  FindingSink& out;
   int module_kind;
 
   int line_counter = 0;  // physical lines read, less skipped code attributes

@@ -1,6 +1,6 @@
 #include "analysis/function_list.h"
 
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 namespace {
@@ -11,21 +11,31 @@ constexpr int kDescriptionLines = 4;
 
 StrView ScopeCode(int scope) {
   switch (scope) {
-    case kScopePrivate: return u"L";
-    case kScopeFriend: return u"F";
-    case kScopeOverloads: return u"0";
-    case kScopeProtected: return u"P";
-    default: return u"G";  // "Public " or no scope word
+    case kScopePrivate:
+      return u"L";
+    case kScopeFriend:
+      return u"F";
+    case kScopeOverloads:
+      return u"0";
+    case kScopeProtected:
+      return u"P";
+    default:
+      return u"G";  // "Public " or no scope word
   }
 }
 
 StrView KindCode(int kind) {
   switch (kind) {
-    case kProcFunction: return u"F";
-    case kProcPropertyGet: return u"PG";
-    case kProcPropertyLet: return u"PL";
-    case kProcPropertySet: return u"PS";
-    default: return u"S";
+    case kProcFunction:
+      return u"F";
+    case kProcPropertyGet:
+      return u"PG";
+    case kProcPropertyLet:
+      return u"PL";
+    case kProcPropertySet:
+      return u"PS";
+    default:
+      return u"S";
   }
 }
 

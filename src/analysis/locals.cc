@@ -7,7 +7,7 @@
 #include "analysis/report.h"
 #include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
-#include "run/finding.h"
+#include "model/finding.h"
 #include "text/find.h"
 
 namespace zk {

@@ -16,9 +16,8 @@
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "analysis/unused_procedures.h"
-#include "run/finding.h"
-#include "run/messages.h"
-#include "run/project_reader.h"
+#include "model/finding.h"
+#include "model/messages.h"
 
 namespace zk {
 
@@ -26,16 +25,23 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool IsDesignerModule(int kind) { return kind >= kForm && kind <= kPropertyPage; }
+bool IsDesignerModule(int kind) {
+  return kind >= kForm && kind <= kPropertyPage;
+}
 
 // The base object of a designer module: its kind's word.
 Str BaseObjectName(int kind) {
   switch (kind) {
-    case kForm: return u"Form";
-    case kUserDocument: return u"UserDocument";
-    case kUserControl: return u"UserControl";
-    case kPropertyPage: return u"PropertyPage";
-    default: return Str();
+    case kForm:
+      return u"Form";
+    case kUserDocument:
+      return u"UserDocument";
+    case kUserControl:
+      return u"UserControl";
+    case kPropertyPage:
+      return u"PropertyPage";
+    default:
+      return Str();
   }
 }
 
@@ -113,10 +119,14 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
       kind = kProcFunction;
       name_start = pos + 9;
     } else if (At(line, pos, u"Property "sv)) {
-      if (At(line, pos + 9, u"Get")) kind = kProcPropertyGet;
-      else if (At(line, pos + 9, u"Let")) kind = kProcPropertyLet;
-      else if (At(line, pos + 9, u"Set")) kind = kProcPropertySet;
-      else return;  // neither Get, Let nor Set: not a head, not a variable
+      if (At(line, pos + 9, u"Get"))
+        kind = kProcPropertyGet;
+      else if (At(line, pos + 9, u"Let"))
+        kind = kProcPropertyLet;
+      else if (At(line, pos + 9, u"Set"))
+        kind = kProcPropertySet;
+      else
+        return;  // neither Get, Let nor Set: not a head, not a variable
       name_start = pos + 13;
     } else if (At(line, pos, u"Static "sv)) {
       pos += 7;
@@ -138,7 +148,8 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
 
 void HandleModuleLine(FileScan& s, const Str& line) {
   size_t space = line.find(u' ');
-  StrView first = space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
+  StrView first =
+      space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
   if (first == u"Private "sv || first == u"Dim "sv) {
     RecognizeHead(s, line, space + 1, kScopePrivate);
   } else if (first == u"Public "sv) {
@@ -289,7 +300,8 @@ bool FailedInFirstPass(const CheckSession& session) {
 }
 
 void NoteFailedMember(CheckSession& session) {
-  if (!session.second_pass) session.failed_members.push_back(session.current_source_file);
+  if (!session.second_pass)
+    session.failed_members.push_back(session.current_source_file);
 }
 
 void InitFileScan(FileScan& s) {
@@ -302,7 +314,7 @@ void InitFileScan(FileScan& s) {
 
 }  // namespace
 
-int CheckSourceFile(Context& ctx, int module_kind, ResultFile& out) {
+int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
   CheckSession& session = ctx.state.session;
   // A member that failed in the first pass was reported then; the
   // cross-reference pass passes over it without a second record.

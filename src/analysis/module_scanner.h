@@ -3,8 +3,8 @@
 #ifndef ZENKARO_ANALYSIS_MODULE_SCANNER_H_
 #define ZENKARO_ANALYSIS_MODULE_SCANNER_H_
 
-#include "run/context.h"
-#include "run/result_file.h"
+#include "model/context.h"
+#include "model/finding.h"
 
 namespace zk {
 
@@ -16,7 +16,7 @@ namespace zk {
 // failure record, shows message 108 and returns the count so far plus one.
 // The source file is closed however the scan ends. A WriteError from the
 // result file propagates to the caller.
-int CheckSourceFile(Context& ctx, int module_kind, ResultFile& out);
+int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out);
 
 }  // namespace zk
 

@@ -20,8 +20,7 @@ bool IsUntrackedDeclaration(const Str& text) {
   if (konst != Str::npos && s.find(u" = ", konst + 7) != Str::npos) {
     return true;
   }
-  return s.find(u" Declare ") != Str::npos ||
-         s.find(u" Event ") != Str::npos ||
+  return s.find(u" Declare ") != Str::npos || s.find(u" Event ") != Str::npos ||
          s.find(u" WithEvents ") != Str::npos;
 }
 
@@ -47,9 +46,13 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-Str CandidateEntry(const FileScan& s, const Str& name) {
-  return name + u"@" + s.session().current_source_file + u"<" +
-         Decimal(s.ReportedLine(s.line_counter)) + u">" + s.current_line;
+ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
+  ModuleVarCandidate c;
+  c.name = name;
+  c.file = s.session().current_source_file;
+  c.line = s.ReportedLine(s.line_counter);
+  c.declaration = s.current_line;
+  return c;
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
   if (!ParseModuleVariable(text, &name)) return;
   CheckSession& session = s.ctx.state.session;
   CandidateIndex& index = CandidateIndexOf(s);
-  Str entry = CandidateEntry(s, name);
+  ModuleVarCandidate entry = CandidateEntry(s, name);
   if (scope != kScopePrivate && !s.class_exposed) {
     index.Append(session, CandidateIndex::kPublicList, entry);
   }

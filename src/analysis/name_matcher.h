@@ -27,10 +27,10 @@ class NameMatcher {
  private:
   struct Node {
     int32_t fail = 0;
-    int32_t output = -1;  // nearest node on the fail chain ending a name
+    int32_t output = -1;      // nearest node on the fail chain ending a name
     int32_t first_name = -1;  // names ending here: chain through next_name_
-    int32_t report = -1;  // this node when it ends a name, else output
-    int32_t dense = -1;   // block of dense_ for its ASCII edges, if many
+    int32_t report = -1;      // this node when it ends a name, else output
+    int32_t dense = -1;       // block of dense_ for its ASCII edges, if many
     uint32_t edge_begin = 0, edge_end = 0;  // in edge_chars_/edge_targets_
   };
 
@@ -44,8 +44,8 @@ class NameMatcher {
   std::array<int32_t, 128> root_ascii_;  // root's edges for ASCII, -1: none
   // Blocks of 128 ASCII edges (-1: none) of the nodes with many edges.
   std::vector<int32_t> dense_;
-  std::vector<int32_t> next_name_;       // per name number
-  std::vector<uint32_t> seen_;           // per name number: scan stamp
+  std::vector<int32_t> next_name_;  // per name number
+  std::vector<uint32_t> seen_;      // per name number: scan stamp
   uint32_t stamp_ = 0;
 };
 
@@ -92,8 +92,7 @@ void NameMatcher::Scan(StrView text, Found&& found) {
       node = Step(node, *p);
     }
     ++p;
-    for (int32_t hit = nodes_[node].report; hit > 0;
-         hit = nodes_[hit].output) {
+    for (int32_t hit = nodes_[node].report; hit > 0; hit = nodes_[hit].output) {
       for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {
         if (seen_[k] == stamp_) continue;
         seen_[k] = stamp_;

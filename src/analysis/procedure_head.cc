@@ -3,8 +3,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
-#include "run/finding.h"
-#include "run/project_reader.h"
+#include "model/finding.h"
 #include "text/compare.h"
 
 namespace zk {

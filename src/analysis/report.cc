@@ -1,6 +1,6 @@
 #include "analysis/report.h"
 
-#include "run/finding.h"
+#include "model/finding.h"
 
 namespace zk {
 
@@ -13,7 +13,7 @@ void Report(FileScan& s, int kind, int line, StrView procedure_name,
   f.procedure_name = Str(procedure_name);
   f.source_text = Str(source_text);
   f.word = Str(word);
-  OutputCheckError(s.ctx, s.out, f);
+  s.out.WriteFinding(f);
   s.ctx.host.ShowErrorMark(kind, false);
   ++s.finding_count;
 }

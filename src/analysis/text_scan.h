@@ -36,8 +36,8 @@ Str MaskStringLiterals(StrView text);
 void MaskStringLiterals(StrView text, Str* out);
 
 struct ArgElement {
-  Str text;        // not trimmed; for a group "b() As X" -> "b As X"
-  bool is_array;   // the element held a parenthesised group
+  Str text;       // not trimmed; for a group "b() As X" -> "b As X"
+  bool is_array;  // the element held a parenthesised group
 };
 // Splits an argument or declaration list at ", " outside literals and
 // parentheses.

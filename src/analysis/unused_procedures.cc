@@ -9,7 +9,7 @@
 #include "analysis/name_matcher.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
-#include "run/finding.h"
+#include "model/finding.h"
 #include "text/find.h"
 
 namespace zk {

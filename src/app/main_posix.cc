@@ -16,9 +16,9 @@
 
 #include "cli/cli_host_posix.h"
 #include "cli/command_args_posix.h"
+#include "model/context.h"
 #include "platform/posix_paths.h"
-#include "run/context.h"
-#include "settings/startup.h"
+#include "ui/startup.h"
 
 namespace zk {
 namespace {
@@ -103,18 +103,13 @@ std::string CurrentFolder() {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
 }
 
-// The run's total from lblPhase ("エラー数 = 3", "関数の数 = 12").
-int ExitStatusOfRun(const CliHost& host) {
-  if (host.message_shown()) return kExitTrouble;
-  const Str& phase = host.state().window.phase_text;
-  for (const Str& prefix : {Str(u"エラー数 = "), Str(u"関数の数 = ")}) {
-    int total = 0;
-    if (StartsWith(phase, prefix) &&
-        ParseDecimal(StrView(phase).substr(prefix.size()), &total)) {
-      return total == 0 ? kExitClean : kExitFound;
-    }
+// 2 for any trouble (a message, a project that could not be read or
+// written, no run at all), else 1 when something was found or listed.
+int ExitStatusOfRun(const CliHost& host, const RunOutcome& outcome) {
+  if (host.message_shown() || outcome.HasErrors() || !outcome.ran) {
+    return kExitTrouble;
   }
-  return kExitTrouble;
+  return outcome.total == 0 ? kExitClean : kExitFound;
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -129,26 +124,26 @@ int Main(const std::vector<std::string>& args) {
       return kExitClean;
     }
   }
-  ProgramState state;
+  AppState state;
   CliHost host(state, *platform, stderr, isatty(fileno(stderr)) == 1);
   Context ctx{*platform, host, state};
   CliHost::InstallInterruptHandler();
 
   const Str command_line = BuildCommandLine(args, CurrentFolder(), ProbePath);
-  if (!Form_Load(ctx, command_line)) return kExitTrouble;
+  if (!Form_Load(ctx, state.window, command_line)) return kExitTrouble;
   if (!state.flags.auto_start) {
     PrintUsage(stderr, *platform);
     return kExitTrouble;
   }
   Form_Activate(ctx);
   host.ClearProgress();
-  Form_Unload(ctx);
+  Form_Unload(ctx, state.window);
   for (const Str& result : host.result_paths()) {
     if (platform->FileExists(result)) {
       std::printf("%s\n", InternalToPosixPath(result).c_str());
     }
   }
-  return ExitStatusOfRun(host);
+  return ExitStatusOfRun(host, state.outcome);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "run/state.h"
 #include "ui/main_window_win32.h"
 #include "ui/win32_text_win32.h"
+#include "ui/window_state.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                     PWSTR command_line, int /*show*/) {
@@ -21,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   InitCommonControlsEx(&controls);
 
   std::unique_ptr<zk::Platform> platform = zk::MakeSystemPlatform();
-  zk::ProgramState state;
+  zk::AppState state;
   int status = 2;  // as the command-line program: a message ended it
   {
     zk::MainWindow window(state, *platform, instance);

@@ -1,11 +1,10 @@
 #include "cli/cli_host_posix.h"
 
-#include <algorithm>
-
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zk {
@@ -66,7 +65,7 @@ Str FitToColumns(const Str& text, int columns) {
   return text.substr(0, i);
 }
 
-CliHost::CliHost(ProgramState& state, Platform& platform, std::FILE* err,
+CliHost::CliHost(AppState& state, Platform& platform, std::FILE* err,
                  bool terminal)
     : WindowModel(state, &platform), err_(err), terminal_(terminal) {}
 

@@ -17,8 +17,7 @@ class CliHost : public WindowModel {
  public:
   // Writes to err (which must outlive the host); terminal turns on the
   // progress line and the beep.
-  CliHost(ProgramState& state, Platform& platform, std::FILE* err,
-          bool terminal);
+  CliHost(AppState& state, Platform& platform, std::FILE* err, bool terminal);
 
   // Installs the SIGINT handler: the first Ctrl+C requests a stop at the
   // next yield; a second one before that yield ends the program at once.

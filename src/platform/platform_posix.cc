@@ -173,9 +173,9 @@ void SplitSearchPattern(const Str& path, Str* folder, Str* prefix) {
   }
 }
 
-class PosixPlatform : public Platform {
+class PosixPlatform : public CodecPlatform {
  public:
-  PosixPlatform() : codec_(Cp932Codec()) {}
+  PosixPlatform() : CodecPlatform(Cp932Codec()) {}
 
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
     std::string posix_path;
@@ -185,7 +185,7 @@ class PosixPlatform : public Platform {
     auto file = std::make_unique<PosixFile>(fd);
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-    return std::make_unique<LineReader>(std::move(file), codec_);
+    return std::make_unique<LineReader>(std::move(file), codec());
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -197,7 +197,7 @@ class PosixPlatform : public Platform {
     const int fd = open(posix_path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     return std::make_unique<LineWriter>(std::make_unique<PosixFile>(fd),
-                                        codec_);
+                                        codec());
   }
 
   bool FileExists(const Str& path) override {
@@ -271,23 +271,6 @@ class PosixPlatform : public Platform {
       buf.resize(buf.size() * 2);
     }
   }
-
-  std::string ToAnsi(StrView text) override {
-    std::string bytes;
-    codec_.EncodeAppend(text, &bytes);
-    return bytes;
-  }
-
-  Str FromAnsi(const std::string& bytes) override {
-    Str text;
-    codec_.Decode(bytes.data(), bytes.size(), &text);
-    return text;
-  }
-
-  int AnsiWidth(char16_t c) override { return codec_.Width(c); }
-
- private:
-  const AnsiCodec& codec_;
 };
 
 }  // namespace

@@ -112,9 +112,9 @@ DWORD Attributes(const Str& path) {
                              : INVALID_FILE_ATTRIBUTES;
 }
 
-class Win32Platform : public Platform {
+class Win32Platform : public CodecPlatform {
  public:
-  Win32Platform() : codec_(AnsiCodePage()) {}
+  Win32Platform() : CodecPlatform(AnsiCodePage()) {}
 
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
     std::wstring wide;
@@ -123,7 +123,8 @@ class Win32Platform : public Platform {
         wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineReader>(std::make_unique<Win32File>(h), codec_);
+    return std::make_unique<LineReader>(std::make_unique<Win32File>(h),
+                                        codec());
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -136,7 +137,8 @@ class Win32Platform : public Platform {
         FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h), codec_);
+    return std::make_unique<LineWriter>(std::make_unique<Win32File>(h),
+                                        codec());
   }
 
   bool FileExists(const Str& path) override {
@@ -213,23 +215,6 @@ class Win32Platform : public Platform {
       buf.resize(buf.size() * 2);  // the name was cut short
     }
   }
-
-  std::string ToAnsi(StrView text) override {
-    std::string bytes;
-    codec_.EncodeAppend(text, &bytes);
-    return bytes;
-  }
-
-  Str FromAnsi(const std::string& bytes) override {
-    Str text;
-    codec_.Decode(bytes.data(), bytes.size(), &text);
-    return text;
-  }
-
-  int AnsiWidth(char16_t c) override { return codec_.Width(c); }
-
- private:
-  const AnsiCodec& codec_;
 };
 
 }  // namespace

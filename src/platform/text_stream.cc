@@ -8,8 +8,8 @@ namespace zk {
 
 namespace {
 
-constexpr size_t kReadBlock = 256 * 1024;
-constexpr size_t kWriteBlock = 64 * 1024;
+constexpr size_t kReadBlock = size_t{256} * 1024;
+constexpr size_t kWriteBlock = size_t{64} * 1024;
 
 }  // namespace
 

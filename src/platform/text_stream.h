@@ -89,6 +89,31 @@ class LineWriter : public TextWriter {
   bool closed_ = false;
 };
 
+// What both system platforms share: the conversions and widths of their
+// ANSI code page, through one codec that must outlive the platform.
+class CodecPlatform : public Platform {
+ public:
+  explicit CodecPlatform(const AnsiCodec& codec) : codec_(codec) {}
+
+  std::string ToAnsi(StrView text) override {
+    std::string bytes;
+    codec_.EncodeAppend(text, &bytes);
+    return bytes;
+  }
+  Str FromAnsi(const std::string& bytes) override {
+    Str text;
+    codec_.Decode(bytes.data(), bytes.size(), &text);
+    return text;
+  }
+  int AnsiWidth(char16_t c) override { return codec_.Width(c); }
+
+ protected:
+  const AnsiCodec& codec() const { return codec_; }
+
+ private:
+  const AnsiCodec& codec_;
+};
+
 }  // namespace zk
 
 #endif  // ZENKARO_PLATFORM_TEXT_STREAM_H_

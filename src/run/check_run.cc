@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "run/messages.h"
+#include "model/messages.h"
 #include "run/project_reader.h"
 
 namespace zk {
@@ -93,15 +93,16 @@ long long CheckProjects(Context& ctx, const std::vector<Str>& projects) {
       total += CheckProject(ctx, project);
     } catch (const std::exception&) {
       // The project's partial results stay; it contributes nothing.
+      ctx.state.outcome.failed_projects.push_back(project);
     }
   }
   return total;
 }
 
-void ShowTotal(Context& ctx, long long total) {
-  Str caption =
-      ctx.state.settings.function_list_mode ? u"関数の数 = " : u"エラー数 = ";
-  ctx.host.SetPhaseText(caption + Decimal(total));
+void ShowTotal(Context& ctx) {
+  const RunOutcome& outcome = ctx.state.outcome;
+  Str caption = outcome.function_list ? u"関数の数 = " : u"エラー数 = ";
+  ctx.host.SetPhaseText(caption + Decimal(outcome.total));
 }
 
 // The run proper: the name, the project list, the snapshot, the old fixed
@@ -116,8 +117,12 @@ void RunProjects(Context& ctx, std::vector<Str>* projects, long long* total) {
   }
   TakeSnapshot(ctx);
   DeleteFixedLog(ctx);
+  RunOutcome& outcome = ctx.state.outcome;
+  outcome.ran = true;
+  outcome.function_list = ctx.state.settings.function_list_mode;
   *total = CheckProjects(ctx, *projects);
-  ShowTotal(ctx, *total);
+  outcome.total = *total;
+  ShowTotal(ctx);
 }
 
 // The show button is offered when there is something to show and a single
@@ -137,6 +142,7 @@ void cmdStart_Click(Context& ctx) {
   host.FocusStopButton();
   host.SetIdleState(false);
   Str saved_folder = ctx.platform.CurrentFolder();
+  ctx.state.outcome = RunOutcome();
 
   std::vector<Str> projects;
   long long total = 0;
@@ -146,6 +152,7 @@ void cmdStart_Click(Context& ctx) {
     // The window goes back to idle whatever happened before.
   }
 
+  ctx.state.outcome.stopped = ctx.state.session.cancel_requested;
   host.AddRecentProject(host.ProjectName());
   ctx.platform.SetCurrentFolder(saved_folder);
   host.SetIdleState(true);

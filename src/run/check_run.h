@@ -2,7 +2,7 @@
 #ifndef ZENKARO_RUN_CHECK_RUN_H_
 #define ZENKARO_RUN_CHECK_RUN_H_
 
-#include "run/context.h"
+#include "model/context.h"
 
 namespace zk {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 

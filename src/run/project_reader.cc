@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/module_scanner.h"
+#include "model/messages.h"
 #include "run/finding.h"
-#include "run/messages.h"
 #include "run/result_file.h"
 
 namespace zk {
@@ -175,22 +175,6 @@ void GroupMembers(std::vector<ProjectMember>* members) {
   }
 }
 
-CandidateParts SplitCandidateEntry(const Str& entry) {
-  CandidateParts parts;
-  size_t at = entry.find(u'@');
-  parts.name = entry.substr(0, at);
-  if (at == Str::npos) return parts;
-  size_t file_end = entry.find(u'<', at + 1);
-  parts.file = entry.substr(
-      at + 1, file_end == Str::npos ? Str::npos : file_end - (at + 1));
-  size_t open = entry.find(u'<');
-  if (open == Str::npos) return parts;
-  size_t close = entry.find(u'>', open + 1);
-  parts.line_text = entry.substr(
-      open + 1, close == Str::npos ? Str::npos : close - (open + 1));
-  return parts;
-}
-
 namespace {
 
 // Turns all 13 switches off for the cross-reference pass and puts the run's
@@ -218,7 +202,7 @@ class SecondPassScope {
 // after it are neither opened nor shown, so that a stop ends a project of
 // thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
-                 ResultFile& out) {
+                 FindingSink& out) {
   int count = 0;
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;
@@ -231,7 +215,7 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 // The cross-reference pass: the analysis only removes the variables it sees
 // used; its findings are off and its counts are dropped.
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
-                   ResultFile& out) {
+                   FindingSink& out) {
   SecondPassScope scope(ctx.state);
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;  // no report then
@@ -240,18 +224,29 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
   }
 }
 
-int ReportCandidate(Context& ctx, ResultFile& out, const Str& entry,
-                    const char16_t* word) {
-  CandidateParts parts = SplitCandidateEntry(entry);
+int ReportCandidate(Context& ctx, ResultFile& out,
+                    const ModuleVarCandidate& entry, const char16_t* word) {
   Finding f;
   f.kind = kModuleVariable;
-  f.source_file = parts.file;
-  if (!ParseDecimal(parts.line_text, &f.line)) f.line = 0;
-  f.procedure_name = parts.name;
+  f.source_file = entry.file;
+  f.line = entry.line;
+  f.procedure_name = entry.name;
   f.word = word;
   OutputCheckError(ctx, out, f);
   ctx.host.ShowErrorMark(0, true);
   return 1;
+}
+
+// Equal for two candidates exactly when all their parts are equal.
+Str CandidateKey(const ModuleVarCandidate& c) {
+  Str key = c.name;
+  for (const Str* part : {&c.file, &c.declaration}) {
+    key += u'\0';
+    key += *part;
+  }
+  key += u'\0';
+  key += Decimal(c.line);
+  return key;
 }
 
 // The module-level variable report: unused variables first, then the
@@ -260,13 +255,13 @@ int ReportCandidate(Context& ctx, ResultFile& out, const Str& entry,
 int ReportModuleVariables(Context& ctx, ResultFile& out) {
   const CheckSession& session = ctx.state.session;
   int count = 0;
-  for (const Str& entry : session.module_var_candidates) {
+  std::unordered_set<Str> unused;
+  for (const ModuleVarCandidate& entry : session.module_var_candidates) {
     count += ReportCandidate(ctx, out, entry, u"use");
+    unused.insert(CandidateKey(entry));
   }
-  std::unordered_set<Str> unused(session.module_var_candidates.begin(),
-                                 session.module_var_candidates.end());
-  for (const Str& entry : session.public_var_candidates) {
-    if (unused.count(entry)) continue;
+  for (const ModuleVarCandidate& entry : session.public_var_candidates) {
+    if (unused.count(CandidateKey(entry))) continue;
     count += ReportCandidate(ctx, out, entry, u"scope");
   }
   return count;
@@ -291,9 +286,10 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     ShowMessage(ctx, 102);
     return 0;
   }
-  int count = RunFirstPass(ctx, members, out);
+  ResultFileSink sink(ctx, out);
+  int count = RunFirstPass(ctx, members, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
-    RunSecondPass(ctx, members, out);
+    RunSecondPass(ctx, members, sink);
     // A stop during the pass leaves variables unseen: no report then.
     if (!state.session.cancel_requested) {
       count += ReportModuleVariables(ctx, out);
@@ -312,20 +308,32 @@ void CloseOrThrow(ResultFile& out) {
   if (!out.Close()) throw WriteError();
 }
 
-}  // namespace
+// Records how the result file was left: complete, or part-written.
+void NoteResultFile(RunOutcome& outcome, const Str& path, bool complete) {
+  auto& complete_files = outcome.result_files;
+  auto& incomplete = outcome.incomplete_files;
+  auto it = std::find(complete_files.begin(), complete_files.end(), path);
+  if (!complete) {
+    if (it != complete_files.end()) complete_files.erase(it);
+    if (std::find(incomplete.begin(), incomplete.end(), path) ==
+        incomplete.end()) {
+      incomplete.push_back(path);
+    }
+  } else if (it == complete_files.end() &&
+             std::find(incomplete.begin(), incomplete.end(), path) ==
+                 incomplete.end()) {
+    complete_files.push_back(path);
+  }
+}
 
-int CheckProject(Context& ctx, const Str& project_path) {
+// The project from its file on, into the open result file, which is
+// closed at the end. Throws WriteError when the result file fails.
+int CheckOpenProject(Context& ctx, const Str& project_path,
+                     const Str& result_path, std::unique_ptr<ResultFile> out) {
   CheckSession& session = ctx.state.session;
-  Str result_path = ResultFilePath(ctx, project_path);
-  StartProjectState(ctx, result_path);
-  session.failed_members.clear();
-
-  std::unique_ptr<ResultFile> out =
-      OpenResultFile(ctx, project_path, result_path);
-  if (!out) return 0;
-
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
+    ctx.state.outcome.failed_projects.push_back(project_path);
     out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
     CloseOrThrow(*out);
     return 1;
@@ -349,6 +357,29 @@ int CheckProject(Context& ctx, const Str& project_path) {
   DropCandidates(session);
   CloseOrThrow(*out);
   return count;
+}
+
+}  // namespace
+
+int CheckProject(Context& ctx, const Str& project_path) {
+  CheckSession& session = ctx.state.session;
+  Str result_path = ResultFilePath(ctx, project_path);
+  StartProjectState(ctx, result_path);
+  session.failed_members.clear();
+
+  std::unique_ptr<ResultFile> out =
+      OpenResultFile(ctx, project_path, result_path);
+  if (!out) return 0;
+  RunOutcome& outcome = ctx.state.outcome;
+  try {
+    int count =
+        CheckOpenProject(ctx, project_path, result_path, std::move(out));
+    NoteResultFile(outcome, result_path, !session.cancel_requested);
+    return count;
+  } catch (...) {
+    NoteResultFile(outcome, result_path, false);
+    throw;
+  }
 }
 
 }  // namespace zk

@@ -5,19 +5,9 @@
 
 #include <vector>
 
-#include "run/context.h"
+#include "model/context.h"
 
 namespace zk {
-
-enum ModuleKind : int {
-  kModule = 1,
-  kClass = 2,
-  kForm = 3,
-  kUserDocument = 4,
-  kUserControl = 5,
-  kPropertyPage = 6,
-  kDesigner = 7,
-};
 
 struct ProjectMember {
   Str path;  // as written in the project file
@@ -33,12 +23,6 @@ int CheckProject(Context& ctx, const Str& project_path);
 // groups in the order in which their kind first occurs, each in file order.
 // Lists of two members or fewer keep their order.
 void GroupMembers(std::vector<ProjectMember>* members);
-
-struct CandidateParts {
-  Str name, file, line_text;
-};
-// Splits a candidate entry: name "@" file "<" line ">" declaration.
-CandidateParts SplitCandidateEntry(const Str& entry);
 
 }  // namespace zk
 

@@ -4,18 +4,11 @@
 #define ZENKARO_RUN_RESULT_FILE_H_
 
 #include <memory>
-#include <stdexcept>
 
+#include "model/finding.h"
 #include "platform/platform.h"
 
 namespace zk {
-
-// Thrown when a line cannot be written (disk full, ...). The per-file
-// boundary of the analysis and the run driver catch it.
-class WriteError : public std::runtime_error {
- public:
-  WriteError() : std::runtime_error("write failed") {}
-};
 
 class ResultFile {
  public:

@@ -3,7 +3,7 @@
 #ifndef ZENKARO_SETTINGS_COMMAND_LINE_H_
 #define ZENKARO_SETTINGS_COMMAND_LINE_H_
 
-#include "run/context.h"
+#include "model/context.h"
 
 namespace zk {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "run/messages.h"
+#include "model/messages.h"
+#include "settings/fixed_folder.h"
 #include "text/fields.h"
-#include "ui/fixed_folder.h"
 
 namespace zk {
 
@@ -52,28 +52,29 @@ bool ApplySwitchLine(Context& ctx, const std::vector<Str>& fields) {
   return true;
 }
 
-bool ApplyPositionLine(Context& ctx, const std::vector<Str>& fields) {
+bool ApplyPositionLine(WindowSettings& window, const std::vector<Str>& fields) {
   int top = 0, left = 0;
   if (!ParseDecimal(fields[0], &top) || !ParseDecimal(fields[1], &left)) {
     return false;
   }
-  ctx.state.window.top = top;
-  ctx.state.window.left = left;
+  window.top = top;
+  window.left = left;
   return true;
 }
 
 // One data line of the window-state section. The lines that carry a path
 // are recognised before the split at ",", so a path with a comma in it
 // reads back as written.
-bool ApplyWindowStateLine(Context& ctx, const Str& line) {
+bool ApplyWindowStateLine(Context& ctx, WindowSettings& window,
+                          const Str& line) {
   if (StartsWith(line, kFixPathPrefix)) {
     ctx.state.fixed_log_folder = Trim(ValueAfterEquals(line));
-    ChooseFixedFolder(ctx.platform, ctx.state);
+    UseFixedFolder(ctx.platform, ctx.state, &window);
     return true;
   }
   if (IsRecentLine(line)) {
     Str value = ValueAfterEquals(line);  // not trimmed
-    if (!value.empty()) ctx.state.window.recent_projects.push_back(value);
+    if (!value.empty()) window.recent_projects.push_back(value);
     return true;
   }
   const std::vector<Str> fields = StartsWith(line, u"\"")
@@ -87,7 +88,7 @@ bool ApplyWindowStateLine(Context& ctx, const Str& line) {
     }
     return true;
   }
-  if (fields.size() == 2) return ApplyPositionLine(ctx, fields);
+  if (fields.size() == 2) return ApplyPositionLine(window, fields);
   return ApplySwitchLine(ctx, fields);
 }
 
@@ -116,14 +117,17 @@ bool ApplyTableLine(AnalysisTables& tables, int section,
 }
 
 // Returns false for invalid contents.
-bool ApplyDataLine(Context& ctx, int section, const Str& line) {
-  if (section == kWindowState) return ApplyWindowStateLine(ctx, line);
+bool ApplyDataLine(Context& ctx, WindowSettings& window, int section,
+                   const Str& line) {
+  if (section == kWindowState) {
+    return ApplyWindowStateLine(ctx, window, line);
+  }
   if (section < kUserWords || section > kByValCandidates) return true;
   return ApplyTableLine(ctx.state.tables, section, SplitFields(line, u","));
 }
 
 // Reads the whole file; false for a read failure or invalid contents.
-bool ReadSettings(Context& ctx, TextReader& in) {
+bool ReadSettings(Context& ctx, WindowSettings& window, TextReader& in) {
   int section = kHeader;
   Str line;
   while (in.ReadLine(&line)) {
@@ -133,7 +137,7 @@ bool ReadSettings(Context& ctx, TextReader& in) {
       continue;
     }
     if (line[0] == u';') continue;
-    if (!ApplyDataLine(ctx, section, line)) return false;
+    if (!ApplyDataLine(ctx, window, section, line)) return false;
   }
   return !in.failed();
 }
@@ -169,8 +173,9 @@ class OldLines {
 
 class SettingsWriter {
  public:
-  SettingsWriter(Context& ctx, OldLines& old, TextWriter& out)
-      : ctx_(ctx), old_(old), out_(out) {}
+  SettingsWriter(Context& ctx, const WindowSettings& window, OldLines& old,
+                 TextWriter& out)
+      : ctx_(ctx), window_(window), old_(old), out_(out) {}
 
   // Copies the old file with the window-state block replaced. Returns false
   // when anything could not be read or written.
@@ -182,11 +187,11 @@ class SettingsWriter {
   void WriteBlock();
   void DropOldBlock();
   int RecentLineCount() const {
-    return std::max<int>(kMinRecentLines,
-                         ctx_.state.window.recent_projects.size());
+    return std::max<int>(kMinRecentLines, window_.recent_projects.size());
   }
 
   Context& ctx_;
+  const WindowSettings& window_;
   OldLines& old_;
   TextWriter& out_;
   bool ok_ = true;
@@ -195,7 +200,7 @@ class SettingsWriter {
 // Position, project name, switches, fixed folder, then the recent lines
 // numbered from 1 to at least 7.
 void SettingsWriter::WriteBlock() {
-  const WindowState& w = ctx_.state.window;
+  const WindowSettings& w = window_;
   auto twips = [](double v) {
     return Decimal(static_cast<long long>(std::nearbyint(v)));
   };
@@ -266,7 +271,7 @@ bool SettingsWriter::Run() {
 
 }  // namespace
 
-bool LoadSettings(Context& ctx) {
+bool LoadSettings(Context& ctx, WindowSettings& window) {
   ProgramState& s = ctx.state;
   s.settings_file_path = s.program_folder + u"ZENKARO.INI";
   s.tables.user_words.clear();
@@ -274,22 +279,16 @@ bool LoadSettings(Context& ctx) {
   s.tables.byval_candidates.clear();
   std::unique_ptr<TextReader> in =
       ctx.platform.OpenTextRead(s.settings_file_path);
-  if (in == nullptr || !ReadSettings(ctx, *in)) {
+  if (in == nullptr || !ReadSettings(ctx, window, *in)) {
     ShowMessage(ctx, 109);
     return false;
   }
   return true;
 }
 
-void SaveSettings(Context& ctx) {
+void SaveSettings(Context& ctx, const WindowSettings& window) {
   ProgramState& s = ctx.state;
   if (s.flags.skip_settings_save) return;
-  if (s.flags.auto_start && !s.flags.stay_open) {
-    // Undo the move out of sight made at start-up for an automatic run
-    // without "!" (with "!" the window was never moved).
-    s.window.visible = false;
-    s.window.top += 12000;
-  }
   const Str& path = s.settings_file_path;
   const Str temp = path + u"~";
   std::unique_ptr<TextReader> in = ctx.platform.OpenTextRead(path);
@@ -298,7 +297,7 @@ void SaveSettings(Context& ctx) {
       ctx.platform.OpenTextWrite(temp, WriteMode::kReplace);
   if (out == nullptr) return;
   OldLines old(*in);
-  bool ok = SettingsWriter(ctx, old, *out).Run();
+  bool ok = SettingsWriter(ctx, window, old, *out).Run();
   ok = out->Close() && ok;
   out.reset();
   in.reset();  // the old file must be closed before it can be replaced

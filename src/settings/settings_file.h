@@ -13,25 +13,27 @@
 #ifndef ZENKARO_SETTINGS_SETTINGS_FILE_H_
 #define ZENKARO_SETTINGS_SETTINGS_FILE_H_
 
-#include "run/context.h"
+#include "model/context.h"
+#include "settings/window_settings.h"
 
 namespace zk {
 
 // Sets SettingsFilePath (ProgramFolder + "ZENKARO.INI"), empties the three
 // tables and reads the file, applying each recognised line at once in file
 // order through the window operations (a changed switch runs its click
-// handling; every "FixPath=" line runs ChooseFixedFolder). When the file
+// handling; every "FixPath=" line runs UseFixedFolder); the position, the
+// recent list and the folder's tooltip go to `window`. When the file
 // cannot be read or holds invalid contents it shows message 109 and returns
 // false: the program must end at once without saving.
-bool LoadSettings(Context& ctx);
+bool LoadSettings(Context& ctx, WindowSettings& window);
 
 // Rewrites the settings file at unload (unless "~INI"): the window-state
 // block of section 1 is replaced, every other line is copied byte for byte.
 // The new file is written beside the old one as SettingsFilePath + "~" and
 // renamed over it in one step, so a failure at any point leaves the old file
 // or the complete new one, never neither. Never reports; a missing old file
-// is not recreated.
-void SaveSettings(Context& ctx);
+// is not recreated. The position and the recent list come from `window`.
+void SaveSettings(Context& ctx, const WindowSettings& window);
 
 }  // namespace zk
 

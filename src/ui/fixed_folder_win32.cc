@@ -45,7 +45,7 @@ int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
   return 0;
 }
 
-void BrowseFixedFolder(HWND owner, ProgramState& state) {
+void BrowseFixedFolder(HWND owner, AppState& state) {
   Str& folder = state.fixed_log_folder;
   std::string title = ToAnsiText(FixedFolderDialogTitle(folder));
   BROWSEINFOA info = {};

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "run/state.h"
+#include "ui/window_state.h"
 
 namespace zk {
 
@@ -18,7 +18,7 @@ Str FixedFolderDialogTitle(const Str& folder);
 // Either way the folder ends in "\" afterwards and the tooltip of the
 // fixed-log box shows it. Requires a usable state.fixed_log_folder (after
 // ChooseFixedFolder).
-void BrowseFixedFolder(HWND owner, ProgramState& state);
+void BrowseFixedFolder(HWND owner, AppState& state);
 
 // The dialog's callback: at BFFM_INITIALIZED it selects the folder being
 // browsed for (without its trailing "\"). Returns 0 for every message.

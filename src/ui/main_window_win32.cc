@@ -5,16 +5,16 @@
 
 #include <cmath>
 
+#include "model/messages.h"
 #include "run/check_run.h"
-#include "run/messages.h"
-#include "settings/startup.h"
-#include "ui/fixed_folder.h"
+#include "settings/fixed_folder.h"
 #include "ui/fixed_folder_win32.h"
 #include "ui/fonts_win32.h"
 #include "ui/help_win32.h"
 #include "ui/project_entry_win32.h"
 #include "ui/resource.h"
 #include "ui/shell_verb_win32.h"
+#include "ui/startup.h"
 #include "ui/win32_text_win32.h"
 
 namespace zk {
@@ -111,8 +111,7 @@ const wchar_t* ClassOf(ControlKind kind) {
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramState& state, Platform& platform,
-                       HINSTANCE instance)
+MainWindow::MainWindow(AppState& state, Platform& platform, HINSTANCE instance)
     : WindowModel(state, &platform),
       platform_(platform),
       instance_(instance),
@@ -261,7 +260,7 @@ HWND MainWindow::Mark(int index) const {
 bool MainWindow::Load(const Str& command_line) {
   ScreenSize screen{twips_.ToTwipsX(GetSystemMetrics(SM_CXSCREEN)),
                     twips_.ToTwipsY(GetSystemMetrics(SM_CYSCREEN))};
-  if (!Form_Load(ctx_, command_line, screen)) return false;
+  if (!Form_Load(ctx_, state().window, command_line, screen)) return false;
   Str caption = FromWide(kDesignCaption) + Decimal(kVersionMinor);
   SetWindowTextW(hwnd_, WidePtr(caption));
   if (!CreateErrorMarks()) {
@@ -297,7 +296,7 @@ void MainWindow::Close() {
     return;
   }
   close_pending_ = false;
-  Form_Unload(ctx_);
+  Form_Unload(ctx_, state().window);
   Destroy();
 }
 

@@ -1,4 +1,4 @@
-// frmZenkaro: the program's one window, a view of ProgramState. The plain
+// frmZenkaro: the program's one window, a view of AppState. The plain
 // logic (interlocks, marks, recent list, idle and running state) is the
 // WindowModel's; this class creates the controls, presents the state, turns
 // clicks, keys, drops and dialogs into the model's handlers and provides the
@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "run/context.h"
+#include "model/context.h"
 #include "ui/layout_win32.h"
 #include "ui/result_viewer_win32.h"
 #include "ui/window_model.h"
@@ -19,7 +19,7 @@ namespace zk {
 class MainWindow : public WindowModel {
  public:
   // state and platform must outlive the window.
-  MainWindow(ProgramState& state, Platform& platform, HINSTANCE instance);
+  MainWindow(AppState& state, Platform& platform, HINSTANCE instance);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

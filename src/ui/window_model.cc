@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/fixed_folder.h"
+#include "settings/fixed_folder.h"
 
 namespace zk {
 
@@ -16,10 +16,10 @@ void WindowModel::SetIdleState(bool idle) {
   for (auto& e : w.chk_ext_option_enabled) e = idle;
   w.running = !idle;
   if (idle) {
-    w.cancel_caption = u"終了";
+    w.cancel_caption = kCaptionExit;
   } else {
     w.show_button_visible = false;
-    w.cancel_caption = u"中断";
+    w.cancel_caption = kCaptionStop;
   }
   state_.session.cancel_requested = false;
   OnWindowStateChanged();
@@ -149,6 +149,11 @@ void WindowModel::chkExtOption_Click(int index) {
     state_.window.fixed_log_tooltip.clear();
     OnWindowStateChanged();
   }
+}
+
+bool ChooseFixedFolder(Platform& platform, AppState& state) {
+  UseFixedFolder(platform, state, &state.window);
+  return state.window.visible;
 }
 
 void WindowModel::OnFixedLogChecked() {

@@ -6,9 +6,9 @@
 #ifndef ZENKARO_UI_WINDOW_MODEL_H_
 #define ZENKARO_UI_WINDOW_MODEL_H_
 
+#include "model/run_host.h"
 #include "platform/platform.h"
-#include "run/run_host.h"
-#include "run/state.h"
+#include "ui/window_state.h"
 
 namespace zk {
 
@@ -16,7 +16,7 @@ class WindowModel : public RunHost {
  public:
   // Without a platform, checking the fixed-log box keeps the folder as it
   // is; with one (which must outlive the model) it runs ChooseFixedFolder.
-  explicit WindowModel(ProgramState& state, Platform* platform = nullptr)
+  explicit WindowModel(AppState& state, Platform* platform = nullptr)
       : state_(state), platform_(platform) {}
 
   // RunHost, realised over state().window.
@@ -46,8 +46,8 @@ class WindowModel : public RunHost {
   // otherwise (0, or 2 greyed) the tooltip is cleared; the folder stays.
   virtual void chkExtOption_Click(int index);
 
-  ProgramState& state() { return state_; }
-  const ProgramState& state() const { return state_; }
+  AppState& state() { return state_; }
+  const AppState& state() const { return state_; }
 
  protected:
   // View hook: something in state().window changed; present it.
@@ -60,9 +60,14 @@ class WindowModel : public RunHost {
   Platform* platform() { return platform_; }
 
  private:
-  ProgramState& state_;
+  AppState& state_;
   Platform* platform_;
 };
+
+// UseFixedFolder for the window: returns true when the main window is on
+// screen, i.e. when the caller should go on with the folder dialog; at
+// start-up (window not yet visible) it returns false.
+bool ChooseFixedFolder(Platform& platform, AppState& state);
 
 }  // namespace zk
 

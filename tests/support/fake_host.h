@@ -15,7 +15,7 @@ class FakeHost : public WindowModel {
  public:
   // With a platform (which must outlive the host), checking the fixed-log
   // box runs the folder check as in the program.
-  explicit FakeHost(ProgramState& state, Platform* platform = nullptr)
+  explicit FakeHost(AppState& state, Platform* platform = nullptr)
       : WindowModel(state, platform) {}
 
   void YieldToWindow() override;

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
+#include "model/state.h"
 #include "platform/platform.h"
-#include "run/state.h"
-#include "settings/startup.h"
 #include "support/fake_host.h"
+#include "ui/startup.h"
 
 namespace zk {
 
@@ -145,7 +145,7 @@ std::string Readable(Platform& platform, const std::string& bytes) {
 struct CaseRun {
   Platform& platform;
   FakeHost& host;
-  ProgramState& state;
+  AppState& state;
   fs::path expected;
   fs::path copy;
   Str dir;  // internal form of copy
@@ -212,10 +212,10 @@ void CompareExpected(const CaseRun& run) {
 
 // Start-up with the command line, the first activation (the automatic run)
 // and the unload, as the program runs them.
-void RunProgram(Context& ctx, const Str& command_line) {
-  if (!Form_Load(ctx, command_line)) return;  // 109 / 110: ends at once
+void RunProgram(Context& ctx, WindowState& window, const Str& command_line) {
+  if (!Form_Load(ctx, window, command_line)) return;  // 109 / 110: ends at once
   Form_Activate(ctx);
-  Form_Unload(ctx);
+  Form_Unload(ctx, window);
 }
 
 }  // namespace
@@ -238,11 +238,11 @@ void RunGoldenCase(const std::string& case_name) {
   ReplaceAll(&command_line, "{dir}", ToUtf8(dir));
 
   CaseFolderPlatform platform(*system, dir + u"\\zenkaro.exe");
-  ProgramState state;
+  AppState state;
   FakeHost host(state, &platform);
   Context ctx{platform, host, state};
   Str folder_before = platform.CurrentFolder();
-  RunProgram(ctx, FromUtf8(command_line));
+  RunProgram(ctx, state.window, FromUtf8(command_line));
   platform.SetCurrentFolder(folder_before);
 
   CaseRun run{platform, host, state, source / "expected", copy, dir};

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "model/state.h"
 #include "platform/platform.h"
-#include "run/state.h"
 #include "ui/main_window_win32.h"
 
 namespace zk {
@@ -112,7 +112,7 @@ class Program {
   // Create, Load, Show, then pumps until the first activation is done.
   bool Start(const Str& command_line = u"");
   CountingWindow& window() { return *window_; }
-  ProgramState& state() { return state_; }
+  AppState& state() { return state_; }
   HWND hwnd() { return window_->hwnd(); }
   HWND Control(int id) { return window_->Control(id); }
   HWND Option(int index);
@@ -121,7 +121,7 @@ class Program {
   HWND ComboEdit();
 
  private:
-  ProgramState state_;
+  AppState state_;
   RelocatedPlatform platform_;
   std::unique_ptr<CountingWindow> window_;
 };

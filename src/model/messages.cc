@@ -1,4 +1,4 @@
-#include "run/messages.h"
+#include "model/messages.h"
 
 namespace zk {
 
@@ -41,6 +41,7 @@ Str MessageText(int id) {
 }
 
 void ShowMessage(Context& ctx, int id) {
+  ctx.state.outcome.messages.push_back(id);
   BeepUnlessSilent(ctx);
   ctx.host.ShowMessageBox(MessageText(id));
 }
@@ -48,6 +49,7 @@ void ShowMessage(Context& ctx, int id) {
 void ShowMessageWith(Context& ctx, int id, const Str& text) {
   Str message = MessageText(id);
   size_t at = message.find(u"%1");
+  ctx.state.outcome.messages.push_back(id);
   BeepUnlessSilent(ctx);
   if (at != Str::npos) message.replace(at, 2, text);
   ctx.host.ShowMessageBox(message);

@@ -1,11 +1,11 @@
 // What every routine of the core works with: the machine, the window and the
 // program's state. Owned by the entry point; lives for the program's run.
-#ifndef ZENKARO_RUN_CONTEXT_H_
-#define ZENKARO_RUN_CONTEXT_H_
+#ifndef ZENKARO_MODEL_CONTEXT_H_
+#define ZENKARO_MODEL_CONTEXT_H_
 
+#include "model/run_host.h"
+#include "model/state.h"
 #include "platform/platform.h"
-#include "run/run_host.h"
-#include "run/state.h"
 
 namespace zk {
 
@@ -17,4 +17,4 @@ struct Context {
 
 }  // namespace zk
 
-#endif  // ZENKARO_RUN_CONTEXT_H_
+#endif  // ZENKARO_MODEL_CONTEXT_H_

@@ -1,9 +1,10 @@
 // Start-up, first activation and unload of the main window, as plain steps
 // that both programs run.
-#ifndef ZENKARO_SETTINGS_STARTUP_H_
-#define ZENKARO_SETTINGS_STARTUP_H_
+#ifndef ZENKARO_UI_STARTUP_H_
+#define ZENKARO_UI_STARTUP_H_
 
-#include "run/context.h"
+#include "model/context.h"
+#include "ui/window_state.h"
 
 namespace zk {
 
@@ -30,7 +31,7 @@ void KeepFormOnScreen(WindowState* window, const ScreenSize& screen);
 // the built-in tables, ParseCommandLine, window placement. Returns false
 // when the program must end at once: message 109 or 110 has been shown and
 // nothing will be saved. The caption and the NG marks are the window's own.
-bool Form_Load(Context& ctx, const Str& command_line,
+bool Form_Load(Context& ctx, WindowState& window, const Str& command_line,
                const ScreenSize& screen = kHeadlessScreen);
 
 // The first activation: runs the check when the command line named a project
@@ -38,9 +39,10 @@ bool Form_Load(Context& ctx, const Str& command_line,
 // automatic run without "!").
 bool Form_Activate(Context& ctx);
 
-// The unload: SaveSettings (unless "~INI").
-void Form_Unload(Context& ctx);
+// The unload: SaveSettings (unless "~INI"); after an automatic run without
+// "!" the window first moves back to where the settings put it.
+void Form_Unload(Context& ctx, WindowState& window);
 
 }  // namespace zk
 
-#endif  // ZENKARO_SETTINGS_STARTUP_H_
+#endif  // ZENKARO_UI_STARTUP_H_

@@ -2,8 +2,8 @@
 // rely on. The main window (ui/) provides them with real controls; the Linux
 // program provides them headless (cli/). Only the effects listed here may be
 // relied on.
-#ifndef ZENKARO_RUN_RUN_HOST_H_
-#define ZENKARO_RUN_RUN_HOST_H_
+#ifndef ZENKARO_MODEL_RUN_HOST_H_
+#define ZENKARO_MODEL_RUN_HOST_H_
 
 #include "text/text.h"
 
@@ -57,4 +57,4 @@ class RunHost {
 
 }  // namespace zk
 
-#endif  // ZENKARO_RUN_RUN_HOST_H_
+#endif  // ZENKARO_MODEL_RUN_HOST_H_

@@ -1,12 +1,12 @@
-#include "settings/startup.h"
+#include "ui/startup.h"
 
 #include <exception>
 
+#include "model/messages.h"
+#include "model/tables.h"
 #include "run/check_run.h"
-#include "run/messages.h"
 #include "settings/command_line.h"
 #include "settings/settings_file.h"
-#include "settings/tables.h"
 
 namespace zk {
 
@@ -22,15 +22,16 @@ Str ProgramFolderOf(const Str& program_path) {
 }
 
 // Steps from the table building on: any failure is message 110.
-bool PrepareTablesAndCommandLine(Context& ctx, const Str& command_line,
+bool PrepareTablesAndCommandLine(Context& ctx, WindowState& window,
+                                 const Str& command_line,
                                  const ScreenSize& screen) {
   ProgramState& s = ctx.state;
   FillBuiltInTables(&s.tables);
   if (!ParseCommandLine(ctx, command_line)) return false;
   if (!s.flags.auto_start || s.flags.stay_open) {
-    KeepFormOnScreen(&s.window, screen);
+    KeepFormOnScreen(&window, screen);
   } else {
-    s.window.top -= kOutOfSight;  // SaveSettings moves it back
+    window.top -= kOutOfSight;  // Form_Unload moves it back
   }
   return true;
 }
@@ -44,17 +45,17 @@ void KeepFormOnScreen(WindowState* w, const ScreenSize& screen) {
   if (w->left < 0) w->left = 0;
 }
 
-bool Form_Load(Context& ctx, const Str& command_line,
+bool Form_Load(Context& ctx, WindowState& window, const Str& command_line,
                const ScreenSize& screen) {
   ProgramState& s = ctx.state;
   s.program_folder = ProgramFolderOf(ctx.platform.ProgramPath());
   s.help_file = s.program_folder + u"Zenkaro.chm";
   s.flags.first_activation = true;
   s.flags.auto_start = false;
-  if (!LoadSettings(ctx)) return false;
+  if (!LoadSettings(ctx, window)) return false;
   bool ok = false;
   try {
-    ok = PrepareTablesAndCommandLine(ctx, command_line, screen);
+    ok = PrepareTablesAndCommandLine(ctx, window, command_line, screen);
   } catch (const std::exception&) {
     ok = false;
   }
@@ -80,6 +81,16 @@ bool Form_Activate(Context& ctx) {
   return true;
 }
 
-void Form_Unload(Context& ctx) { SaveSettings(ctx); }
+void Form_Unload(Context& ctx, WindowState& window) {
+  const ProgramState& s = ctx.state;
+  if (s.flags.skip_settings_save) return;
+  if (s.flags.auto_start && !s.flags.stay_open) {
+    // Undo the move out of sight made at start-up for an automatic run
+    // without "!" (with "!" the window was never moved).
+    window.visible = false;
+    window.top += kOutOfSight;
+  }
+  SaveSettings(ctx, window);
+}
 
 }  // namespace zk

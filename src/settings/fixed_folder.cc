@@ -1,4 +1,4 @@
-#include "ui/fixed_folder.h"
+#include "settings/fixed_folder.h"
 
 namespace zk {
 
@@ -10,13 +10,13 @@ Str DefaultLogFolder(Platform& platform, const Str& program_folder) {
   return folder;
 }
 
-bool ChooseFixedFolder(Platform& platform, ProgramState& state) {
+void UseFixedFolder(Platform& platform, ProgramState& state,
+                    WindowSettings* window) {
   Str& folder = state.fixed_log_folder;
   if (folder.empty() || !platform.FolderListsDotEntry(folder)) {
     folder = DefaultLogFolder(platform, state.program_folder);
   }
-  state.window.fixed_log_tooltip = folder;
-  return state.window.visible;
+  window->fixed_log_tooltip = folder;
 }
 
 }  // namespace zk

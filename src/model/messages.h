@@ -1,8 +1,8 @@
 // The numbered message texts and the two routines that show them.
-#ifndef ZENKARO_RUN_MESSAGES_H_
-#define ZENKARO_RUN_MESSAGES_H_
+#ifndef ZENKARO_MODEL_MESSAGES_H_
+#define ZENKARO_MODEL_MESSAGES_H_
 
-#include "run/context.h"
+#include "model/context.h"
 
 namespace zk {
 
@@ -10,7 +10,8 @@ namespace zk {
 Str MessageText(int id);
 
 // Beeps unless the silent box chkExtOption(1) is checked, then shows the
-// message and waits until it is closed.
+// message and waits until it is closed. The id is added to the outcome of
+// the run (ProgramState::outcome).
 void ShowMessage(Context& ctx, int id);
 // As ShowMessage, with the first "%1" of the text replaced by `text` (the
 // replacement is not searched again; without "%1" the text is unchanged).
@@ -21,4 +22,4 @@ int LastBackslash(StrView path);
 
 }  // namespace zk
 
-#endif  // ZENKARO_RUN_MESSAGES_H_
+#endif  // ZENKARO_MODEL_MESSAGES_H_

@@ -1,13 +1,14 @@
-// The program's state: one plain object owned by the entry point and passed by
-// reference. The window is a view of it, not its owner.
-#ifndef ZENKARO_RUN_STATE_H_
-#define ZENKARO_RUN_STATE_H_
+// The program's state that the check run needs: one plain object owned by the
+// entry point and passed by reference.
+#ifndef ZENKARO_MODEL_STATE_H_
+#define ZENKARO_MODEL_STATE_H_
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "settings/tables.h"
+#include "model/outcome.h"
+#include "model/tables.h"
 #include "text/text.h"
 
 namespace zk {
@@ -24,15 +25,30 @@ struct CheckSettings {
   bool module_variable_check = false;
 };
 
+// A module-level variable that no line has been seen using yet.
+struct ModuleVarCandidate {
+  Str name;         // as declared, without a type suffix
+  Str file;         // the member's path as the project file names it
+  int line = 0;     // the reported line of the declaration
+  Str declaration;  // the declaration line, its comment cut off
+
+  bool operator==(const ModuleVarCandidate& o) const {
+    return line == o.line && name == o.name && file == o.file &&
+           declaration == o.declaration;
+  }
+  bool operator!=(const ModuleVarCandidate& o) const { return !(*this == o); }
+};
+
 // The run state, held for the program's lifetime.
 struct CheckSession {
   bool cancel_requested = false;
   Str current_source_file;  // member path as the project file names it
   Str project_folder;       // ends in "\"
   bool startup_is_sub_main = false;
-  // Entries: name "@" file "<" line ">" declaration text.
-  std::vector<Str> module_var_candidates;
-  std::vector<Str> public_var_candidates;
+  // Variables not yet seen used anywhere, and the non-private ones not yet
+  // seen used outside their own file, each in declaration order.
+  std::vector<ModuleVarCandidate> module_var_candidates;
+  std::vector<ModuleVarCandidate> public_var_candidates;
   // Kept by the module-variable check beside the two lists above, which stay
   // the data of record (exact whenever no source file is being scanned).
   std::shared_ptr<CandidateIndex> candidate_index;
@@ -43,36 +59,11 @@ struct CheckSession {
 };
 
 // Index of chkExtOption boxes.
-enum ExtOption { kExtModuleVariables = 0, kExtSilent = 1, kExtFixedLog = 2,
-                 kExtExplorerVerb = 3 };
-
-// What the main window shows, kept as data so that the run, the settings and
-// the start-up logic can be exercised without a window. The Win32 window and
-// the headless host present it.
-struct WindowState {
-  std::array<int, 16> chk_option{1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0};
-  std::array<int, 4> chk_ext_option{1, 0, 0, 0};
-  std::array<bool, 16> chk_option_enabled;
-  std::array<bool, 4> chk_ext_option_enabled;
-  Str project_name;                 // text of cboVbpFileName
-  std::vector<Str> recent_projects;  // list of cboVbpFileName, newest first
-  Str vbp_label;                    // lblVBPName
-  Str phase_text;                   // lblPhase
-  bool running = false;
-  Str cancel_caption = u"終 了";
-  bool show_button_visible = false;  // cmdShow
-  Str result_path;                   // cmdShow.Tag
-  std::array<bool, 15> marks_visible{};  // lblErrorMark(1..14); 0 unused
-  bool start_pressed = false;  // a click of Start is being handled
-  Str fixed_log_tooltip;       // tooltip of chkExtOption(2)
-  bool visible = false;        // the main window is on screen
-  double top = 0, left = 0;    // twips
-  double width = 8085, height = 4950;  // twips, outer size
-
-  WindowState() {
-    chk_option_enabled.fill(true);
-    chk_ext_option_enabled.fill(true);
-  }
+enum ExtOption {
+  kExtModuleVariables = 0,
+  kExtSilent = 1,
+  kExtFixedLog = 2,
+  kExtExplorerVerb = 3
 };
 
 struct StartupFlags {
@@ -82,11 +73,16 @@ struct StartupFlags {
   bool skip_settings_save = false;
 };
 
+// What the check run and the start-up work with. The window adds its own
+// data above this (ui/window_state.h).
 struct ProgramState {
-  WindowState window;
   CheckSettings settings;
   CheckSession session;
   AnalysisTables tables;
+  RunOutcome outcome;  // of the last run
+  // Members analysed at once (the Linux program's --jobs); 1: one after
+  // the other. The output is the same whatever the number.
+  int jobs = 1;
   StartupFlags flags;
   bool csv_output = false;
   bool plus_marker_enabled = false;
@@ -101,4 +97,4 @@ inline bool IsOn(int value) { return value != 0; }
 
 }  // namespace zk
 
-#endif  // ZENKARO_RUN_STATE_H_
+#endif  // ZENKARO_MODEL_STATE_H_

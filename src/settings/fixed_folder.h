@@ -2,11 +2,12 @@
 // when the fixed-log box is checked. This is the part without a dialog: the
 // folder check, the fallback and the tooltip. The Win32 window adds the
 // folder dialog when its window is on screen.
-#ifndef ZENKARO_UI_FIXED_FOLDER_H_
-#define ZENKARO_UI_FIXED_FOLDER_H_
+#ifndef ZENKARO_SETTINGS_FIXED_FOLDER_H_
+#define ZENKARO_SETTINGS_FIXED_FOLDER_H_
 
+#include "model/state.h"
 #include "platform/platform.h"
-#include "run/state.h"
+#include "settings/window_settings.h"
 
 namespace zk {
 
@@ -17,11 +18,10 @@ Str DefaultLogFolder(Platform& platform, const Str& program_folder);
 // Keeps state.fixed_log_folder usable: an empty folder, or one whose listing
 // shows no "." entry (missing, a drive's root, a name without its trailing
 // "\"), is replaced by DefaultLogFolder without a message. The tooltip of
-// the fixed-log box then shows the folder. Returns true when the main window
-// is on screen, i.e. when the caller should go on with the folder dialog;
-// at start-up (window not yet visible) it returns false.
-bool ChooseFixedFolder(Platform& platform, ProgramState& state);
+// the fixed-log box then shows the folder.
+void UseFixedFolder(Platform& platform, ProgramState& state,
+                    WindowSettings* window);
 
 }  // namespace zk
 
-#endif  // ZENKARO_UI_FIXED_FOLDER_H_
+#endif  // ZENKARO_SETTINGS_FIXED_FOLDER_H_
