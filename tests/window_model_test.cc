@@ -162,7 +162,7 @@ TEST(WindowModel, NameChangeTakesResultsOffUnlessStartIsPressed) {
 }
 
 TEST(WindowModel, AChosenNameIsAChangeAlsoWhenItIsTheSame) {
-  ProgramState state;
+  AppState state;
   FakeHost host(state);
   host.SetProjectName(u"C:\\a.vbp");
   auto after_run = [&] {

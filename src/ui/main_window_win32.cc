@@ -283,6 +283,9 @@ void MainWindow::Show() {
 
 void MainWindow::Form_Activate() {
   bool close = zk::Form_Activate(ctx_);
+  // A batch start (a project named, no "/!") ends with the status of its
+  // run, so that a batch file can test it; the window start keeps 0.
+  if (close) exit_status_ = state().outcome.ExitStatus();
   if (close || close_pending_) Close();
 }
 
@@ -312,7 +315,7 @@ void MainWindow::OnDestroyed() {
   CloseHelp();
   hwnd_ = nullptr;
   state().window.visible = false;
-  if (quit_on_destroy_) PostQuitMessage(0);
+  if (quit_on_destroy_) PostQuitMessage(exit_status_);
 }
 
 namespace {
