@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <thread>
 
 #include "support/ui_win32_support.h"
+#include "ui/layout_win32.h"
 #include "ui/resource.h"
 #include "ui/win32_text_win32.h"
 
@@ -301,6 +303,68 @@ TEST_F(UserInputTest, AcceptingTheSameFileInTheDialogIsAChange) {
   std::vector<std::string> expected = before;
   expected[7] = "Recent1=" + ToUtf8(Sample());
   EXPECT_EQ(Settings(), expected);
+}
+
+// A settings file that ends before its window-state block: what the user
+// did in the window (moved it, typed a name, pressed a switch) is saved in a
+// complete block behind the old lines, and the next start shows it. A name
+// of damaged bytes in the old block never reaches the box.
+TEST_F(UserInputTest, ASettingsFileWithoutItsBlockGetsOneAtTheExit) {
+  static const struct {
+    const char* what;
+    std::vector<std::string> old_lines;
+    std::vector<std::string> head;  // the saved file before the block
+  } cases[] = {
+      {"no empty line", {"; settings", "0,DoEvents,x"},
+       {"; settings", "0,DoEvents,x", "", "[WINDOW]"}},
+      {"an empty file", {}, {"", "[WINDOW]"}},
+      {"a damaged name",
+       {"; settings", "", "[WINDOW]", "\"C:\\p\x01\x1b\x7f.vbp\""},
+       {"; settings", "", "[WINDOW]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uitest::WriteAnsiFile(folder_.path() / "ZENKARO.INI", c.old_lines);
+    POINT place = {120, 80};  // pixels
+    std::string position;
+    {
+      Program p(folder_);
+      ASSERT_TRUE(p.Start());
+      EXPECT_EQ(ControlText(p.Combo()), u"");
+      EXPECT_EQ(SendMessageW(p.Combo(), CB_GETCOUNT, 0, 0), 0);
+      SetWindowPos(p.hwnd(), nullptr, place.x, place.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
+      const Twips& t = p.window().twips();
+      position = std::to_string(std::lround(t.ToTwipsY(place.y))) + "," +
+                 std::to_string(std::lround(t.ToTwipsX(place.x)));
+      ASSERT_TRUE(BringToFront(p));
+      TypeKeys("project1");
+      EXPECT_TRUE(
+          PumpFor(p, [&] { return ControlText(p.Combo()) == u"project1"; }));
+      AltKey('O');
+      EXPECT_TRUE(PumpFor(p, [&] { return CheckValue(p.Option(0)) == 0; }));
+      PressKey(VK_ESCAPE);
+      ASSERT_TRUE(PumpUntil(p.hwnd(), [&] { return p.window().closed(); }));
+    }
+    std::vector<std::string> expected = c.head;
+    for (const char* line :
+         {"", "\"project1\"", "0,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0",
+          "FixPath=", "Recent1=", "Recent2=", "Recent3=", "Recent4=",
+          "Recent5=", "Recent6=", "Recent7="}) {
+      expected.push_back(line);
+    }
+    expected[c.head.size()] = position;
+    EXPECT_EQ(Settings(), expected);
+
+    Program next(folder_);
+    ASSERT_TRUE(next.Start());
+    EXPECT_EQ(ControlText(next.Combo()), u"project1");
+    EXPECT_EQ(CheckValue(next.Option(0)), 0);
+    RECT r;
+    GetWindowRect(next.hwnd(), &r);
+    EXPECT_EQ(r.left, place.x);
+    EXPECT_EQ(r.top, place.y);
+  }
 }
 
 // A project of many members with a member missing at the end: a click on
