@@ -448,8 +448,8 @@ TEST_F(ProgramProcessTest, BatchStartEndsWithTheStatusOfItsRun) {
 
   // The window start keeps 0: "/!" with a project that has findings, and
   // no project at all, each closed by the close box.
-  for (const Str& line : {u"\"" + exe_ + u"\" /! \"" + sample_ + u"\"",
-                          u"\"" + exe_ + u"\""}) {
+  for (const Str& line :
+       {u"\"" + exe_ + u"\" /! \"" + sample_ + u"\"", u"\"" + exe_ + u"\""}) {
     SCOPED_TRACE(ToUtf8(line));
     uitest::ChildProcess zenkaro(line);
     ASSERT_TRUE(zenkaro.started());

@@ -58,8 +58,8 @@ void TypeKeys(const std::string& text) {
 // Alt held while the letter is pressed.
 void AltKey(char letter) {
   WORD vk = static_cast<WORD>(letter);
-  Send({Key(VK_MENU, false), Key(vk, false), Key(vk, true),
-        Key(VK_MENU, true)});
+  Send(
+      {Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
 }
 
 void PressKey(WORD vk) { Send({Key(vk, false), Key(vk, true)}); }
@@ -289,9 +289,7 @@ TEST_F(UserInputTest, AcceptingTheSameFileInTheDialogIsAChange) {
     }
   });
   AltKey('R');
-  PumpFor(p, [&] {
-    return entered && uitest::FindDialog(thread) == nullptr;
-  });
+  PumpFor(p, [&] { return entered && uitest::FindDialog(thread) == nullptr; });
   user.join();
   ASSERT_TRUE(entered);
   EXPECT_EQ(ControlText(p.Combo()), Sample());
@@ -315,7 +313,8 @@ TEST_F(UserInputTest, ASettingsFileWithoutItsBlockGetsOneAtTheExit) {
     std::vector<std::string> old_lines;
     std::vector<std::string> head;  // the saved file before the block
   } cases[] = {
-      {"no empty line", {"; settings", "0,DoEvents,x"},
+      {"no empty line",
+       {"; settings", "0,DoEvents,x"},
        {"; settings", "0,DoEvents,x", "", "[WINDOW]"}},
       {"an empty file", {}, {"", "[WINDOW]"}},
       {"a damaged name",
