@@ -303,6 +303,17 @@ TEST_F(UserInputTest, AcceptingTheSameFileInTheDialogIsAChange) {
   EXPECT_EQ(Settings(), expected);
 }
 
+// Whether the status line shows one of the members 3 to last - 1
+// ("Module3.bas"): the run is under way and most of it is left.
+bool EarlyMember(const Str& phase, int last) {
+  int n = 0;
+  if (!StartsWith(phase, u"Module") || !EndsWith(phase, u".bas")) return false;
+  if (!ParseDecimal(StrView(phase).substr(6, phase.size() - 10), &n)) {
+    return false;
+  }
+  return n >= 3 && n < last;
+}
+
 // A settings file that ends before its window-state block: what the user
 // did in the window (moved it, typed a name, pressed a switch) is saved in a
 // complete block behind the old lines, and the next start shows it. A name
@@ -367,8 +378,9 @@ TEST_F(UserInputTest, ASettingsFileWithoutItsBlockGetsOneAtTheExit) {
 }
 
 // A project of many members with a member missing at the end: a click on
-// "中断" early in the run ends it without opening another member (a missing
-// one would show message 107). The time from the click to idle is printed.
+// "中断" in the first half of the run ends it without opening another member (a
+// missing one would show message 107). The time from the click to idle is
+// printed.
 TEST_F(UserInputTest, StopEndsALargeRunWithoutOpeningTheRemainingMembers) {
   constexpr int kModules = 600, kProcedures = 20;
   std::vector<std::vector<std::string>> sources;
@@ -408,8 +420,8 @@ TEST_F(UserInputTest, StopEndsALargeRunWithoutOpeningTheRemainingMembers) {
   std::atomic<bool> done{false};
   std::thread user([&] {
     HWND phase = p.Control(kPhase);
-    for (int i = 0; i < 4000 && !clicked; ++i) {
-      if (ControlText(phase) == u"Module3.bas") {
+    while (!done && !clicked) {
+      if (EarlyMember(ControlText(phase), kModules / 2)) {
         click_time = Clock::now();
         INPUT press[2] = {};
         press[0].type = press[1].type = INPUT_MOUSE;
@@ -432,7 +444,7 @@ TEST_F(UserInputTest, StopEndsALargeRunWithoutOpeningTheRemainingMembers) {
   done = true;
   user.join();
 
-  ASSERT_TRUE(clicked) << "the run was never seen at Module3.bas";
+  ASSERT_TRUE(clicked) << "the run was never seen in its first half";
   EXPECT_FALSE(message_107.answered()) << "a member was opened after Stop";
   EXPECT_FALSE(p.state().window.running);
   EXPECT_EQ(ControlText(cancel), u"終了");
