@@ -77,6 +77,12 @@ constexpr TextEntry kTexts[] = {
     {kTextOutputNotWritten, u"%1: 書き込めません", u"%1: cannot be written"},
     {kTextSettingsNotSaved, u"%1: 設定ファイルを保存できません",
      u"%1: the settings file could not be saved"},
+    {kTextAnalysisFailed, u"ソース解析中に異常終了しました: %1",
+     u"the analysis broke off: %1"},
+    {kTextSourceNotOpened, u"ソースファイルを開けません",
+     u"cannot open the source file"},
+    {kTextProjectNotOpened, u"プロジェクトファイルを開けません",
+     u"cannot open the project file"},
 };
 
 void ReplaceFirst(Str* text, StrView mark, const Str& value) {

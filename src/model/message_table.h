@@ -31,6 +31,9 @@ enum TextId : int {
   kTextStopped,
   kTextOutputNotWritten,  // %1 the file
   kTextSettingsNotSaved,  // %1 the settings file
+  kTextAnalysisFailed,    // %1 the cause
+  kTextSourceNotOpened,
+  kTextProjectNotOpened,
 };
 
 // The text of id in language; empty for an id without a text.
