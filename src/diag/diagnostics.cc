@@ -79,8 +79,10 @@ int RuleIndex(int kind) {
   return -1;
 }
 
+// "\x" or "C:x"; ".\x" is relative to the project folder.
 bool IsAbsoluteInternal(const Str& path) {
-  return path.size() >= 2 && (path[1] == u'\\' || path[1] == u':');
+  return (!path.empty() && path[0] == u'\\') ||
+         (path.size() >= 2 && path[1] == u':');
 }
 
 // Drops "." components and resolves ".." against the part before it.
