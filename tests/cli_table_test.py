@@ -199,6 +199,11 @@ CASES = [
          created=["st/Missing.ERR", "out.txt"],
          output=("out.txt", r"^st/Missing\.bas: error: cannot open the "
                             r"source file \[107\]\n$")),
+    dict(name="result file that cannot be written (105): not named",
+         prepare_dirs=["st/Clean.ERR"], args=["st/Clean.vbp"], status=2,
+         stdout="",
+         stderr="zenkaro: Cannot open the result file (it cannot be created "
+                "in the project folder).\n"),
     dict(name="jobs accepted", args=["-j", "3", "st/Clean.vbp"], status=0,
          created=["st/Clean.ERR"]),
     dict(name="options after --", args=["--", "st/Clean.vbp"], status=0,
@@ -242,6 +247,8 @@ def run_case(case):
     work = tempfile.mkdtemp(prefix="zk-cli-")
     try:
         program = setup(work, case.get("settings", "beside"))
+        for d in case.get("prepare_dirs", []):
+            os.makedirs(os.path.join(work, d))
         before = snapshot(work)
         env = dict(os.environ)
         env.pop("LANGUAGE", None)
