@@ -350,8 +350,47 @@ def interrupt_case():
         shutil.rmtree(work)
 
 
+def physical_lines_case():
+    """gnu lines give the physical line whatever /H is: a code attribute line
+    (left out of the editor's numbering), tab-indented lines and continued
+    lines (a finding is on the continuation's last line, as with /H1)."""
+    work = tempfile.mkdtemp(prefix="zk-cli-")
+    try:
+        program = setup(work)
+        with open(os.path.join(work, "M.bas"), "wb") as f:
+            f.write(crlf('Attribute VB_Name = "M"', "Option Explicit",
+                         "Public Property Get Value() As Long",
+                         "Attribute Value.VB_UserMemId = 0",
+                         '\tValue = Len(Trim("a"))', "End Property",
+                         "Private Sub Foo(a As Long, _", "    b As Long)",
+                         "\tDim s As String", '\ts = Mid("abc", _', "\t  2)",
+                         "End Sub"))
+        with open(os.path.join(work, "P.vbp"), "wb") as f:
+            f.write(crlf("Type=Exe", "Module=M; M.bas"))
+        want = [(5, "M"), (3, "U"), (8, "B"), (11, "M"), (8, "U"), (8, "U"),
+                (8, "N")]
+        faults = []
+        for h in ("/H0", "/H1"):
+            r = subprocess.run([program, "--format=gnu", ALL + h, "P.vbp"],
+                               cwd=work, capture_output=True,
+                               env=dict(os.environ, LC_ALL="C"))
+            got = [(int(m.group(1)), m.group(2)) for m in re.finditer(
+                r"^M\.bas:(\d+): warning: .* \[([A-Z])\]$",
+                r.stdout.decode(), re.M)]
+            if got != want:
+                faults.append(f"{h}: {got}, expected {want}")
+        return faults
+    finally:
+        shutil.rmtree(work)
+
+
 def main():
     failures = 0
+    faults = physical_lines_case()
+    print(("FAIL " if faults else "ok   ") + "physical lines in gnu output")
+    for f in faults:
+        print("     " + f)
+    failures += bool(faults)
     for case in CASES:
         faults = run_case(case)
         print(("FAIL " if faults else "ok   ") + case["name"])
