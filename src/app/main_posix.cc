@@ -241,14 +241,6 @@ std::string FolderUri(const std::string& cwd) {
   return uri;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 int ExitStatusOfRun(const CliHost& host, const RunOutcome& outcome) {
   if (outcome.stopped) return kExitInterrupted;
   if (host.message_shown() || outcome.HasErrors() || !outcome.ran) {
@@ -325,8 +317,6 @@ int Main(const std::vector<std::string>& args) {
       state.project_paths.push_back(PosixToInternalPath(p));
     }
   }
-  DiagnosticsCollector collector;
-  if (wants_diagnostics) state.finding_listener = &collector;
 
   const bool terminal = !o.quiet && isatty(fileno(stderr)) == 1;
   CliHost host(state, *platform, stderr, terminal, lang);
@@ -340,6 +330,29 @@ int Main(const std::vector<std::string>& args) {
     // The settings turned the function list on.
     PrintError(lang, Text(kTextFormatWithList, lang), true);
     return kExitTrouble;
+  }
+  // The machine formats are written as the run goes (stdout or the file).
+  std::FILE* diag_out = stdout;
+  if (wants_diagnostics && !o.output.empty()) {
+    diag_out = std::fopen(o.output.c_str(), "wb");
+    if (diag_out == nullptr) {
+      PrintError(lang, Text(kTextOutputNotWritten, lang, o.output), false);
+      return kExitTrouble;
+    }
+  }
+  std::unique_ptr<DiagnosticsWriter> writer;
+  if (wants_diagnostics) {
+    DiagOptions d;
+    d.locate = [&cwd](const Str& internal) { return Locate(internal, cwd); };
+    d.language = lang;
+    d.version =
+        std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
+    d.base_uri = FolderUri(cwd);
+    writer = std::make_unique<DiagnosticsWriter>(
+        o.format, std::move(d), [diag_out](const std::string& text) {
+          std::fwrite(text.data(), 1, text.size(), diag_out);
+        });
+    state.finding_listener = writer.get();
   }
   Form_Activate(ctx);
   host.ClearProgress();
@@ -357,19 +370,15 @@ int Main(const std::vector<std::string>& args) {
     PrintError(lang, Text(kTextIncompleteFile, lang, InternalToPosixPath(file)),
                false);
   }
-  if (wants_diagnostics) {
-    DiagOptions d;
-    d.locate = [&cwd](const Str& internal) { return Locate(internal, cwd); };
-    d.language = lang;
-    d.version =
-        std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
-    d.base_uri = FolderUri(cwd);
-    const std::string text =
-        FormatDiagnostics(o.format, collector.records(), d);
-    if (o.output.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else if (!WriteWhole(o.output, text)) {
-      PrintError(lang, Text(kTextOutputNotWritten, lang, o.output), false);
+  if (writer) {
+    writer->Finish();
+    bool written = std::fflush(diag_out) == 0 && std::ferror(diag_out) == 0;
+    if (diag_out != stdout) written = std::fclose(diag_out) == 0 && written;
+    if (!written) {
+      PrintError(lang,
+                 Text(kTextOutputNotWritten, lang,
+                      o.output.empty() ? "stdout" : o.output),
+                 false);
       if (status != kExitInterrupted) status = kExitTrouble;
     }
   }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace zk {
 
@@ -153,21 +153,15 @@ std::string GnuLine(const DiagLocation& where, int line, const char* level,
   return s + "\n";
 }
 
-std::string FormatGnu(const std::vector<FindingRecord>& records,
+std::string GnuRecord(const FindingRecord& r, const DiagLocation& where,
                       const DiagOptions& o) {
-  std::string out;
-  for (const FindingRecord& r : records) {
-    const DiagLocation where = o.locate(FilePathOf(r));
-    if (r.type == FindingRecord::Type::kFinding) {
-      out += GnuLine(where, r.physical_line, "warning",
-                     FindingMessage(r) + " [" + KindLetter(r.kind) + "]");
-    } else {
-      std::string text = Utf8(ErrorTextOf(r, o.language));
-      if (r.message != 0) text += " [" + std::to_string(r.message) + "]";
-      out += GnuLine(where, r.physical_line, "error", text);
-    }
+  if (r.type == FindingRecord::Type::kFinding) {
+    return GnuLine(where, r.physical_line, "warning",
+                   FindingMessage(r) + " [" + KindLetter(r.kind) + "]");
   }
-  return out;
+  std::string text = Utf8(ErrorTextOf(r, o.language));
+  if (r.message != 0) text += " [" + std::to_string(r.message) + "]";
+  return GnuLine(where, r.physical_line, "error", text);
 }
 
 // ---- github ----------------------------------------------------------
@@ -211,21 +205,15 @@ std::string GithubLine(const char* command, const DiagLocation& where, int line,
   return s + "::" + EscapeData(text) + "\n";
 }
 
-std::string FormatGithub(const std::vector<FindingRecord>& records,
+std::string GithubRecord(const FindingRecord& r, const DiagLocation& where,
                          const DiagOptions& o) {
-  std::string out;
-  for (const FindingRecord& r : records) {
-    const DiagLocation where = o.locate(FilePathOf(r));
-    if (r.type == FindingRecord::Type::kFinding) {
-      out += GithubLine("warning", where, r.physical_line,
-                        Utf8(r.label) + " [" + KindLetter(r.kind) + "]",
-                        Utf8(r.detail));
-    } else {
-      out += GithubLine("error", where, r.physical_line, "zenkaro",
-                        Utf8(ErrorTextOf(r, o.language)));
-    }
+  if (r.type == FindingRecord::Type::kFinding) {
+    return GithubLine("warning", where, r.physical_line,
+                      Utf8(r.label) + " [" + KindLetter(r.kind) + "]",
+                      Utf8(r.detail));
   }
-  return out;
+  return GithubLine("error", where, r.physical_line, "zenkaro",
+                    Utf8(ErrorTextOf(r, o.language)));
 }
 
 // ---- sarif -----------------------------------------------------------
@@ -297,74 +285,84 @@ std::string FingerprintKey(const FindingRecord& r, const DiagLocation& where) {
   return key;
 }
 
-std::string FormatSarif(const std::vector<FindingRecord>& records,
-                        const DiagOptions& o) {
-  Json results = Json::array();
-  Json notifications = Json::array();
-  std::map<std::string, int> seen;
-  for (const FindingRecord& r : records) {
-    const DiagLocation where = o.locate(FilePathOf(r));
-    if (r.type != FindingRecord::Type::kFinding) {
-      Json n;
-      n["level"] = "error";
-      n["message"] = {{"text", Utf8(ErrorTextOf(r, o.language))}};
-      n["locations"] = Json::array(
-          {{{"physicalLocation", PhysicalLocation(where, r.physical_line)}}});
-      if (r.message != 0) {
-        n["descriptor"] = {{"id", "ZK" + std::to_string(r.message)}};
-      }
-      notifications.push_back(n);
-      continue;
-    }
-    const int index = RuleIndex(r.kind);
-    if (index < 0) continue;
-    const std::string key = FingerprintKey(r, where);
-    const int occurrence = seen[key]++;
-    Json result;
-    result["ruleId"] = kRules[index].id;
-    result["ruleIndex"] = index;
-    result["level"] = "warning";
-    result["message"] = {{"text", FindingMessage(r)}};
-    result["locations"] = Json::array(
-        {{{"physicalLocation", PhysicalLocation(where, r.physical_line)}}});
-    result["partialFingerprints"] = {
-        {"zenkaroFinding/v1",
-         Fingerprint(key + '\0' + std::to_string(occurrence))}};
-    Json props;
-    props["label"] = Utf8(r.label);
-    if (r.line >= 0) props["reportedLine"] = r.line;
-    if (!r.procedure.empty()) props["procedure"] = Utf8(r.procedure);
-    result["properties"] = props;
-    results.push_back(result);
+Json SarifNotification(const FindingRecord& r, const DiagLocation& where,
+                       const DiagOptions& o) {
+  Json n;
+  n["level"] = "error";
+  n["message"] = {{"text", Utf8(ErrorTextOf(r, o.language))}};
+  n["locations"] = Json::array(
+      {{{"physicalLocation", PhysicalLocation(where, r.physical_line)}}});
+  if (r.message != 0) {
+    n["descriptor"] = {{"id", "ZK" + std::to_string(r.message)}};
   }
+  return n;
+}
 
+Json SarifResult(const FindingRecord& r, const DiagLocation& where, int index,
+                 const std::string& fingerprint) {
+  Json result;
+  result["ruleId"] = kRules[index].id;
+  result["ruleIndex"] = index;
+  result["level"] = "warning";
+  result["message"] = {{"text", FindingMessage(r)}};
+  result["locations"] = Json::array(
+      {{{"physicalLocation", PhysicalLocation(where, r.physical_line)}}});
+  result["partialFingerprints"] = {{"zenkaroFinding/v1", fingerprint}};
+  Json props;
+  props["label"] = Utf8(r.label);
+  if (r.line >= 0) props["reportedLine"] = r.line;
+  if (!r.procedure.empty()) props["procedure"] = Utf8(r.procedure);
+  result["properties"] = props;
+  return result;
+}
+
+std::string Dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The log up to its first result: the tool with its rules, the base URI.
+std::string SarifHead(const DiagOptions& o) {
   Json driver;
   driver["name"] = "zenkaro";
   driver["version"] = o.version;
   driver["semanticVersion"] = o.version + ".0";
   driver["informationUri"] = "https://example.invalid/zenkaro";
   driver["rules"] = SarifRules();
-
-  Json invocation;
-  invocation["executionSuccessful"] = notifications.empty();
-  if (!notifications.empty()) {
-    invocation["toolExecutionNotifications"] = notifications;
-  }
-
-  Json run;
-  run["tool"] = {{"driver", driver}};
+  std::string head =
+      "{\"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
+      " \"version\": \"2.1.0\",\n"
+      " \"runs\": [{\n  \"tool\": " +
+      Dump(Json{{"driver", driver}}) + ",\n";
   if (!o.base_uri.empty()) {
-    run["originalUriBaseIds"] = {{"SRCROOT", {{"uri", o.base_uri}}}};
+    head += "  \"originalUriBaseIds\": " +
+            Dump(Json{{"SRCROOT", {{"uri", o.base_uri}}}}) + ",\n";
   }
-  run["invocations"] = Json::array({invocation});
-  run["results"] = results;
-  run["columnKind"] = "unicodeCodePoints";
+  return head + "  \"columnKind\": \"unicodeCodePoints\",\n  \"results\": [";
+}
 
-  Json log;
-  log["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";
-  log["version"] = "2.1.0";
-  log["runs"] = Json::array({run});
-  return log.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+// The log after its last result: the invocation with the notifications
+// (each already JSON text).
+std::string SarifTail(const std::vector<std::string>& notifications) {
+  std::string tail = "\n  ],\n  \"invocations\": [{\"executionSuccessful\": ";
+  tail += notifications.empty() ? "true" : "false";
+  if (!notifications.empty()) {
+    tail += ", \"toolExecutionNotifications\": [\n    ";
+    for (size_t i = 0; i < notifications.size(); ++i) {
+      if (i > 0) tail += ",\n    ";
+      tail += notifications[i];
+    }
+    tail += "]";
+  }
+  return tail + "}]\n }]\n}\n";
+}
+
+uint64_t Fnv(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
 }
 
 }  // namespace
@@ -409,18 +407,61 @@ Str ErrorTextOf(const FindingRecord& r, Language language) {
   }
 }
 
+DiagnosticsWriter::DiagnosticsWriter(DiagFormat format, DiagOptions options,
+                                     Sink sink)
+    : format_(format), options_(std::move(options)), sink_(std::move(sink)) {
+  if (format_ == DiagFormat::kSarif) sink_(SarifHead(options_));
+}
+
+const DiagLocation& DiagnosticsWriter::Locate(const FindingRecord& record) {
+  const Str path = FilePathOf(record);
+  auto it = places_.find(path);
+  if (it == places_.end()) {
+    it = places_.emplace(path, options_.locate(path)).first;
+  }
+  return it->second;
+}
+
+void DiagnosticsWriter::OnRecord(const FindingRecord& r) {
+  const DiagLocation& where = Locate(r);
+  switch (format_) {
+    case DiagFormat::kGnu:
+      sink_(GnuRecord(r, where, options_));
+      return;
+    case DiagFormat::kGithub:
+      sink_(GithubRecord(r, where, options_));
+      return;
+    case DiagFormat::kSarif:
+      break;
+  }
+  if (r.type != FindingRecord::Type::kFinding) {
+    notifications_.push_back(Dump(SarifNotification(r, where, options_)));
+    return;
+  }
+  const int index = RuleIndex(r.kind);
+  if (index < 0) return;
+  const std::string key = FingerprintKey(r, where);
+  const int occurrence = seen_[Fnv(key)]++;
+  const std::string fingerprint =
+      Fingerprint(key + '\0' + std::to_string(occurrence));
+  sink_((results_ == 0 ? "\n    " : ",\n    ") +
+        Dump(SarifResult(r, where, index, fingerprint)));
+  ++results_;
+}
+
+void DiagnosticsWriter::Finish() {
+  if (format_ == DiagFormat::kSarif) sink_(SarifTail(notifications_));
+}
+
 std::string FormatDiagnostics(DiagFormat format,
                               const std::vector<FindingRecord>& records,
                               const DiagOptions& options) {
-  switch (format) {
-    case DiagFormat::kGnu:
-      return FormatGnu(records, options);
-    case DiagFormat::kGithub:
-      return FormatGithub(records, options);
-    case DiagFormat::kSarif:
-      return FormatSarif(records, options);
-  }
-  return std::string();
+  std::string out;
+  DiagnosticsWriter writer(format, options,
+                           [&out](const std::string& text) { out += text; });
+  for (const FindingRecord& r : records) writer.OnRecord(r);
+  writer.Finish();
+  return out;
 }
 
 }  // namespace zk

@@ -4,8 +4,10 @@
 #ifndef ZENKARO_DIAG_DIAGNOSTICS_H_
 #define ZENKARO_DIAG_DIAGNOSTICS_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/finding.h"
@@ -64,7 +66,31 @@ struct DiagRule {
 };
 const std::vector<DiagRule>& DiagRules();
 
-// The whole output of the run in one format.
+// Writes each record at once, in one format, to `sink` (stdout, a file, a
+// string), so that nothing of the run is kept but what SARIF needs at the
+// end (the notifications; a count per finding identity for the
+// fingerprints). Finish writes the end of the output (SARIF: the
+// invocation and the log's end). Each file's shown path is looked up once.
+class DiagnosticsWriter : public FindingListener {
+ public:
+  using Sink = std::function<void(const std::string& text)>;
+  DiagnosticsWriter(DiagFormat format, DiagOptions options, Sink sink);
+  void OnRecord(const FindingRecord& record) override;
+  void Finish();
+
+ private:
+  const DiagLocation& Locate(const FindingRecord& record);
+
+  DiagFormat format_;
+  DiagOptions options_;
+  Sink sink_;
+  std::unordered_map<Str, DiagLocation> places_;
+  std::unordered_map<uint64_t, int> seen_;  // fingerprint key -> count
+  std::vector<std::string> notifications_;  // SARIF, as JSON text
+  long long results_ = 0;
+};
+
+// The whole output of the given records in one format.
 std::string FormatDiagnostics(DiagFormat format,
                               const std::vector<FindingRecord>& records,
                               const DiagOptions& options);
