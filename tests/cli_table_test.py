@@ -204,6 +204,10 @@ CASES = [
          stdout="",
          stderr="zenkaro: Cannot open the result file (it cannot be created "
                 "in the project folder).\n"),
+    dict(name="--output that cannot be written: no run",
+         args=["--format=sarif", "--output=nodir/x.sarif", ALL,
+               "ex/Sample/Sample.vbp"], status=2, stdout="",
+         stderr="zenkaro: nodir/x.sarif: cannot be written\n"),
     dict(name="jobs accepted", args=["-j", "3", "st/Clean.vbp"], status=0,
          created=["st/Clean.ERR"]),
     dict(name="options after --", args=["--", "st/Clean.vbp"], status=0,
