@@ -198,13 +198,14 @@ class SecondPassScope {
   std::array<bool, 13> saved_;
 };
 
-// Every member goes to the analysis, also after a stop: the analysis then
-// opens it (message 107 when it cannot), shows its path, yields once and
-// ends at once.
+// The members go to the analysis in order until a stop: the members left
+// after it are neither opened nor shown, so that a stop ends a project of
+// thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
                  FindingSink& out) {
   int count = 0;
   for (const ProjectMember& m : members) {
+    if (ctx.state.session.cancel_requested) break;
     ctx.state.session.current_source_file = m.path;
     count += CheckSourceFile(ctx, m.kind, out);
   }
@@ -217,6 +218,7 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    FindingSink& out) {
   SecondPassScope scope(ctx.state);
   for (const ProjectMember& m : members) {
+    if (ctx.state.session.cancel_requested) break;  // no report then
     ctx.state.session.current_source_file = m.path;
     CheckSourceFile(ctx, m.kind, out);
   }
@@ -228,6 +230,7 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   f.kind = kModuleVariable;
   f.source_file = entry.file;
   f.line = entry.line;
+  f.physical_line = entry.physical_line;
   f.procedure_name = entry.name;
   f.word = word;
   OutputCheckError(ctx, out, f);
@@ -332,7 +335,14 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
     ctx.state.outcome.failed_projects.push_back(project_path);
-    out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
+    const Str record = u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.";
+    out->WriteLine(record);
+    FindingRecord r;
+    r.type = FindingRecord::Type::kFailure;
+    r.project = project_path;
+    r.project_folder = project_path.substr(0, LastBackslash(project_path));
+    r.detail = record;
+    NotifyFindingListener(ctx.state, r);
     CloseOrThrow(*out);
     return 1;
   }
@@ -364,6 +374,7 @@ int CheckProject(Context& ctx, const Str& project_path) {
   Str result_path = ResultFilePath(ctx, project_path);
   StartProjectState(ctx, result_path);
   session.failed_members.clear();
+  session.project_path = project_path;
 
   std::unique_ptr<ResultFile> out =
       OpenResultFile(ctx, project_path, result_path);
