@@ -313,6 +313,11 @@ Json SarifResult(const FindingRecord& r, const DiagLocation& where, int index,
   if (r.line >= 0) props["reportedLine"] = r.line;
   if (!r.procedure.empty()) props["procedure"] = Utf8(r.procedure);
   result["properties"] = props;
+  if (r.baseline_state != FindingRecord::BaselineState::kNone) {
+    result["baselineState"] =
+        r.baseline_state == FindingRecord::BaselineState::kNew ? "new"
+                                                               : "unchanged";
+  }
   return result;
 }
 

@@ -78,6 +78,10 @@ struct FindingRecord {
   Str label;
   Str detail;
   int message = 0;  // 107 or 108 for messages and failures, else 0
+  // Set when the run is compared with a baseline of known findings: whether
+  // the baseline holds this finding.
+  enum class BaselineState { kNone, kNew, kUnchanged };
+  BaselineState baseline_state = BaselineState::kNone;
 };
 
 // Told of every record right after it was written to the result file.
@@ -85,6 +89,9 @@ class FindingListener {
  public:
   virtual ~FindingListener() = default;
   virtual void OnRecord(const FindingRecord& record) = 0;
+  // Told when the check of a project starts, before any of its records
+  // (a project without findings has none).
+  virtual void OnProjectStart(const Str& project_path) { (void)project_path; }
 };
 
 // Thrown when a line cannot be written (disk full, ...). The per-file

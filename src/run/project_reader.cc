@@ -375,6 +375,9 @@ int CheckProject(Context& ctx, const Str& project_path) {
   StartProjectState(ctx, result_path);
   session.failed_members.clear();
   session.project_path = project_path;
+  if (ctx.state.finding_listener != nullptr) {
+    ctx.state.finding_listener->OnProjectStart(project_path);
+  }
 
   std::unique_ptr<ResultFile> out =
       OpenResultFile(ctx, project_path, result_path);
