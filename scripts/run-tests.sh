@@ -106,6 +106,9 @@ step "SARIF validator on the sample and a generated project"
 if validator=$(bash "$root/scripts/sarif-validator.sh"); then
   bash "$root/tests/sarif_test.sh" "$linux_build/zenkaro" "$root" \
     "$validator" || failed+=("SARIF validation")
+  # Once more with the SARIF log of a baseline run validated too.
+  bash "$root/tests/cli_baseline_test.sh" "$linux_build/zenkaro" "$root" \
+    "$validator" || failed+=("SARIF validation with a baseline")
 else
   failed+=("SARIF validator install")
 fi

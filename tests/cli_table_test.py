@@ -130,6 +130,27 @@ CASES = [
          args=["--format=gnu", "/L1", "ex/Sample/Sample.vbp"], status=2,
          stderr="zenkaro: --format and --output do not apply to the function "
                 "list (/L1)\n" + HINT),
+    dict(name="baseline with the function list",
+         args=["--baseline=b.json", "/L1", "ex/Sample/Sample.vbp"], status=2,
+         stderr="zenkaro: a baseline does not apply to the function list "
+                "(/L1)\n" + HINT),
+    dict(name="two baseline options",
+         args=["--baseline", "b.json", "--update-baseline=b.json", "ex"],
+         status=2,
+         stderr="zenkaro: --baseline, --write-baseline and --update-baseline "
+                "exclude one another\n" + HINT),
+    dict(name="--write-baseline without a value",
+         args=["ex", "--write-baseline"], status=2,
+         stderr="zenkaro: option '--write-baseline' needs a value\n" + HINT),
+    dict(name="baseline that does not exist: no run",
+         args=["--baseline=none.json", "st/Clean.vbp"], status=2,
+         stderr="zenkaro: none.json: cannot read the baseline: No such file "
+                "or directory\n"),
+    dict(name="baseline written, exit 0",
+         args=["--write-baseline=b.json", "st/Clean.vbp"], status=0,
+         stderr="zenkaro: b.json: baseline written (findings: 0, entries: "
+                "0)\n",
+         created=["st/Clean.ERR", "b.json"]),
     dict(name="--config that does not exist",
          args=["--config", "nothing.ini", "ex/Sample/Sample.vbp"], status=2,
          stderr="zenkaro: nothing.ini: settings file not found\n"),

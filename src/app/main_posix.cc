@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/baseline_run_posix.h"
 #include "cli/cli_host_posix.h"
 #include "cli/cli_options.h"
 #include "cli/command_args_posix.h"
@@ -34,6 +35,7 @@ namespace zk {
 namespace {
 
 constexpr int kExitClean = 0;
+constexpr int kExitFound = 1;
 constexpr int kExitTrouble = 2;
 constexpr int kExitInterrupted = 130;
 
@@ -76,6 +78,12 @@ void PrintUsage() {
       "                   gnu (path:line: warning: ...), github (workflow\n"
       "                   commands) or sarif (SARIF 2.1.0)\n"
       "  --output=FILE    write the --format output to FILE (default gnu)\n"
+      "  --write-baseline=FILE  record every finding of the run in FILE\n"
+      "  --baseline=FILE  leave the findings FILE holds out of --format and\n"
+      "                   the exit status; a summary on stderr (SARIF: all\n"
+      "                   findings, with baselineState)\n"
+      "  --update-baseline=FILE  as --baseline, then drop the entries of\n"
+      "                   FILE no longer found (adds none)\n"
       "  --config=FILE    read the settings from FILE\n"
       "  --save-settings  write the settings back at the end, as the window\n"
       "                   does (otherwise the settings file is never written)\n"
@@ -113,7 +121,9 @@ void PrintUsage() {
       "  1    findings, no error (also: procedures listed with /L1)\n"
       "  2    an error: usage, a message, a project or member that could\n"
       "       not be read, a failure record, a result file not written\n"
-      "       completely\n"
+      "       completely, a baseline that cannot be read or written\n"
+      "  With --baseline: 0 and 1 count only the findings it does not hold;\n"
+      "  with --write-baseline: 0 once the baseline is written.\n"
       "  130  stopped by Ctrl+C (stderr names the incomplete result file)\n",
       stdout);
 }
@@ -247,6 +257,27 @@ int ExitStatusOfRun(const CliHost& host, const RunOutcome& outcome) {
   return host.message_shown() ? kExitTrouble : outcome.ExitStatus();
 }
 
+// Writes the baseline file when the run asks for it, prints the summary and
+// returns the exit status: with --baseline and --update-baseline 0 or 1
+// from the new findings alone, with --write-baseline 0 once the file is
+// written; 2 (or 130) whenever the run itself had trouble or the file could
+// not be written.
+int FinishBaseline(const CliOptions& o, const AppState& state, Language lang,
+                   int status, BaselineRun* baseline) {
+  const bool run_ok = status == kExitClean || status == kExitFound;
+  std::vector<std::string> lines;
+  std::string error;
+  const bool written = baseline->Finish(run_ok, state.settings, &lines, &error);
+  if (!o.quiet) {
+    for (const std::string& line : lines) PrintError(lang, line, false);
+  }
+  if (!written) PrintError(lang, error, false);
+  if (!run_ok) return status;
+  if (!written) return kExitTrouble;
+  if (o.baseline_mode == BaselineMode::kWrite) return kExitClean;
+  return baseline->new_count() == 0 ? kExitClean : kExitFound;
+}
+
 int Main(const std::vector<std::string>& args) {
   const Language lang = LanguageOfLocale();
   const std::string cwd = CurrentFolder();
@@ -276,6 +307,11 @@ int Main(const std::vector<std::string>& args) {
     PrintError(lang, Text(kTextFormatWithList, lang), true);
     return kExitTrouble;
   }
+  const bool with_baseline = o.baseline_mode != BaselineMode::kNone;
+  if (with_baseline && o.function_list) {
+    PrintError(lang, Text(kTextBaselineWithList, lang), true);
+    return kExitTrouble;
+  }
   // The projects: files as they are, folders as every .vbp below them.
   std::vector<std::string> projects;
   for (const std::string& p : o.paths) {
@@ -295,6 +331,14 @@ int Main(const std::vector<std::string>& args) {
       std::find(o.words.begin(), o.words.end(), "!") != o.words.end();
   if (projects.empty() && !settings_project) {
     PrintError(lang, Text(kTextNoProject, lang), true);
+    return kExitTrouble;
+  }
+
+  // A baseline that cannot be used stops the program before the run.
+  BaselineRun baseline(o.baseline_mode, o.baseline, cwd, lang);
+  std::string baseline_error;
+  if (with_baseline && !baseline.Load(&baseline_error)) {
+    PrintError(lang, baseline_error, false);
     return kExitTrouble;
   }
 
@@ -329,6 +373,10 @@ int Main(const std::vector<std::string>& args) {
     PrintError(lang, Text(kTextFormatWithList, lang), true);
     return kExitTrouble;
   }
+  if (with_baseline && IsOn(host.Option(15))) {
+    PrintError(lang, Text(kTextBaselineWithList, lang), true);
+    return kExitTrouble;
+  }
   // The machine formats are written as the run goes (stdout or the file).
   std::FILE* diag_out = stdout;
   if (wants_diagnostics && !o.output.empty()) {
@@ -352,6 +400,12 @@ int Main(const std::vector<std::string>& args) {
         });
     state.finding_listener = writer.get();
   }
+  if (with_baseline) {
+    // Held findings leave the formats; SARIF keeps them, marked.
+    const bool compared = o.baseline_mode != BaselineMode::kWrite;
+    baseline.SetNext(writer.get(), !compared || o.format == DiagFormat::kSarif);
+    state.finding_listener = &baseline;
+  }
   Form_Activate(ctx);
   host.ClearProgress();
   Form_Unload(ctx, state.window);
@@ -361,6 +415,7 @@ int Main(const std::vector<std::string>& args) {
 
   int status = ExitStatusOfRun(host, state.outcome);
   const RunOutcome& outcome = state.outcome;
+  if (with_baseline) status = FinishBaseline(o, state, lang, status, &baseline);
   if (outcome.stopped) {
     PrintError(lang, Text(kTextStopped, lang), false);
   }

@@ -52,7 +52,16 @@ bool ParseJobs(const std::string& value, int* jobs) {
 // The long options that take a value: "--name=value" or "--name value".
 bool TakesValue(const std::string& name) {
   return name == "--config" || name == "--jobs" || name == "--format" ||
-         name == "--output" || name == "-j" || name == "-o";
+         name == "--output" || name == "-j" || name == "-o" ||
+         name == "--baseline" || name == "--write-baseline" ||
+         name == "--update-baseline";
+}
+
+BaselineMode BaselineModeOf(const std::string& name) {
+  if (name == "--baseline") return BaselineMode::kCheck;
+  if (name == "--write-baseline") return BaselineMode::kWrite;
+  if (name == "--update-baseline") return BaselineMode::kUpdate;
+  return BaselineMode::kNone;
 }
 
 bool ApplyValueOption(const std::string& name, const std::string& value,
@@ -62,6 +71,13 @@ bool ApplyValueOption(const std::string& name, const std::string& value,
     o->config = value;
   } else if (name == "--jobs" || name == "-j") {
     if (!ParseJobs(value, &o->jobs)) return Fail(error, kTextBadJobs, value);
+  } else if (BaselineModeOf(name) != BaselineMode::kNone) {
+    if (value.empty()) return Fail(error, kTextMissingValue, name);
+    if (o->baseline_mode != BaselineMode::kNone) {
+      return Fail(error, kTextBaselineOptions, name);
+    }
+    o->baseline_mode = BaselineModeOf(name);
+    o->baseline = value;
   } else if (name == "--format") {
     if (!ParseDiagFormat(value, &o->format)) {
       return Fail(error, kTextBadFormat, value);

@@ -13,6 +13,14 @@
 
 namespace zk {
 
+// What the run does with a baseline file (see cli/baseline_run_posix.h).
+enum class BaselineMode {
+  kNone,
+  kCheck,   // --baseline FILE: findings it holds are not reported
+  kWrite,   // --write-baseline FILE: records every finding
+  kUpdate,  // --update-baseline FILE: --baseline, then drops fixed entries
+};
+
 struct CliOptions {
   bool help = false;
   bool version = false;
@@ -23,6 +31,8 @@ struct CliOptions {
   bool format_given = false;
   DiagFormat format = DiagFormat::kGnu;
   std::string output;  // --output FILE, as given; empty: stdout
+  BaselineMode baseline_mode = BaselineMode::kNone;
+  std::string baseline;  // its FILE, as given
   // The option words in order, each without its "/" ("O1", "~CSV", "!");
   // "K1" is followed by its folder in fixed_log_folder.
   std::vector<std::string> words;

@@ -83,6 +83,42 @@ constexpr TextEntry kTexts[] = {
      u"cannot open the source file"},
     {kTextProjectNotOpened, u"プロジェクトファイルを開けません",
      u"cannot open the project file"},
+    {kTextBaselineOptions,
+     u"--baseline, --write-baseline, --update-baseline "
+     u"は一つだけ指定できます",
+     u"--baseline, --write-baseline and --update-baseline exclude one "
+     u"another"},
+    {kTextBaselineWithList, u"関数リスト (/L1) にはベースラインは使えません",
+     u"a baseline does not apply to the function list (/L1)"},
+    {kTextBaselineNotRead, u"%1: ベースラインを読めません: %2",
+     u"%1: cannot read the baseline: %2"},
+    {kTextBaselineNotJson,
+     u"%1: ベースラインが JSON として読めません (%2 行 %3 桁: %4)",
+     u"%1: the baseline is not a JSON text (line %2, column %3: %4)"},
+    {kTextBaselineForeign, u"%1: zenkaro のベースラインではありません (%2)",
+     u"%1: not a zenkaro baseline (%2)"},
+    {kTextBaselineVersion,
+     u"%1: ベースラインの形式の版 %2 は読めません (読めるのは版 %3)",
+     u"%1: a baseline of format version %2; this program reads version %3"},
+    {kTextBaselineBadEntry, u"%1: ベースラインの項目 %2 が不正です: %3",
+     u"%1: baseline entry %2 is not valid: %3"},
+    {kTextBaselineNotWritten, u"%1: ベースラインを書き込めません: %2",
+     u"%1: cannot write the baseline: %2"},
+    {kTextBaselineKeptAsIs,
+     u"%1: 検査にエラーがあったか中断されたため, ベースラインは書いていません",
+     u"%1: the run had errors or was stopped, so the baseline was not "
+     u"written"},
+    {kTextBaselineSummary,
+     u"指摘: 全 %1 件, ベースラインにあるもの %2 件, 新しいもの %3 件; "
+     u"解消されたベースラインの項目: %4 件",
+     u"findings: %1 in all, %2 held by the baseline, %3 new; baseline "
+     u"entries fixed (no longer found): %4"},
+    {kTextBaselineWritten,
+     u"%1: ベースラインを書きました (指摘 %2 件, 項目 %3 件)",
+     u"%1: baseline written (findings: %2, entries: %3)"},
+    {kTextBaselineUpdated,
+     u"%1: 解消された項目をベースラインから除きました: %2 件",
+     u"%1: fixed entries dropped from the baseline: %2"},
 };
 
 void ReplaceFirst(Str* text, StrView mark, const Str& value) {

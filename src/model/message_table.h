@@ -34,6 +34,20 @@ enum TextId : int {
   kTextAnalysisFailed,    // %1 the cause
   kTextSourceNotOpened,
   kTextProjectNotOpened,
+  // The baseline (--baseline, --write-baseline, --update-baseline); "%3"
+  // and "%4" too stand for values here.
+  kTextBaselineOptions,     // the options exclude one another
+  kTextBaselineWithList,    // no baseline for the function list
+  kTextBaselineNotRead,     // %1 the file, %2 the system's reason
+  kTextBaselineNotJson,     // %1 file, %2 line, %3 column, %4 the parser's
+  kTextBaselineForeign,     // %1 the file, %2 what is missing
+  kTextBaselineVersion,     // %1 the file, %2 its version, %3 ours
+  kTextBaselineBadEntry,    // %1 the file, %2 the entry's number, %3 why
+  kTextBaselineNotWritten,  // %1 the file, %2 the system's reason
+  kTextBaselineKeptAsIs,    // %1 the file: the run had errors
+  kTextBaselineSummary,     // %1 all, %2 held, %3 new, %4 fixed
+  kTextBaselineWritten,     // %1 the file, %2 findings, %3 entries
+  kTextBaselineUpdated,     // %1 the file, %2 entries dropped
 };
 
 // The text of id in language; empty for an id without a text.
