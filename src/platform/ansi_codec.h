@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ class AnsiCodec {
   std::vector<char16_t> pair_;    // indexed by lead * 256 + trail
   std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
 };
+
+// The codec of a code page, built on the first call for that code page by
+// make_source (which returns null when the system cannot convert it) and
+// kept for the rest of the process. Returns null when make_source did. Safe
+// to call from several threads.
+const AnsiCodec* CachedCodePageCodec(
+    int codepage, std::unique_ptr<AnsiCodecSource> (*make_source)(int));
 
 }  // namespace zk
 
