@@ -1,8 +1,9 @@
 // Table-driven conversion between Unicode and a single- or double-byte ANSI
-// code page (932 on the target systems). Both platforms build one AnsiCodec
-// from their own system converter and then decode and encode through the
-// same tables, so a source file gives the same characters on Linux and on
-// Windows, and decoding costs a table look-up per byte.
+// code page (932 on the target systems; on Linux another one of
+// kSourceCodePages when the program is told so). Both platforms build one
+// AnsiCodec from their own system converter and then decode and encode
+// through the same tables, so a source file gives the same characters on
+// Linux and on Windows, and decoding costs a table look-up per byte.
 //
 // Decoding rules (as Windows decodes a double-byte code page):
 // - a single byte that stands for a character gives that character;
