@@ -22,9 +22,11 @@ BELOW = {
     "run": ["analysis", "model", "platform", "text"],
     "settings": ["model", "platform", "text"],
     "ui": ["run", "settings", "analysis", "model", "platform", "text"],
-    "cli": ["ui", "run", "settings", "analysis", "model", "platform", "text"],
-    "app": ["cli", "ui", "run", "settings", "analysis", "model", "platform",
+    "diag": ["run", "analysis", "model", "platform", "text"],
+    "cli": ["ui", "diag", "run", "settings", "analysis", "model", "platform",
             "text"],
+    "app": ["cli", "ui", "diag", "run", "settings", "analysis", "model",
+            "platform", "text"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)

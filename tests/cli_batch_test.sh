@@ -14,6 +14,8 @@ update=${3:-}
 expected_root=$source_dir/tests/batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A settings file of the test's own, never the one beside the program.
+cp "$source_dir/dist/ZENKARO.INI" "$work/own.ini"
 failures=0
 
 # The copy folder as the program writes it: "\" for "/", in CP932 bytes.
@@ -26,7 +28,7 @@ run_case() {
   rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
   mkdir -p "$work/ex/log"
   local status=0
-  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  (cd "$work" && "$zenkaro" --config "$work/own.ini" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   local expected=$expected_root/$name/$(basename "$result")
   local actual=$work/actual
   # Put the placeholder where the copy folder's path stands.
@@ -69,7 +71,7 @@ run_status() {
   local name=$1 want_status=$2
   shift 2
   local status=0
-  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  (cd "$work" && "$zenkaro" --config "$work/own.ini" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   if [ "$status" -ne "$want_status" ]; then
     echo "FAIL $name: exit status $status, expected $want_status"
     cat "$work/stderr"

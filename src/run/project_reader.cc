@@ -230,6 +230,7 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   f.kind = kModuleVariable;
   f.source_file = entry.file;
   f.line = entry.line;
+  f.physical_line = entry.physical_line;
   f.procedure_name = entry.name;
   f.word = word;
   OutputCheckError(ctx, out, f);
@@ -334,7 +335,14 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
     ctx.state.outcome.failed_projects.push_back(project_path);
-    out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
+    const Str record = u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.";
+    out->WriteLine(record);
+    FindingRecord r;
+    r.type = FindingRecord::Type::kFailure;
+    r.project = project_path;
+    r.project_folder = project_path.substr(0, LastBackslash(project_path));
+    r.detail = record;
+    NotifyFindingListener(ctx.state, r);
     CloseOrThrow(*out);
     return 1;
   }
@@ -366,6 +374,7 @@ int CheckProject(Context& ctx, const Str& project_path) {
   Str result_path = ResultFilePath(ctx, project_path);
   StartProjectState(ctx, result_path);
   session.failed_members.clear();
+  session.project_path = project_path;
 
   std::unique_ptr<ResultFile> out =
       OpenResultFile(ctx, project_path, result_path);
