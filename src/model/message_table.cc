@@ -83,6 +83,11 @@ constexpr TextEntry kTexts[] = {
      u"cannot open the source file"},
     {kTextProjectNotOpened, u"プロジェクトファイルを開けません",
      u"cannot open the project file"},
+    {kTextBadCodePage,
+     u"--codepage の値 '%1' が不正です (932, 874, 936, 949, 950, 1250, 1251, "
+     u"1252, 1253, 1254, 1256, 1257)",
+     u"invalid value '%1' for --codepage (932, 874, 936, 949, 950, 1250, "
+     u"1251, 1252, 1253, 1254, 1256 or 1257)"},
 };
 
 void ReplaceFirst(Str* text, StrView mark, const Str& value) {

@@ -34,6 +34,7 @@ enum TextId : int {
   kTextAnalysisFailed,    // %1 the cause
   kTextSourceNotOpened,
   kTextProjectNotOpened,
+  kTextBadCodePage,  // %1 the value
 };
 
 // The text of id in language; empty for an id without a text.
