@@ -123,6 +123,19 @@ CASES = [
                 "1)\n" + HINT),
     dict(name="--jobs without a value", args=["ex", "--jobs"], status=2,
          stderr="zenkaro: option '--jobs' needs a value\n" + HINT),
+    dict(name="code page that sources are not written in",
+         args=["--codepage=65001", "ex"], status=2,
+         stderr="zenkaro: invalid value '65001' for --codepage (932, 874, "
+                "936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1256 or "
+                "1257)\n" + HINT),
+    dict(name="code page given as a name", args=["--codepage", "cp1252",
+                                                 "ex"], status=2,
+         stderr="zenkaro: invalid value 'cp1252' for --codepage (932, 874, "
+                "936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1256 or "
+                "1257)\n" + HINT),
+    dict(name="--codepage without a value", args=["ex", "--codepage"],
+         status=2, stderr="zenkaro: option '--codepage' needs a value\n" +
+         HINT),
     dict(name="bad --format", args=["--format=xml", "ex"], status=2,
          stderr="zenkaro: invalid value 'xml' for --format (gnu, github or "
                 "sarif)\n" + HINT),
@@ -230,6 +243,9 @@ CASES = [
                "ex/Sample/Sample.vbp"], status=2, stdout="",
          stderr="zenkaro: nodir/x.sarif: cannot be written\n"),
     dict(name="jobs accepted", args=["-j", "3", "st/Clean.vbp"], status=0,
+         created=["st/Clean.ERR"]),
+    dict(name="code page accepted", args=["--codepage", "1252",
+                                          "st/Clean.vbp"], status=0,
          created=["st/Clean.ERR"]),
     dict(name="options after --", args=["--", "st/Clean.vbp"], status=0,
          created=["st/Clean.ERR"]),

@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "diag/diagnostics.h"
 #include "model/message_table.h"
+#include "platform/platform.h"
 
 namespace zk {
 namespace {
@@ -201,6 +202,12 @@ TEST(ParseCliArguments, Cases) {
       {{"--jobs", "2", "App.vbp"}, 0, ""},
       {{"--jobs=x", "App.vbp"}, kTextBadJobs, "x"},
       {{"-j"}, kTextMissingValue, "-j"},
+      {{"--codepage=1252", "App.vbp"}, 0, ""},
+      {{"--codepage", "936", "App.vbp"}, 0, ""},
+      {{"--codepage=65001", "App.vbp"}, kTextBadCodePage, "65001"},
+      {{"--codepage=01252", "App.vbp"}, kTextBadCodePage, "01252"},
+      {{"--codepage=cp1252", "App.vbp"}, kTextBadCodePage, "cp1252"},
+      {{"--codepage"}, kTextMissingValue, "--codepage"},
       {{"--format=gnu", "--output=x", "App.vbp"}, 0, ""},
       {{"--output=", "App.vbp"}, kTextMissingValue, "--output"},
       {{"--config"}, kTextMissingValue, "--config"},
@@ -238,13 +245,34 @@ TEST(ParseCliArguments, WhatIsKept) {
   EXPECT_TRUE(o.save_settings);
   EXPECT_TRUE(o.function_list);
   EXPECT_EQ(o.jobs, 4);
+  EXPECT_EQ(o.codepage, 932);
   EXPECT_EQ(o.words, (std::vector<std::string>{"L1", "K1"}));
   EXPECT_EQ(o.fixed_log_folder, "log");
   EXPECT_EQ(o.paths, (std::vector<std::string>{"a.vbp", "b.vbg"}));
+  ASSERT_TRUE(ParseCliArguments({"--codepage=874", "a.vbp"}, probe, &o, &e));
+  EXPECT_EQ(o.codepage, 874);
+}
+
+TEST(ParseCliArguments, EverySourceCodePageIsAcceptedAndNamed) {
+  const PathProbe probe = [](const std::string&) { return PathKind::kFile; };
+  for (int codepage : kSourceCodePages) {
+    CliOptions o;
+    CliError e;
+    const std::string value = std::to_string(codepage);
+    EXPECT_TRUE(
+        ParseCliArguments({"--codepage=" + value, "a.vbp"}, probe, &o, &e))
+        << codepage;
+    EXPECT_EQ(o.codepage, codepage);
+    for (Language lang : {Language::kJapanese, Language::kEnglish}) {
+      EXPECT_NE(ToUtf8(LocalText(kTextBadCodePage, lang)).find(value),
+                std::string::npos)
+          << codepage;
+    }
+  }
 }
 
 TEST(LocalText, EveryCliTextInBothLanguages) {
-  for (int id = kTextUnknownOption; id <= kTextProjectNotOpened; ++id) {
+  for (int id = kTextUnknownOption; id <= kTextBadCodePage; ++id) {
     EXPECT_FALSE(LocalText(id, Language::kJapanese).empty()) << id;
     EXPECT_FALSE(LocalText(id, Language::kEnglish).empty()) << id;
   }

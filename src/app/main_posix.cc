@@ -88,6 +88,11 @@ void PrintUsage() {
       "  --save-settings  write the settings back at the end, as the window\n"
       "                   does (otherwise the settings file is never written)\n"
       "  --jobs=N, -j N   members analysed at once (default: the cores)\n"
+      "  --codepage=N     the code page of the projects, sources, settings\n"
+      "                   and result files: 932 (Japanese, the default), 874,\n"
+      "                   936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1256,\n"
+      "                   1257; a character it cannot hold is written as "
+      "\"?\"\n"
       "  --quiet, -q      print nothing but errors\n"
       "  --help, -h       show this help and exit\n"
       "  --version        show the version and exit\n"
@@ -342,7 +347,8 @@ int Main(const std::vector<std::string>& args) {
     return kExitTrouble;
   }
 
-  std::unique_ptr<Platform> platform = MakeSystemPlatform();
+  std::unique_ptr<Platform> platform = MakeSystemPlatform(o.codepage);
+  if (platform == nullptr) return kExitTrouble;  // every listed one converts
   AppState state;
   if (!ChooseSettingsFile(o, *platform, cwd, lang, &state.flags)) {
     return kExitTrouble;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "model/message_table.h"
+#include "platform/platform.h"
 
 namespace zk {
 
@@ -49,11 +50,22 @@ bool ParseJobs(const std::string& value, int* jobs) {
   return *jobs >= 1;
 }
 
+// One of the code pages that sources may be written in, as digits.
+bool ParseCodePage(const std::string& value, int* codepage) {
+  for (int known : kSourceCodePages) {
+    if (value == std::to_string(known)) {
+      *codepage = known;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The long options that take a value: "--name=value" or "--name value".
 bool TakesValue(const std::string& name) {
   return name == "--config" || name == "--jobs" || name == "--format" ||
-         name == "--output" || name == "-j" || name == "-o" ||
-         name == "--baseline" || name == "--write-baseline" ||
+         name == "--output" || name == "--codepage" || name == "-j" ||
+         name == "-o" || name == "--baseline" || name == "--write-baseline" ||
          name == "--update-baseline";
 }
 
@@ -78,6 +90,10 @@ bool ApplyValueOption(const std::string& name, const std::string& value,
     }
     o->baseline_mode = BaselineModeOf(name);
     o->baseline = value;
+  } else if (name == "--codepage") {
+    if (!ParseCodePage(value, &o->codepage)) {
+      return Fail(error, kTextBadCodePage, value);
+    }
   } else if (name == "--format") {
     if (!ParseDiagFormat(value, &o->format)) {
       return Fail(error, kTextBadFormat, value);

@@ -28,6 +28,9 @@ struct CliOptions {
   bool save_settings = false;
   std::string config;  // --config FILE, as given
   int jobs = 0;        // --jobs N; 0: not given (the number of cores)
+  // --codepage N: the code page of the project files, the sources, the
+  // settings file and the result files (one of kSourceCodePages).
+  int codepage = 932;
   bool format_given = false;
   DiagFormat format = DiagFormat::kGnu;
   std::string output;  // --output FILE, as given; empty: stdout
@@ -50,8 +53,9 @@ struct CliError {
 };
 
 // Reads args into *options. Returns false with *error set for an unknown
-// option, a bad value, an option word that is not valid or a path that
-// does not exist. "--help" and "--version" end the reading at once.
+// option, a bad value (a --codepage outside kSourceCodePages among them),
+// an option word that is not valid or a path that does not exist. "--help" and
+// "--version" end the reading at once.
 bool ParseCliArguments(const std::vector<std::string>& args,
                        const PathProbe& probe, CliOptions* options,
                        CliError* error);

@@ -119,6 +119,11 @@ constexpr TextEntry kTexts[] = {
     {kTextBaselineUpdated,
      u"%1: 解消された項目をベースラインから除きました: %2 件",
      u"%1: fixed entries dropped from the baseline: %2"},
+    {kTextBadCodePage,
+     u"--codepage の値 '%1' が不正です (932, 874, 936, 949, 950, 1250, 1251, "
+     u"1252, 1253, 1254, 1256, 1257)",
+     u"invalid value '%1' for --codepage (932, 874, 936, 949, 950, 1250, "
+     u"1251, 1252, 1253, 1254, 1256 or 1257)"},
 };
 
 void ReplaceFirst(Str* text, StrView mark, const Str& value) {

@@ -48,6 +48,7 @@ enum TextId : int {
   kTextBaselineSummary,     // %1 all, %2 held, %3 new, %4 fixed
   kTextBaselineWritten,     // %1 the file, %2 findings, %3 entries
   kTextBaselineUpdated,     // %1 the file, %2 entries dropped
+  kTextBadCodePage,         // %1 the value
 };
 
 // The text of id in language; empty for an id without a text.
