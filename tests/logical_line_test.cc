@@ -111,7 +111,7 @@ TEST(LogicalLineTest, ContinuationOnLastLineFails) {
         }
         ADD_FAILURE() << "no failure: " << Describe(c.physical);
       } catch (const AnalysisError& e) {
-        EXPECT_EQ(e.description(), ReadPastEndError().description());
+        EXPECT_EQ(e.text(), ReadPastEndError().text());
       }
       EXPECT_EQ(line, c.joined) << Describe(c.physical);
       EXPECT_EQ(counter, c.counter) << Describe(c.physical);

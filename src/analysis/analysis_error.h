@@ -5,30 +5,33 @@
 
 #include <stdexcept>
 
-#include "text/text.h"
+#include "model/message_table.h"
 
 namespace zk {
 
 class AnalysisError : public std::runtime_error {
  public:
-  explicit AnalysisError(Str description)
-      : std::runtime_error("analysis failed"),
-        description_(std::move(description)) {}
+  // text: the cause's id in model/message_table.h (kTextError...).
+  explicit AnalysisError(int text)
+      : std::runtime_error("analysis failed"), text_(text) {}
   // Shown in place of %1 of message 108.
-  const Str& description() const { return description_; }
+  Str description(Language language) const {
+    return LocalText(text_, language);
+  }
+  int text() const { return text_; }
 
  private:
-  Str description_;
+  int text_;
 };
 
 // The two failures the line-based reading can meet in files that the editor
 // would never save: a continuation mark on the last line, and a text position
 // that does not exist (a procedure head without "(").
 inline AnalysisError ReadPastEndError() {
-  return AnalysisError(u"ファイルの終わりを超えて入力しようとしました。");
+  return AnalysisError(kTextErrorReadPastEnd);
 }
 inline AnalysisError InvalidCallError() {
-  return AnalysisError(u"プロシージャの呼び出し、または引数が不正です。");
+  return AnalysisError(kTextErrorInvalidCall);
 }
 
 }  // namespace zk

@@ -262,7 +262,7 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
   Str line;
   for (;;) {
     if (reader.AtEnd()) {
-      if (reader.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
+      if (reader.failed()) throw AnalysisError(kTextErrorDeviceIO);
       return ScanEnd::kEndOfFile;
     }
     s.ctx.host.YieldToWindow();
@@ -291,8 +291,8 @@ void WriteFailureRecord(FileScan& s, const Str& description) {
   ++s.finding_count;
   const int line = s.ReportedLine(s.line_counter);
   s.out.WriteLine(path + u"(" + Decimal(line) + u"): " + s.current_line);
-  s.out.WriteLine(u"→関数:" + s.proc_name + u" " +
-                  u"上記のソース解析中に異常終了しました.");
+  s.out.WriteLine(
+      LocalTextWith(kTextFailureRecord, s.ctx.state.language, s.proc_name));
   FindingRecord r;
   r.type = FindingRecord::Type::kFailure;
   r.project = s.session().project_path;
@@ -365,11 +365,11 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
   } catch (const WriteError&) {
     throw;  // the result file itself is broken: the project cannot go on
   } catch (const AnalysisError& e) {
-    failure = e.description();
+    failure = e.description(ctx.state.language);
   } catch (const std::bad_alloc&) {
-    failure = u"メモリが不足しています。";
+    failure = LocalText(kTextErrorOutOfMemory, ctx.state.language);
   } catch (const std::exception&) {
-    failure = InvalidCallError().description();
+    failure = InvalidCallError().description(ctx.state.language);
   }
   reader.reset();
   NoteFailedMember(session);

@@ -12,6 +12,8 @@ namespace {
 constexpr StrView kAs = u" As ";
 constexpr StrView kOptional = u"Optional ";
 constexpr StrView kParamArray = u"ParamArray ";
+// The Word of kind 12's event form (run/finding.cc gives it the event label
+// and detail texts of the run's language).
 constexpr StrView kEventWord = u"ｲﾍﾞﾝﾄ";
 
 // Index of c in TypeSuffixChars ("$", "%", "&", "#", "!", "@"), or -1.

@@ -237,7 +237,7 @@ void ScanReferences(FileScan& s, TextReader& lines) {
   while (ReadLogicalLine(lines, JoinForm::kReference, &line, &counter)) {
     if (!scan.Line(line)) break;
   }
-  if (lines.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
+  if (lines.failed()) throw AnalysisError(kTextErrorDeviceIO);
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ void ScanReferences(FileScan& s, TextReader& lines) {
 void ScanPrivateProcedureReferences(FileScan& s) {
   std::unique_ptr<TextReader> reader =
       s.ctx.platform.OpenTextRead(s.session().current_source_file);
-  if (!reader) throw AnalysisError(u"ファイルが見つかりません。");
+  if (!reader) throw AnalysisError(kTextErrorFileNotFound);
   ScanReferences(s, *reader);
   reader.reset();
   ReportUnused(s);

@@ -93,6 +93,10 @@ void PrintUsage() {
       "                   936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1256,\n"
       "                   1257; a character it cannot hold is written as "
       "\"?\"\n"
+      "  --lang=LANG      the language of the result files' texts (labels,\n"
+      "                   details, headers, failure records) and of the\n"
+      "                   messages: ja (Japanese, the default) or en\n"
+      "                   (English; stderr too)\n"
       "  --quiet, -q      print nothing but errors\n"
       "  --help, -h       show this help and exit\n"
       "  --version        show the version and exit\n"
@@ -284,7 +288,7 @@ int FinishBaseline(const CliOptions& o, const AppState& state, Language lang,
 }
 
 int Main(const std::vector<std::string>& args) {
-  const Language lang = LanguageOfLocale();
+  Language lang = LanguageOfLocale();
   const std::string cwd = CurrentFolder();
   CliOptions o;
   CliError error;
@@ -299,6 +303,7 @@ int Main(const std::vector<std::string>& args) {
     PrintError(lang, line, hint);
     return kExitTrouble;
   }
+  if (o.language_given) lang = o.language;
   if (o.help) {
     PrintUsage();
     return kExitClean;
@@ -350,6 +355,7 @@ int Main(const std::vector<std::string>& args) {
   std::unique_ptr<Platform> platform = MakeSystemPlatform(o.codepage);
   if (platform == nullptr) return kExitTrouble;  // every listed one converts
   AppState state;
+  state.language = o.language;
   if (!ChooseSettingsFile(o, *platform, cwd, lang, &state.flags)) {
     return kExitTrouble;
   }

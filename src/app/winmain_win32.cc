@@ -22,6 +22,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
 
   std::unique_ptr<zk::Platform> platform = zk::MakeSystemPlatform();
   zk::AppState state;
+  // Japanese texts cannot be written in any other system code page: the
+  // result files and the messages are English there.
+  state.language =
+      GetACP() == 932 ? zk::Language::kJapanese : zk::Language::kEnglish;
   int status = 2;  // as the command-line program: a message ended it
   {
     zk::MainWindow window(state, *platform, instance);

@@ -64,7 +64,8 @@ bool ParseCodePage(const std::string& value, int* codepage) {
 // The long options that take a value: "--name=value" or "--name value".
 bool TakesValue(const std::string& name) {
   return name == "--config" || name == "--jobs" || name == "--format" ||
-         name == "--output" || name == "--codepage" || name == "-j" ||
+         name == "--output" || name == "--codepage" || name == "--lang" ||
+         name == "-j" ||
          name == "-o" || name == "--baseline" || name == "--write-baseline" ||
          name == "--update-baseline";
 }
@@ -94,6 +95,12 @@ bool ApplyValueOption(const std::string& name, const std::string& value,
     if (!ParseCodePage(value, &o->codepage)) {
       return Fail(error, kTextBadCodePage, value);
     }
+  } else if (name == "--lang") {
+    if (value != "ja" && value != "en") {
+      return Fail(error, kTextBadLanguage, value);
+    }
+    o->language = value == "en" ? Language::kEnglish : Language::kJapanese;
+    o->language_given = true;
   } else if (name == "--format") {
     if (!ParseDiagFormat(value, &o->format)) {
       return Fail(error, kTextBadFormat, value);

@@ -31,6 +31,11 @@ struct CliOptions {
   // --codepage N: the code page of the project files, the sources, the
   // settings file and the result files (one of kSourceCodePages).
   int codepage = 932;
+  // --lang ja|en: the language of the result files' fixed texts and of the
+  // messages (stderr too); without it Japanese texts and stderr from the
+  // locale.
+  bool language_given = false;
+  Language language = Language::kJapanese;
   bool format_given = false;
   DiagFormat format = DiagFormat::kGnu;
   std::string output;  // --output FILE, as given; empty: stdout
@@ -53,7 +58,8 @@ struct CliError {
 };
 
 // Reads args into *options. Returns false with *error set for an unknown
-// option, a bad value (a --codepage outside kSourceCodePages among them),
+// option, a bad value (a --codepage outside kSourceCodePages, a --lang
+// other than "ja" or "en" among them),
 // an option word that is not valid or a path that does not exist. "--help" and
 // "--version" end the reading at once.
 bool ParseCliArguments(const std::vector<std::string>& args,

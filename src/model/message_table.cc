@@ -124,6 +124,104 @@ constexpr TextEntry kTexts[] = {
      u"1252, 1253, 1254, 1256, 1257)",
      u"invalid value '%1' for --codepage (932, 874, 936, 949, 950, 1250, "
      u"1251, 1252, 1253, 1254, 1256 or 1257)"},
+    {kTextBadLanguage, u"--lang の値 '%1' が不正です (ja, en)",
+     u"invalid value '%1' for --lang (ja or en)"},
+
+    // The result files.
+    {kTextLabelOptionExplicit, u"Option宣言", u"OptExplicit"},
+    {kTextLabelImplicitPublic, u"暗黙Public", u"ImplPublic"},
+    {kTextLabelImplicitVariant, u"暗黙Variant", u"ImplVariant"},
+    {kTextLabelUnusedLocal, u"未使用変数", u"UnusedLocal"},
+    {kTextLabelImplicitByRef, u"暗黙ByRef", u"ImplByRef"},
+    {kTextLabelStringFunction, u"$付き関数", u"StringFunc$"},
+    {kTextLabelDefaultProperty, u"既定ﾌﾟﾛﾊﾟﾃｨ", u"DefaultProp"},
+    {kTextLabelEmptyProcedure, u"中身無関数", u"EmptyProc"},
+    {kTextLabelClipControls, u"ClipControl", u"ClipControl"},
+    {kTextLabelPublicInForm, u"Publicｽｺｰﾌﾟ", u"PublicScope"},
+    {kTextLabelUserWord, u"ﾕｰｻﾞｰ定義", u"UserWord"},
+    {kTextLabelMissingOnError, u"OnError処理", u"NoOnError"},
+    {kTextLabelUnusedProcedure, u"未使用関数", u"UnusedProc"},
+    {kTextLabelUnusedEvent, u"未使用ｲﾍﾞﾝﾄ", u"UnusedEvent"},
+    {kTextLabelModuleVariable, u"ﾓｼﾞｭｰﾙ変数", u"ModuleVar"},
+    {kTextLabelUndefined, u"UnDefined", u"UnDefined"},
+
+    {kTextDetailOptionExplicit, u"Option Explicitが宣言されていないﾌｧｲﾙです.",
+     u"Option Explicit is not declared in this file."},
+    {kTextDetailImplicitPublic,
+     u"関数ｽｺｰﾌﾟ(Private/Public等)が明記されていません(Publicです).",
+     u"The procedure's scope (Private/Public...) is not written (it is "
+     u"Public)."},
+    {kTextDetailImplicitVariant, u"引数の型が明記されていません(Variantです).",
+     u"The argument's type is not written (it is Variant)."},
+    {kTextDetailUnusedLocalPrefix, u"関数のﾛｰｶﾙ変数 ", u"Local variable "},
+    {kTextDetailUnusedLocalSuffix, u" は未使用です.", u" is never used."},
+    {kTextDetailImplicitByRef,
+     u"引数がByRef宣言です.ByVal(値渡し)が可能か検討してください.",
+     u"The argument is ByRef. Consider ByVal (passing by value)."},
+    {kTextDetailStringFunctionPrefix, u"String型関数 ",
+     u"Consider the String function "},
+    {kTextDetailStringFunctionSuffix, u"$ の利用を検討してください.", u"$."},
+    {kTextDetailDefaultPropertyPrefix, u"既定ﾌﾟﾛﾊﾟﾃｨ ",
+     u"The default property "},
+    {kTextDetailDefaultPropertySuffix, u" の省略を検討してください.",
+     u" is left out. Consider writing it."},
+    {kTextDetailEmptyProcedurePrefix, u"関数 ", u"Procedure "},
+    {kTextDetailEmptyProcedureSuffix, u" は 中身がありません.",
+     u" is empty."},
+    {kTextDetailClipControls,
+     u"ﾌﾟﾛﾊﾟﾃｨ ClipControls にFalse設定が可能か検討してください.",
+     u"Consider setting the ClipControls property to False."},
+    {kTextDetailPublicInForm,
+     u"ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください.",
+     u"Public in a form. Consider its scope."},
+    {kTextDetailMissingOnErrorPrefix, u"関数 ", u"Procedure "},
+    {kTextDetailMissingOnErrorSuffix, u" は OnError処理がありません.",
+     u" has no On Error handling."},
+    {kTextDetailUnusedProcedurePrefix, u"関数 ", u"Procedure "},
+    {kTextDetailUnusedProcedureSuffix, u" は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.",
+     u" may be unused."},
+    {kTextDetailUnusedEventPrefix, u"関数 ", u"Procedure "},
+    {kTextDetailUnusedEventSuffix,
+     u" は未使用ｲﾍﾞﾝﾄﾌﾟﾛｼｰｼﾞｬの可能性があります.",
+     u" may be an unused event procedure."},
+    {kTextDetailModuleVariablePrefix, u"ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 ",
+     u"Module-level variable "},
+    {kTextDetailModuleVariableUnused, u" は未使用変数です.",
+     u" is never used."},
+    {kTextDetailModuleVariablePrivate, u" はPublicですがPrivate使用です.",
+     u" is Public but used only in its own file."},
+    {kTextDetailUndefined, u"(OutputCheckError未定義)",
+     u"(OutputCheckError: no text for this kind)"},
+
+    {kTextListProcedure, u" 関数[ ", u" Procedure[ "},
+    {kTextListObject, u" ｵﾌﾞｼﾞｪｸﾄ[ ", u" Object[ "},
+    {kTextCsvProcedure, u",関数,", u",Procedure,"},
+    {kTextCsvObject, u",ｵﾌﾞｼﾞｪｸﾄ,", u",Object,"},
+    // "⇔" takes two bytes in CP932; "<>" keeps the parts as wide.
+    {kTextWrapMark, u"⇔", u"<>"},
+
+    {kTextNoUserWords,
+     u"ZENKARO.INIﾌｧｲﾙがない.または[USERWORD]ｾｸｼｮﾝ内に有効な行がありません.",
+     u"No ZENKARO.INI file, or no valid line in its [USERWORD] section."},
+    {kTextNoControls,
+     u"ZENKARO.INIﾌｧｲﾙがない.または[CONTROL]ｾｸｼｮﾝ内に有効な行がありません.",
+     u"No ZENKARO.INI file, or no valid line in its [CONTROL] section."},
+    {kTextFunctionListHeader,
+     u"\"ファイル名\",\"スコープ\",\"タイプ\",\"関数名\",\"ステップ\",\"機能\"",
+     u"\"File\",\"Scope\",\"Type\",\"Procedure\",\"Lines\",\"Description\""},
+    {kTextProjectNotOpenedRecord, u"○ﾌｧｲﾙ:%1 をオープンできません.",
+     u"* File: %1 cannot be opened."},
+    {kTextFailureRecord, u"→関数:%1 上記のソース解析中に異常終了しました.",
+     u"-> Procedure: %1 The analysis broke off at the source line above."},
+
+    // The run-time errors' own texts.
+    {kTextErrorDeviceIO, u"デバイス I/O エラーです。", u"Device I/O error"},
+    {kTextErrorFileNotFound, u"ファイルが見つかりません。", u"File not found"},
+    {kTextErrorReadPastEnd, u"ファイルの終わりを超えて入力しようとしました。",
+     u"Input past end of file"},
+    {kTextErrorInvalidCall, u"プロシージャの呼び出し、または引数が不正です。",
+     u"Invalid procedure call or argument"},
+    {kTextErrorOutOfMemory, u"メモリが不足しています。", u"Out of memory"},
 };
 
 void ReplaceFirst(Str* text, StrView mark, const Str& value) {
@@ -140,6 +238,12 @@ Str LocalText(int id, Language language) {
     }
   }
   return Str();
+}
+
+std::vector<int> TextIds() {
+  std::vector<int> ids;
+  for (const TextEntry& t : kTexts) ids.push_back(t.id);
+  return ids;
 }
 
 Str LocalTextWith(int id, Language language, const Str& first,

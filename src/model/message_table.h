@@ -1,9 +1,12 @@
 // The program's texts for people, keyed by id, each in Japanese and in
 // English. Ids 100 to 110 are the numbered messages the window shows (in
-// Japanese, whatever the language); ids from 200 on are the Linux program's
-// own texts on stderr. "%1" and "%2" stand for the values filled in.
+// the run's language, ProgramState::language); ids from 200 on are the Linux
+// program's own texts on stderr; ids from 300 on are the fixed texts of the
+// result files (ResultTextId). "%1" and "%2" stand for the values filled in.
 #ifndef ZENKARO_MODEL_MESSAGE_TABLE_H_
 #define ZENKARO_MODEL_MESSAGE_TABLE_H_
+
+#include <vector>
 
 #include "text/text.h"
 
@@ -49,10 +52,92 @@ enum TextId : int {
   kTextBaselineWritten,     // %1 the file, %2 findings, %3 entries
   kTextBaselineUpdated,     // %1 the file, %2 entries dropped
   kTextBadCodePage,         // %1 the value
+  kTextBadLanguage,         // %1 the value
 };
+
+// The fixed texts of the result files (list, CSV, function list, fixed log)
+// and the causes of a failed analysis. A label is at most kLabelBytes bytes
+// in every language (the label field of the list form); the English texts
+// are ASCII, so they read the same in every code page.
+enum ResultTextId : int {
+  // The labels of the finding kinds, in the order of FindingKind.
+  kTextLabelFirst = 300,
+  kTextLabelOptionExplicit = kTextLabelFirst,
+  kTextLabelImplicitPublic,
+  kTextLabelImplicitVariant,
+  kTextLabelUnusedLocal,
+  kTextLabelImplicitByRef,
+  kTextLabelStringFunction,
+  kTextLabelDefaultProperty,
+  kTextLabelEmptyProcedure,
+  kTextLabelClipControls,
+  kTextLabelPublicInForm,
+  kTextLabelUserWord,
+  kTextLabelMissingOnError,
+  kTextLabelUnusedProcedure,
+  kTextLabelUnusedEvent,  // kind 12, event form
+  kTextLabelModuleVariable,
+  kTextLabelUndefined,  // a kind without a text
+  kTextLabelLast = kTextLabelUndefined,
+
+  // The detail texts: a whole text, or the prefix and the suffix around a
+  // name (the procedure or the word of the finding).
+  kTextDetailOptionExplicit = 330,
+  kTextDetailImplicitPublic,
+  kTextDetailImplicitVariant,
+  kTextDetailUnusedLocalPrefix,
+  kTextDetailUnusedLocalSuffix,
+  kTextDetailImplicitByRef,
+  kTextDetailStringFunctionPrefix,
+  kTextDetailStringFunctionSuffix,
+  kTextDetailDefaultPropertyPrefix,
+  kTextDetailDefaultPropertySuffix,
+  kTextDetailEmptyProcedurePrefix,
+  kTextDetailEmptyProcedureSuffix,
+  kTextDetailClipControls,
+  kTextDetailPublicInForm,
+  kTextDetailMissingOnErrorPrefix,
+  kTextDetailMissingOnErrorSuffix,
+  kTextDetailUnusedProcedurePrefix,
+  kTextDetailUnusedProcedureSuffix,
+  kTextDetailUnusedEventPrefix,
+  kTextDetailUnusedEventSuffix,
+  kTextDetailModuleVariablePrefix,
+  kTextDetailModuleVariableUnused,   // suffix: used nowhere
+  kTextDetailModuleVariablePrivate,  // suffix: Public, used in its file only
+  kTextDetailUndefined,
+
+  // The words around the name of the list form and the CSV row, and the
+  // mark that ends a cut part of a long source line (2 bytes wide).
+  kTextListProcedure = 360,  // " 関数[ "
+  kTextListObject,           // " ｵﾌﾞｼﾞｪｸﾄ[ "
+  kTextCsvProcedure,         // ",関数,"
+  kTextCsvObject,            // ",ｵﾌﾞｼﾞｪｸﾄ,"
+  kTextWrapMark,
+
+  // The result file's header and records of the project reader.
+  kTextNoUserWords = 370,
+  kTextNoControls,
+  kTextFunctionListHeader,
+  kTextProjectNotOpenedRecord,  // %1 the project file
+  kTextFailureRecord,           // %1 the procedure
+
+  // The causes of a failed analysis (the %1 of message 108).
+  kTextErrorDeviceIO = 380,
+  kTextErrorFileNotFound,
+  kTextErrorReadPastEnd,
+  kTextErrorInvalidCall,
+  kTextErrorOutOfMemory,
+};
+
+// Bytes of the label field of the list form.
+constexpr int kLabelBytes = 12;
 
 // The text of id in language; empty for an id without a text.
 Str LocalText(int id, Language language);
+
+// Every id that has a text, in the table's order (for tests).
+std::vector<int> TextIds();
 
 // The text with the first "%1" and "%2" replaced (each replacement is not
 // searched again).

@@ -13,20 +13,22 @@ void BeepUnlessSilent(Context& ctx) {
 
 }  // namespace
 
-Str MessageText(int id) {
+Str MessageText(int id) { return MessageText(id, Language::kJapanese); }
+
+Str MessageText(int id, Language language) {
   // The window's numbered messages: ids 100 to 110 only.
   if (id < 100 || id > 110) return Str();
-  return LocalText(id, Language::kJapanese);
+  return LocalText(id, language);
 }
 
 void ShowMessage(Context& ctx, int id) {
   ctx.state.outcome.messages.push_back(id);
   BeepUnlessSilent(ctx);
-  ctx.host.ShowMessageBox(MessageText(id));
+  ctx.host.ShowMessageBox(MessageText(id, ctx.state.language));
 }
 
 void ShowMessageWith(Context& ctx, int id, const Str& text) {
-  Str message = MessageText(id);
+  Str message = MessageText(id, ctx.state.language);
   size_t at = message.find(u"%1");
   ctx.state.outcome.messages.push_back(id);
   BeepUnlessSilent(ctx);

@@ -6,11 +6,13 @@
 
 namespace zk {
 
-// Text of message id (100..110); empty for a number without a text.
+// Text of message id (100..110) in Japanese, or in language; empty for a
+// number without a text.
 Str MessageText(int id);
+Str MessageText(int id, Language language);
 
 // Beeps unless the silent box chkExtOption(1) is checked, then shows the
-// message and waits until it is closed. The id is added to the outcome of
+// message in the run's language (ProgramState::language) and waits until it is closed. The id is added to the outcome of
 // the run (ProgramState::outcome).
 void ShowMessage(Context& ctx, int id);
 // As ShowMessage, with the first "%1" of the text replaced by `text` (the

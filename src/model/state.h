@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/finding.h"
+#include "model/message_table.h"
 #include "model/outcome.h"
 #include "model/tables.h"
 #include "text/text.h"
@@ -98,6 +99,10 @@ struct ProgramState {
   // this order as a group's projects are, instead of the project name.
   std::vector<Str> project_paths;
   bool csv_output = false;
+  // The language of the result files' fixed texts and of the messages:
+  // Japanese unless the Linux program's --lang=en, or Zenkaro.exe on a
+  // system whose code page is not 932, asks for English.
+  Language language = Language::kJapanese;
   bool plus_marker_enabled = false;
   Str fixed_log_folder;  // empty: the current folder; else ends in "\"
   Str program_folder;    // ends in "\"

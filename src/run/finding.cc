@@ -8,94 +8,101 @@ namespace zk {
 
 namespace {
 
-constexpr int kLabelWidth = 12;  // ANSI bytes of the padded label
+constexpr int kLabelWidth = kLabelBytes;  // ANSI bytes of the padded label
 constexpr int kWrapLimit = 80;   // longest unwrapped source line, bytes
-constexpr int kWrapPrefix = 77;  // most bytes before the "⇔" of a part
-constexpr char16_t kWrapMark[] = u"⇔";
+constexpr int kWrapPrefix = 77;  // most bytes before the wrap mark of a part
 constexpr char16_t kSourceIndent[] = u"            > ";  // 12 spaces + "> "
 
-// Detail texts that frame a name: prefix + name + suffix.
+// The texts of a kind (ids of model/message_table.h): the label and the
+// detail, a whole text or prefix + name + suffix.
 struct KindText {
   int kind;
-  const char16_t* label;
-  const char16_t* prefix;
-  const char16_t* suffix;
+  int label;
+  int prefix;
+  int suffix;         // 0: the prefix is the whole detail
   bool name_is_word;  // the framed name is Word, else ProcedureName
 };
 
 constexpr KindText kKinds[] = {
-    {kOptionExplicit, u"Option宣言",
-     u"Option Explicitが宣言されていないﾌｧｲﾙです.", nullptr, false},
-    {kImplicitPublic, u"暗黙Public",
-     u"関数ｽｺｰﾌﾟ(Private/Public等)が明記されていません(Publicです).", nullptr,
+    {kOptionExplicit, kTextLabelOptionExplicit, kTextDetailOptionExplicit, 0,
      false},
-    {kImplicitVariant, u"暗黙Variant",
-     u"引数の型が明記されていません(Variantです).", nullptr, false},
-    {kUnusedLocal, u"未使用変数", u"関数のﾛｰｶﾙ変数 ", u" は未使用です.", true},
-    {kImplicitByRef, u"暗黙ByRef",
-     u"引数がByRef宣言です.ByVal(値渡し)が可能か検討してください.", nullptr,
+    {kImplicitPublic, kTextLabelImplicitPublic, kTextDetailImplicitPublic, 0,
      false},
-    {kStringFunction, u"$付き関数", u"String型関数 ",
-     u"$ の利用を検討してください.", true},
-    {kImplicitDefaultProperty, u"既定ﾌﾟﾛﾊﾟﾃｨ", u"既定ﾌﾟﾛﾊﾟﾃｨ ",
-     u" の省略を検討してください.", true},
-    {kEmptyProcedure, u"中身無関数", u"関数 ", u" は 中身がありません.", false},
-    {kClipControlsOn, u"ClipControl",
-     u"ﾌﾟﾛﾊﾟﾃｨ ClipControls にFalse設定が可能か検討してください.", nullptr,
+    {kImplicitVariant, kTextLabelImplicitVariant, kTextDetailImplicitVariant,
+     0, false},
+    {kUnusedLocal, kTextLabelUnusedLocal, kTextDetailUnusedLocalPrefix,
+     kTextDetailUnusedLocalSuffix, true},
+    {kImplicitByRef, kTextLabelImplicitByRef, kTextDetailImplicitByRef, 0,
      false},
-    {kPublicInForm, u"Publicｽｺｰﾌﾟ",
-     u"ﾌｫｰﾑ内にPublicがあります.ｽｺｰﾌﾟを検討してください.", nullptr, false},
-    {kUserWordMatch, u"ﾕｰｻﾞｰ定義", u"", u"", true},
-    {kMissingOnError, u"OnError処理", u"関数 ", u" は OnError処理がありません.",
+    {kStringFunction, kTextLabelStringFunction,
+     kTextDetailStringFunctionPrefix, kTextDetailStringFunctionSuffix, true},
+    {kImplicitDefaultProperty, kTextLabelDefaultProperty,
+     kTextDetailDefaultPropertyPrefix, kTextDetailDefaultPropertySuffix, true},
+    {kEmptyProcedure, kTextLabelEmptyProcedure,
+     kTextDetailEmptyProcedurePrefix, kTextDetailEmptyProcedureSuffix, false},
+    {kClipControlsOn, kTextLabelClipControls, kTextDetailClipControls, 0,
      false},
+    {kPublicInForm, kTextLabelPublicInForm, kTextDetailPublicInForm, 0, false},
+    // The user's own message is the whole detail.
+    {kUserWordMatch, kTextLabelUserWord, 0, 0, true},
+    {kMissingOnError, kTextLabelMissingOnError,
+     kTextDetailMissingOnErrorPrefix, kTextDetailMissingOnErrorSuffix, false},
 };
 
-FindingText UnusedProcedureText(const Finding& f) {
+// Kind 12; with a Word (the event word of procedure_head.cc) the event form.
+FindingText UnusedProcedureText(const Finding& f, Language lang) {
+  const bool event = !f.word.empty();
   FindingText t;
   t.procedure = f.procedure_name;
-  if (f.word.empty()) {
-    t.label = u"未使用関数";
-    t.detail =
-        u"関数 " + f.procedure_name + u" は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
-  } else {
-    t.label = u"未使用" + f.word;
-    t.detail = u"関数 " + f.procedure_name + u" は未使用" + f.word +
-               u"ﾌﾟﾛｼｰｼﾞｬの可能性があります.";
-  }
+  t.label = LocalText(
+      event ? kTextLabelUnusedEvent : kTextLabelUnusedProcedure, lang);
+  t.detail = LocalText(event ? kTextDetailUnusedEventPrefix
+                             : kTextDetailUnusedProcedurePrefix,
+                       lang) +
+             f.procedure_name +
+             LocalText(event ? kTextDetailUnusedEventSuffix
+                             : kTextDetailUnusedProcedureSuffix,
+                       lang);
   return t;
 }
 
 // Kind 16: the procedure name carries the variable into the detail text and
 // is not shown as a procedure.
-FindingText ModuleVariableText(const Finding& f) {
+FindingText ModuleVariableText(const Finding& f, Language lang) {
   FindingText t;
-  t.label = u"ﾓｼﾞｭｰﾙ変数";
-  t.detail = u"ﾓｼﾞｭｰﾙﾚﾍﾞﾙ変数 " + f.procedure_name +
-             (f.word == u"use" ? Str(u" は未使用変数です.")
-                               : Str(u" はPublicですがPrivate使用です."));
+  t.label = LocalText(kTextLabelModuleVariable, lang);
+  t.detail = LocalText(kTextDetailModuleVariablePrefix, lang) +
+             f.procedure_name +
+             LocalText(f.word == u"use" ? kTextDetailModuleVariableUnused
+                                        : kTextDetailModuleVariablePrivate,
+                       lang);
   return t;
 }
 
 }  // namespace
 
-FindingText DescribeFinding(const Finding& f) {
-  if (f.kind == kUnusedProcedure) return UnusedProcedureText(f);
-  if (f.kind == kModuleVariable) return ModuleVariableText(f);
+FindingText DescribeFinding(const Finding& f, Language lang) {
+  if (f.kind == kUnusedProcedure) return UnusedProcedureText(f, lang);
+  if (f.kind == kModuleVariable) return ModuleVariableText(f, lang);
   FindingText t;
   t.procedure = f.procedure_name;
   if (f.kind == kClipControlsOn) t.object = f.word;
   for (const KindText& k : kKinds) {
     if (k.kind != f.kind) continue;
-    t.label = k.label;
-    t.detail = k.prefix;
-    if (k.suffix) {
-      t.detail += k.name_is_word ? f.word : f.procedure_name;
-      t.detail += k.suffix;
+    t.label = LocalText(k.label, lang);
+    if (k.prefix == 0) {
+      t.detail = f.word;
+    } else {
+      t.detail = LocalText(k.prefix, lang);
+      if (k.suffix != 0) {
+        t.detail += k.name_is_word ? f.word : f.procedure_name;
+        t.detail += LocalText(k.suffix, lang);
+      }
     }
     return t;
   }
-  t.label = u"UnDefined";
-  t.detail = u"(OutputCheckError未定義)";
+  t.label = LocalText(kTextLabelUndefined, lang);
+  t.detail = LocalText(kTextDetailUndefined, lang);
   return t;
 }
 
@@ -161,28 +168,30 @@ bool WiderThanWrapLimit(Context& ctx, StrView text) {
 }
 
 // Appends the source line "> text" to lines, wrapped into parts of at most
-// 80 bytes, each cut part ending in "⇔".
+// 80 bytes, each cut part ending in the wrap mark ("⇔", "<>" in English).
 void AppendWrappedSource(Context& ctx, const Str& source_text,
                          std::vector<Str>* lines) {
+  const Str mark = LocalText(kTextWrapMark, ctx.state.language);
   Str current = kSourceIndent + source_text;
   while (WiderThanWrapLimit(ctx, current)) {
     size_t k = CutPosition(ctx, current);
     Str next = kSourceIndent + current.substr(k);
     current.resize(k);
-    current += kWrapMark;
+    current += mark;
     lines->push_back(std::move(current));
     current = std::move(next);
   }
   lines->push_back(std::move(current));
 }
 
-Str CsvLine(const FindingText& t, const Str& path, const Finding& f) {
+Str CsvLine(const FindingText& t, const Str& path, const Finding& f,
+            Language lang) {
   Str line = t.label + u"," + t.detail + u"," + path + u",";
   if (f.line != -1) line += Decimal(f.line);
   if (!t.procedure.empty()) {
-    line += u",関数," + t.procedure;
+    line += LocalText(kTextCsvProcedure, lang) + t.procedure;
   } else if (!t.object.empty()) {
-    line += u",ｵﾌﾞｼﾞｪｸﾄ," + t.object;
+    line += LocalText(kTextCsvObject, lang) + t.object;
   } else {
     line += u",,";
   }
@@ -196,9 +205,11 @@ std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
   Str where = Str(13, u' ') + path;
   if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
   if (!t.procedure.empty()) {
-    where += u" 関数[ " + t.procedure + u" ]";
+    where += LocalText(kTextListProcedure, ctx.state.language) + t.procedure +
+             u" ]";
   } else if (!t.object.empty()) {
-    where += u" ｵﾌﾞｼﾞｪｸﾄ[ " + t.object + u" ]";
+    where +=
+        LocalText(kTextListObject, ctx.state.language) + t.object + u" ]";
   }
   lines.push_back(std::move(where));
   if (!f.source_text.empty()) AppendWrappedSource(ctx, f.source_text, &lines);
@@ -231,10 +242,10 @@ void Notify(Context& ctx, const FindingText& text, const Finding& f) {
 }  // namespace
 
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
-  FindingText text = DescribeFinding(finding);
+  FindingText text = DescribeFinding(finding, ctx.state.language);
   Str path = ShownPath(ctx, finding.source_file);
   if (ctx.state.csv_output) {
-    out.WriteLine(CsvLine(text, path, finding));
+    out.WriteLine(CsvLine(text, path, finding, ctx.state.language));
   } else {
     for (const Str& line : ListLines(ctx, text, path, finding)) {
       out.WriteLine(line);

@@ -39,13 +39,6 @@ constexpr std::array<MemberKey, 7> kMemberKeys = {{
 constexpr char16_t kDashes[] =
     u"-------------------------------------------------------------------------"
     u"------";
-constexpr char16_t kFunctionListHeader[] =
-    u"\"ファイル名\",\"スコープ\",\"タイプ\",\"関数名\",\"ステップ\",\"機能\"";
-constexpr char16_t kNoUserWords[] =
-    u"ZENKARO.INIﾌｧｲﾙがない.または[USERWORD]ｾｸｼｮﾝ内に有効な行がありません.";
-constexpr char16_t kNoControls[] =
-    u"ZENKARO.INIﾌｧｲﾙがない.または[CONTROL]ｾｸｼｮﾝ内に有効な行がありません.";
-
 // Thrown when the project file fails part-way: the project ends like any
 // other unexpected failure, and the driver goes on with the next one.
 class ProjectReadError : public std::runtime_error {
@@ -87,15 +80,19 @@ void WriteHeader(Context& ctx, ResultFile& out, const Str& project_path) {
     out.WriteLine(u"CheckProject = " + project_path);
   }
   if (state.settings.function_list_mode) {
-    out.WriteLine(kFunctionListHeader);
+    out.WriteLine(LocalText(kTextFunctionListHeader, state.language));
     return;
   }
   if (!state.csv_output) {
     out.WriteLine(u"ZENKARO Output List");
     out.WriteLine(u"");
   }
-  if (state.tables.user_words.empty()) out.WriteLine(kNoUserWords);
-  if (state.tables.control_defaults.empty()) out.WriteLine(kNoControls);
+  if (state.tables.user_words.empty()) {
+    out.WriteLine(LocalText(kTextNoUserWords, state.language));
+  }
+  if (state.tables.control_defaults.empty()) {
+    out.WriteLine(LocalText(kTextNoControls, state.language));
+  }
 }
 
 // Opens the result file and writes its header. On failure shows message 105
@@ -335,7 +332,8 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
     ctx.state.outcome.failed_projects.push_back(project_path);
-    const Str record = u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.";
+    const Str record = LocalTextWith(kTextProjectNotOpenedRecord,
+                                     ctx.state.language, project_path);
     out->WriteLine(record);
     FindingRecord r;
     r.type = FindingRecord::Type::kFailure;
