@@ -272,7 +272,7 @@ TEST(ParseCliArguments, EverySourceCodePageIsAcceptedAndNamed) {
 }
 
 TEST(LocalText, EveryCliTextInBothLanguages) {
-  for (int id = kTextUnknownOption; id <= kTextBadCodePage; ++id) {
+  for (int id = kTextUnknownOption; id <= kTextBadLanguage; ++id) {
     EXPECT_FALSE(LocalText(id, Language::kJapanese).empty()) << id;
     EXPECT_FALSE(LocalText(id, Language::kEnglish).empty()) << id;
   }

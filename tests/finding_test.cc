@@ -125,6 +125,69 @@ TEST_F(FindingTest, LabelsAndDetailsOfEveryKind) {
   }
 }
 
+TEST_F(FindingTest, EnglishLabelsAndDetailsOfEveryKind) {
+  state.language = Language::kEnglish;
+  static const struct {
+    int kind;
+    const char* word;
+    const char* line1;
+  } cases[] = {
+      {0, "W", "OptExplicit :Option Explicit is not declared in this file."},
+      {1, "W",
+       "ImplPublic  :The procedure's scope (Private/Public...) is not written "
+       "(it is Public)."},
+      {2, "W",
+       "ImplVariant :The argument's type is not written (it is Variant)."},
+      {3, "W", "UnusedLocal :Local variable W is never used."},
+      {4, "W",
+       "ImplByRef   :The argument is ByRef. Consider ByVal (passing by "
+       "value)."},
+      {5, "Mid", "StringFunc$ :Consider using the String function Mid$."},
+      {6, "Text",
+       "DefaultProp :The default property Text is left out. Consider writing "
+       "it."},
+      {7, "W", "EmptyProc   :Procedure P is empty."},
+      {9, "W", "PublicScope :A Public member in a form. Consider its scope."},
+      {10, "禁止語です", "UserWord    :禁止語です"},
+      {11, "W", "NoOnError   :Procedure P has no On Error handling."},
+      {12, "", "UnusedProc  :Procedure P may be unused."},
+      {12, "ｲﾍﾞﾝﾄ",
+       "UnusedEvent :Procedure P may be an unused event procedure."},
+      {16, "use", "ModuleVar   :Module-level variable P is never used."},
+      {16, "Use",
+       "ModuleVar   :Module-level variable P is Public but used only in its "
+       "own file."},
+      {13, "W", "UnDefined   :(OutputCheckError: no text for this kind)"},
+  };
+  for (const auto& c : cases) {
+    Lines lines = Write(Make(c.kind, "a.bas", 1, "P", "", c.word));
+    ASSERT_EQ(lines.size(), 2u) << c.kind;
+    EXPECT_EQ(lines[0], c.line1) << c.kind << " " << c.word;
+    EXPECT_EQ(lines[1], c.kind == 16 ? "             a.bas(1)"
+                                     : "             a.bas(1) Procedure[ P ]")
+        << c.kind;
+  }
+}
+
+TEST_F(FindingTest, EnglishWordsOfTheObjectTheCsvRowAndTheWrapMark) {
+  state.language = Language::kEnglish;
+  Finding object = Make(kClipControlsOn, "f.frm", -1, "", "", "frmMain");
+  EXPECT_EQ(Write(object)[1], "             f.frm Object[ frmMain ]");
+  // 67 characters are one too many: the same cut as "⇔", two bytes too.
+  Lines lines =
+      Write(Make(1, "a.bas", 2, "P", std::string(67, 'a').c_str(), ""));
+  EXPECT_EQ(Lines(lines.begin() + 2, lines.end()),
+            (Lines{kIndent + std::string(63, 'a') + "<>",
+                   kIndent + std::string(4, 'a')}));
+  state.csv_output = true;
+  EXPECT_EQ(Write(object),
+            (Lines{"ClipControl,Consider setting the ClipControls property to "
+                   "False.,f.frm,,Object,frmMain,,,,"}));
+  EXPECT_EQ(Write(Make(kEmptyProcedure, "m.bas", 25, "DoIt", "", "")),
+            (Lines{"EmptyProc,Procedure DoIt is empty.,m.bas,25,Procedure,"
+                   "DoIt,,,,"}));
+}
+
 TEST_F(FindingTest, SourceLineUpTo80BytesIsNotWrapped) {
   Lines lines =
       Write(Make(1, "a.bas", 2, "P", std::string(66, 'a').c_str(), ""));

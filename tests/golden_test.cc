@@ -63,6 +63,11 @@ const char* const kGoldenCases[] = {
     "bad_japanese_folder",
     // Sources in another code page (codepage.txt).
     "cp1252_project",
+    // English texts (lang.txt): a Windows-1252 project, CP932 projects.
+    "cp1252_english",
+    "english_cp932",
+    "english_function_list",
+    "english_fixed_log_csv",
 };
 
 class GoldenCaseTest : public ::testing::Test {

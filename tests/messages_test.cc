@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "model/message_table.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
 
@@ -73,6 +76,71 @@ TEST(MessageText, TableTexts) {
   for (const auto& c : cases) {
     EXPECT_EQ(ToUtf8(MessageText(c.id)), c.text) << c.id;
   }
+}
+
+TEST_F(MessagesTest, EnglishRunShowsEnglishMessages) {
+  state.language = Language::kEnglish;
+  ShowMessageWith(ctx, 107, u"a.bas");
+  ShowMessage(ctx, 110);
+  EXPECT_EQ(host.messages,
+            (std::vector<Str>{u"Cannot open a source file. File name = a.bas",
+                              u"An unexpected error occurred."}));
+}
+
+// Bytes of text in CP932: ASCII and half-width katakana one, others two.
+int Cp932Bytes(const Str& text) {
+  int bytes = 0;
+  for (char16_t c : text)
+    bytes += c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
+  return bytes;
+}
+
+int Placeholders(const Str& text) {
+  int n = 0;
+  for (size_t at = text.find(u'%'); at != Str::npos;
+       at = text.find(u'%', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] >= u'1' && text[at + 1] <= u'4') {
+      ++n;
+    }
+  }
+  return n;
+}
+
+TEST(TextTable, EveryJapaneseTextHasAnEnglishOne) {
+  std::set<int> seen;
+  for (int id : TextIds()) {
+    EXPECT_TRUE(seen.insert(id).second) << "id " << id << " twice";
+    const Str ja = LocalText(id, Language::kJapanese);
+    const Str en = LocalText(id, Language::kEnglish);
+    EXPECT_FALSE(ja.empty()) << id;
+    EXPECT_FALSE(en.empty()) << id;
+    EXPECT_EQ(Placeholders(ja), Placeholders(en)) << id;
+    // ASCII reads the same in every code page a result file may be in.
+    for (char16_t c : en) EXPECT_LT(c, 0x80) << id << ": " << ToUtf8(en);
+  }
+  // Every result text of the enum is in the table.
+  for (int id = kTextLabelFirst; id <= kTextErrorOutOfMemory; ++id) {
+    const bool named =
+        (id <= kTextLabelLast) ||
+        (id >= kTextDetailOptionExplicit && id <= kTextDetailUndefined) ||
+        (id >= kTextListProcedure && id <= kTextWrapMark) ||
+        (id >= kTextNoUserWords && id <= kTextFailureRecord) ||
+        id >= kTextErrorDeviceIO;
+    EXPECT_EQ(seen.count(id) == 1, named) << id;
+  }
+}
+
+TEST(TextTable, LabelsFitTheLabelFieldInBothLanguages) {
+  for (int id = kTextLabelFirst; id <= kTextLabelLast; ++id) {
+    for (Language lang : {Language::kJapanese, Language::kEnglish}) {
+      const Str label = LocalText(id, lang);
+      EXPECT_GE(Cp932Bytes(label), 1) << id;
+      EXPECT_LE(Cp932Bytes(label), kLabelBytes) << id << ": " << ToUtf8(label);
+    }
+  }
+  // The wrap mark takes the same two bytes in both languages.
+  EXPECT_EQ(Cp932Bytes(LocalText(kTextWrapMark, Language::kJapanese)), 2);
+  EXPECT_EQ(ToUtf8(LocalText(kTextWrapMark, Language::kEnglish)), "<>");
 }
 
 TEST(LastBackslash, Positions) {

@@ -65,9 +65,8 @@ bool ParseCodePage(const std::string& value, int* codepage) {
 bool TakesValue(const std::string& name) {
   return name == "--config" || name == "--jobs" || name == "--format" ||
          name == "--output" || name == "--codepage" || name == "--lang" ||
-         name == "-j" ||
-         name == "-o" || name == "--baseline" || name == "--write-baseline" ||
-         name == "--update-baseline";
+         name == "-j" || name == "-o" || name == "--baseline" ||
+         name == "--write-baseline" || name == "--update-baseline";
 }
 
 BaselineMode BaselineModeOf(const std::string& name) {

@@ -12,8 +12,8 @@ Str MessageText(int id);
 Str MessageText(int id, Language language);
 
 // Beeps unless the silent box chkExtOption(1) is checked, then shows the
-// message in the run's language (ProgramState::language) and waits until it is closed. The id is added to the outcome of
-// the run (ProgramState::outcome).
+// message in the run's language (ProgramState::language) and waits until it is
+// closed. The id is added to the outcome of the run (ProgramState::outcome).
 void ShowMessage(Context& ctx, int id);
 // As ShowMessage, with the first "%1" of the text replaced by `text` (the
 // replacement is not searched again; without "%1" the text is unchanged).

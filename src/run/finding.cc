@@ -28,25 +28,25 @@ constexpr KindText kKinds[] = {
      false},
     {kImplicitPublic, kTextLabelImplicitPublic, kTextDetailImplicitPublic, 0,
      false},
-    {kImplicitVariant, kTextLabelImplicitVariant, kTextDetailImplicitVariant,
-     0, false},
+    {kImplicitVariant, kTextLabelImplicitVariant, kTextDetailImplicitVariant, 0,
+     false},
     {kUnusedLocal, kTextLabelUnusedLocal, kTextDetailUnusedLocalPrefix,
      kTextDetailUnusedLocalSuffix, true},
     {kImplicitByRef, kTextLabelImplicitByRef, kTextDetailImplicitByRef, 0,
      false},
-    {kStringFunction, kTextLabelStringFunction,
-     kTextDetailStringFunctionPrefix, kTextDetailStringFunctionSuffix, true},
+    {kStringFunction, kTextLabelStringFunction, kTextDetailStringFunctionPrefix,
+     kTextDetailStringFunctionSuffix, true},
     {kImplicitDefaultProperty, kTextLabelDefaultProperty,
      kTextDetailDefaultPropertyPrefix, kTextDetailDefaultPropertySuffix, true},
-    {kEmptyProcedure, kTextLabelEmptyProcedure,
-     kTextDetailEmptyProcedurePrefix, kTextDetailEmptyProcedureSuffix, false},
+    {kEmptyProcedure, kTextLabelEmptyProcedure, kTextDetailEmptyProcedurePrefix,
+     kTextDetailEmptyProcedureSuffix, false},
     {kClipControlsOn, kTextLabelClipControls, kTextDetailClipControls, 0,
      false},
     {kPublicInForm, kTextLabelPublicInForm, kTextDetailPublicInForm, 0, false},
     // The user's own message is the whole detail.
     {kUserWordMatch, kTextLabelUserWord, 0, 0, true},
-    {kMissingOnError, kTextLabelMissingOnError,
-     kTextDetailMissingOnErrorPrefix, kTextDetailMissingOnErrorSuffix, false},
+    {kMissingOnError, kTextLabelMissingOnError, kTextDetailMissingOnErrorPrefix,
+     kTextDetailMissingOnErrorSuffix, false},
 };
 
 // Kind 12; with a Word (the event word of procedure_head.cc) the event form.
@@ -54,8 +54,8 @@ FindingText UnusedProcedureText(const Finding& f, Language lang) {
   const bool event = !f.word.empty();
   FindingText t;
   t.procedure = f.procedure_name;
-  t.label = LocalText(
-      event ? kTextLabelUnusedEvent : kTextLabelUnusedProcedure, lang);
+  t.label = LocalText(event ? kTextLabelUnusedEvent : kTextLabelUnusedProcedure,
+                      lang);
   t.detail = LocalText(event ? kTextDetailUnusedEventPrefix
                              : kTextDetailUnusedProcedurePrefix,
                        lang) +
@@ -205,11 +205,10 @@ std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
   Str where = Str(13, u' ') + path;
   if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
   if (!t.procedure.empty()) {
-    where += LocalText(kTextListProcedure, ctx.state.language) + t.procedure +
-             u" ]";
-  } else if (!t.object.empty()) {
     where +=
-        LocalText(kTextListObject, ctx.state.language) + t.object + u" ]";
+        LocalText(kTextListProcedure, ctx.state.language) + t.procedure + u" ]";
+  } else if (!t.object.empty()) {
+    where += LocalText(kTextListObject, ctx.state.language) + t.object + u" ]";
   }
   lines.push_back(std::move(where));
   if (!f.source_text.empty()) AppendWrappedSource(ctx, f.source_text, &lines);

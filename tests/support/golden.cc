@@ -244,6 +244,13 @@ void RunGoldenCase(const std::string& case_name) {
 
   CaseFolderPlatform platform(*system, dir + u"\\zenkaro.exe");
   AppState state;
+  if (fs::exists(source / "lang.txt")) {
+    const std::vector<std::string> lines =
+        Utf8Lines(ReadBytes(source / "lang.txt"));
+    const std::string lang = lines.empty() ? std::string() : lines[0];
+    ASSERT_TRUE(lang == "ja" || lang == "en") << "lang.txt: " << lang;
+    state.language = lang == "en" ? Language::kEnglish : Language::kJapanese;
+  }
   FakeHost host(state, &platform);
   Context ctx{platform, host, state};
   Str folder_before = platform.CurrentFolder();
