@@ -208,6 +208,12 @@ TEST(ParseCliArguments, Cases) {
       {{"--codepage=01252", "App.vbp"}, kTextBadCodePage, "01252"},
       {{"--codepage=cp1252", "App.vbp"}, kTextBadCodePage, "cp1252"},
       {{"--codepage"}, kTextMissingValue, "--codepage"},
+      {{"--lang=en", "App.vbp"}, 0, ""},
+      {{"--lang", "ja", "App.vbp"}, 0, ""},
+      {{"--lang=EN", "App.vbp"}, kTextBadLanguage, "EN"},
+      {{"--lang=english", "App.vbp"}, kTextBadLanguage, "english"},
+      {{"--lang=", "App.vbp"}, kTextBadLanguage, ""},
+      {{"--lang"}, kTextMissingValue, "--lang"},
       {{"--format=gnu", "--output=x", "App.vbp"}, 0, ""},
       {{"--output=", "App.vbp"}, kTextMissingValue, "--output"},
       {{"--config"}, kTextMissingValue, "--config"},
@@ -249,8 +255,13 @@ TEST(ParseCliArguments, WhatIsKept) {
   EXPECT_EQ(o.words, (std::vector<std::string>{"L1", "K1"}));
   EXPECT_EQ(o.fixed_log_folder, "log");
   EXPECT_EQ(o.paths, (std::vector<std::string>{"a.vbp", "b.vbg"}));
+  EXPECT_FALSE(o.language_given);
+  EXPECT_EQ(o.language, Language::kJapanese);
   ASSERT_TRUE(ParseCliArguments({"--codepage=874", "a.vbp"}, probe, &o, &e));
   EXPECT_EQ(o.codepage, 874);
+  ASSERT_TRUE(ParseCliArguments({"--lang=en", "a.vbp"}, probe, &o, &e));
+  EXPECT_TRUE(o.language_given);
+  EXPECT_EQ(o.language, Language::kEnglish);
 }
 
 TEST(ParseCliArguments, EverySourceCodePageIsAcceptedAndNamed) {
