@@ -91,8 +91,9 @@ run_status status_missing_member 2 /~INI "$work/st/Missing.vbp"
 run_status status_unreadable_project 2 /~INI "$work/st/Absent.vbp"
 run_status status_no_project 2 /~INI
 
-# A Windows-1252 project with --codepage=1252: the same result file as the
-# golden case's (tests/fixtures/cp1252_project), with the case's switches
+# A Windows-1252 project with --codepage=1252 (Japanese texts, and English
+# with --lang=en): the same result files as the golden cases'
+# (tests/fixtures/cp1252_project, cp1252_english), with the case's switches
 # and settings like the golden harness's (empty tables); read as code page
 # 932 its members are not found.
 cp_case=$source_dir/tests/fixtures/cp1252_project
@@ -102,21 +103,28 @@ printf '%s\r\n' "; settings of a golden case" "" "[WINDOW]" "0,0" '""' \
   Recent3= Recent4= Recent5= Recent6= Recent7= "" "[USERWORD]" "" \
   "[CONTROL]" "" "[BYVAL]" > "$work/cp/empty.ini"
 cp_words=$(sed 's/ .*//' "$cp_case/args.txt")
-status=0
-(cd "$work/cp" && "$zenkaro" --codepage=1252 --config "$work/cp/empty.ini" \
-  "$cp_words" App.vbp > "$work/stdout" 2> "$work/stderr") || status=$?
-if [ "$status" -ne 1 ]; then
-  echo "FAIL codepage_1252: exit status $status, expected 1"
-  cat "$work/stderr"
-  failures=$((failures + 1))
-elif ! cmp -s "$work/cp/App.ERR" "$cp_case/expected/App.ERR"; then
-  echo "FAIL codepage_1252: App.ERR differs from $cp_case/expected/App.ERR"
-  diff <(iconv -f CP1252 -t UTF-8 "$cp_case/expected/App.ERR") \
-    <(iconv -f CP1252 -t UTF-8 "$work/cp/App.ERR") | head -40 || true
-  failures=$((failures + 1))
-else
-  echo "ok   codepage_1252"
-fi
+# The same project in English (tests/fixtures/cp1252_english).
+for lang in ja en; do
+  expected=$cp_case/expected/App.ERR
+  [ "$lang" = en ] && expected=$source_dir/tests/fixtures/cp1252_english/expected/App.ERR
+  rm -f "$work/cp/App.ERR"
+  status=0
+  (cd "$work/cp" && "$zenkaro" --codepage=1252 --lang="$lang" \
+    --config "$work/cp/empty.ini" "$cp_words" App.vbp > "$work/stdout" \
+    2> "$work/stderr") || status=$?
+  if [ "$status" -ne 1 ]; then
+    echo "FAIL codepage_1252_$lang: exit status $status, expected 1"
+    cat "$work/stderr"
+    failures=$((failures + 1))
+  elif ! cmp -s "$work/cp/App.ERR" "$expected"; then
+    echo "FAIL codepage_1252_$lang: App.ERR differs from $expected"
+    diff <(iconv -f CP1252 -t UTF-8 "$expected") \
+      <(iconv -f CP1252 -t UTF-8 "$work/cp/App.ERR") | head -40 || true
+    failures=$((failures + 1))
+  else
+    echo "ok   codepage_1252_$lang"
+  fi
+done
 rm -rf "$work/cp" && cp -r "$cp_case" "$work/cp"
 run_status codepage_932_misses_members 2 "$cp_words" "$work/cp/App.vbp"
 

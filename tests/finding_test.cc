@@ -144,8 +144,7 @@ TEST_F(FindingTest, EnglishLabelsAndDetailsOfEveryKind) {
        "value)."},
       {5, "Mid", "StringFunc$ :Consider using the String function Mid$."},
       {6, "Text",
-       "DefaultProp :The default property Text is left out. Consider writing "
-       "it."},
+       "DefaultProp :Consider leaving out the default property Text."},
       {7, "W", "EmptyProc   :Procedure P is empty."},
       {9, "W", "PublicScope :A Public member in a form. Consider its scope."},
       {10, "禁止語です", "UserWord    :禁止語です"},
