@@ -33,14 +33,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A Japanese glibc locale of our own: Wine takes its ANSI code page from it.
+# Glibc locales of our own: Wine takes its ANSI code page from the locale,
+# 932 from the Japanese one, 1252 from the US English one.
 make_locale() {
-  local dir="$win_build/locale"
-  [ -e "$dir/ja_JP.UTF-8/LC_CTYPE" ] && return 0
+  local dir="$win_build/locale" name
   mkdir -p "$dir"
-  # localedef reports warnings through its status; the files decide.
-  localedef -i ja_JP -f UTF-8 "$dir/ja_JP.UTF-8" ||
-    [ -e "$dir/ja_JP.UTF-8/LC_CTYPE" ]
+  for name in ja_JP en_US; do
+    [ -e "$dir/$name.UTF-8/LC_CTYPE" ] && continue
+    # localedef reports warnings through its status; the files decide.
+    localedef -i "$name" -f UTF-8 "$dir/$name.UTF-8" ||
+      [ -e "$dir/$name.UTF-8/LC_CTYPE" ]
+  done
 }
 
 # Starts Xvfb on the first free display; sets xvfb_pid and display.
@@ -142,6 +145,10 @@ in_wine_env wine cmd /c exit >/dev/null 2>&1
 step "Windows tests (Wine)"
 (cd "$win_build" && in_wine_env ctest --output-on-failure -j "$jobs") ||
   failed+=("Windows tests")
+
+step "Zenkaro.exe on a code page 1252 system (Wine)"
+in_wine_env bash "$root/tests/wine_english_test.sh" "$win_build/Zenkaro.exe" \
+  "$root" || failed+=("Windows language tests")
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf '\nrun-tests: FAILED: %s (%ss)\n' "${failed[*]}" "$SECONDS" >&2
