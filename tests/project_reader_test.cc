@@ -316,12 +316,21 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
   platform.fail_read_after_lines[u"C:\\p\\App.vbp"] = 1;
   EXPECT_THROW(CheckProject(ctx, u"C:\\p\\App.vbp"), std::exception);
   EXPECT_TRUE(OpenedMembers().empty());
+  EXPECT_FALSE(platform.HasFile(u"C:\\p\\App.ERR"));  // given up
+  EXPECT_EQ(state.outcome.incomplete_files,
+            std::vector<Str>{u"C:\\p\\App.ERR"});
 
-  // The disk fills up while the missing-project line is written.
+  // The disk fills up while the missing-project line is written: message
+  // 105, the project fails and its result file is not put in place.
   platform.fail_read_after_lines.clear();
   platform.AddFolder(u"C:\\q");
   platform.write_line_limit = platform.lines_written() + 4;  // the header
-  EXPECT_THROW(CheckProject(ctx, u"C:\\q\\App.vbp"), WriteError);
+  EXPECT_EQ(CheckProject(ctx, u"C:\\q\\App.vbp"), 0);
+  EXPECT_EQ(host.messages, std::vector<Str>{MessageText(105)});
+  EXPECT_FALSE(platform.HasFile(u"C:\\q\\App.ERR"));
+  EXPECT_FALSE(platform.VersionLeft());
+  EXPECT_EQ(state.outcome.incomplete_files.back(), u"C:\\q\\App.ERR");
+  EXPECT_EQ(state.outcome.failed_projects.back(), u"C:\\q\\App.vbp");
 }
 
 // The module-level variable findings name the member and line where the

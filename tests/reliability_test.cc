@@ -90,9 +90,10 @@ class Machine : public TrackingPlatform {
     AddGroup(memory);
   }
 
-  std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
-                                            WriteMode mode) override {
-    std::unique_ptr<TextWriter> w = TrackingPlatform::OpenTextWrite(path, mode);
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    std::unique_ptr<TextWriter> w =
+        TrackingPlatform::OpenTextReplace(path, mode);
     if (!w || UpperAscii(path) != UpperAscii(full_disk_file)) return w;
     return std::make_unique<FullDisk>(std::move(w), full_disk_after_lines);
   }
@@ -132,7 +133,12 @@ class Machine : public TrackingPlatform {
       if (left_-- <= 0) return lost_ = false;
       return inner_->WriteRawLine(bytes);
     }
-    bool Close() override { return inner_->Close() && lost_; }
+    // After a refused line the new file is given up, as a file whose
+    // writes failed is.
+    bool Close() override {
+      if (!lost_) inner_.reset();
+      return inner_ && inner_->Close();
+    }
 
    private:
     std::unique_ptr<TextWriter> inner_;
@@ -195,7 +201,8 @@ TEST(ReliabilityFaults, AResultFileThatCannotBeMadeSkipsTheProject) {
 }
 
 // The disk fills up after every possible number of lines of A's result
-// file: what fitted stays, the project adds nothing, B is checked as usual.
+// file: A's new file is given up (there was no old one), message 105, the
+// project adds nothing and fails, B is checked as usual.
 TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
   const Lines& all = Clean().a;
   for (int k = 0; k <= static_cast<int>(all.size()); ++k) {
@@ -204,14 +211,12 @@ TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
     m.full_disk_file = kResultA;
     m.full_disk_after_lines = k;
     m.Run();
-    EXPECT_EQ(m.Result(kResultA), Lines(all.begin(), all.begin() + k));
-    EXPECT_EQ(m.Result(kResultB), Clean().b);
-    // A header that cannot be written is message 105; a later line ends
-    // the project silently (an unexpected failure of the project).
     bool complete = k == static_cast<int>(all.size());
-    EXPECT_EQ(m.host.Utf8Messages(), k < static_cast<int>(kHeaderLines)
-                                         ? Lines{Message(105)}
-                                         : Lines{});
+    EXPECT_EQ(m.Result(kResultA), complete ? all : Lines{});
+    EXPECT_FALSE(m.memory.VersionLeft());
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    EXPECT_EQ(m.host.Utf8Messages(), complete ? Lines{} : Lines{Message(105)});
+    EXPECT_EQ(m.state.outcome.HasErrors(), !complete);
     EXPECT_EQ(ToUtf8(m.state.window.phase_text),
               complete ? Clean().phase : Clean().b_phase);
     m.ExpectCleanEnd();

@@ -226,6 +226,9 @@ void HandleLine(FileScan& s, Str& line) {
 
 enum class ScanEnd { kEndOfFile, kCancelled };
 
+// The largest source file analysed: 1 GB, far beyond any real module.
+constexpr long long kLargestMember = 1LL << 30;
+
 // A source file read one physical line ahead, so that the main loop knows
 // whether the file has another line before it yields to the window: the
 // scan yields once per logical line and not once more at the end.
@@ -245,6 +248,7 @@ class LookaheadReader : public TextReader {
     return true;
   }
   bool failed() const override { return reader_.failed(); }
+  long long size() const override { return reader_.size(); }
 
  private:
   TextReader& reader_;
@@ -335,6 +339,9 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
   InitFileScan(s);
   Str failure;
   try {
+    // A member this large cannot be held in memory: it fails at once, as
+    // when memory runs out, without being read.
+    if (reader->size() > kLargestMember) throw std::bad_alloc();
     if (ScanLines(s, *reader) == ScanEnd::kCancelled) return s.finding_count;
     reader.reset();
     FinishFile(s);

@@ -138,6 +138,11 @@ int Main(const std::vector<std::string>& args) {
   Form_Activate(ctx);
   host.ClearProgress();
   Form_Unload(ctx, state.window);
+  if (state.settings_not_writable) {
+    std::fprintf(stderr,
+                 "zenkaro: %s is read-only: the settings were not saved\n",
+                 InternalToPosixPath(state.settings_file_path).c_str());
+  }
   for (const Str& result : host.result_paths()) {
     if (platform->FileExists(result)) {
       std::printf("%s\n", InternalToPosixPath(result).c_str());

@@ -90,6 +90,8 @@ struct ProgramState {
   Str program_folder;    // ends in "\"
   Str help_file;
   Str settings_file_path;
+  // The last save found the settings file read-only and left it as it was.
+  bool settings_not_writable = false;
 };
 
 // A switch value counts as on when it is not unchecked (2, greyed, is on).

@@ -13,8 +13,9 @@ constexpr size_t kWriteBlock = size_t{64} * 1024;
 
 }  // namespace
 
-LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec)
-    : file_(std::move(file)), codec_(codec) {}
+LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
+                       long long size)
+    : file_(std::move(file)), codec_(codec), size_(size) {}
 
 bool LineReader::ReadLine(Str* text, std::string* raw) {
   for (;;) {

@@ -100,12 +100,20 @@ void WriteHeader(Context& ctx, ResultFile& out, const Str& project_path) {
 
 // Opens the result file and writes its header. On failure shows message 105
 // (which holds no "%1", so the path does not appear) and returns null.
+//
+// The lines go to a new file that replaces the old result file only when
+// the project is done (or stopped), so a failed project leaves the old file
+// as it was, a link at the result file's place is replaced and never
+// written through, and of two runs at once one run's whole file remains.
+// The fixed log, which the projects of a run fill one after the other, is
+// put in place after every project: each starts from the bytes the
+// earlier ones left (the run deleted the old log at its start).
 std::unique_ptr<ResultFile> OpenResultFile(Context& ctx,
                                            const Str& project_path,
                                            const Str& result_path) {
   WriteMode mode = FixedLogOn(ctx) ? WriteMode::kAppend : WriteMode::kReplace;
   std::unique_ptr<TextWriter> writer =
-      ctx.platform.OpenTextWrite(result_path, mode);
+      ctx.platform.OpenTextReplace(result_path, mode);
   if (writer) {
     auto out = std::make_unique<ResultFile>(std::move(writer), result_path);
     try {
@@ -339,7 +347,10 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
 
   ctx.host.SetProjectLabel(project_path.substr(LastBackslash(project_path)));
   ctx.host.YieldToWindow();
-  if (session.cancel_requested) return 0;  // both files close on return
+  if (session.cancel_requested) {
+    CloseOrThrow(*out);  // a stop keeps what was written
+    return 0;
+  }
   ctx.host.SetPhaseText(u"VBPファイル解析中");
   ctx.host.Repaint();
 
@@ -374,6 +385,14 @@ int CheckProject(Context& ctx, const Str& project_path) {
         CheckOpenProject(ctx, project_path, result_path, std::move(out));
     NoteResultFile(outcome, result_path, !session.cancel_requested);
     return count;
+  } catch (const WriteError&) {
+    // The disk is full or the file could not be put in place: the old
+    // result file stays, the project counts nothing and fails.
+    NoteResultFile(outcome, result_path, false);
+    outcome.failed_projects.push_back(project_path);
+    DropCandidates(session);
+    ShowMessageWith(ctx, 105, result_path);
+    return 0;
   } catch (...) {
     NoteResultFile(outcome, result_path, false);
     throw;

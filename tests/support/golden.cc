@@ -34,6 +34,15 @@ class CaseFolderPlatform : public Platform {
                                             WriteMode mode) override {
     return inner_.OpenTextWrite(path, mode);
   }
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    return inner_.OpenTextReplace(path, mode);
+  }
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override {
+    return inner_.OpenTextUpdate(path, old, out);
+  }
+  void ForgetFolderListings() override { inner_.ForgetFolderListings(); }
   bool FileExists(const Str& path) override { return inner_.FileExists(path); }
   bool FolderExists(const Str& path) override {
     return inner_.FolderExists(path);
