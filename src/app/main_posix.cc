@@ -7,6 +7,7 @@
 // listed procedures), 2 when a numbered message was shown or no project was
 // named. Messages and progress go to stderr, the result file's path to
 // stdout.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -124,6 +125,9 @@ int Main(const std::vector<std::string>& args) {
       return kExitClean;
     }
   }
+  // A file size limit (ulimit -f) fails the write like a full disk does,
+  // instead of killing the program with a part-written file.
+  signal(SIGXFSZ, SIG_IGN);
   AppState state;
   CliHost host(state, *platform, stderr, isatty(fileno(stderr)) == 1);
   Context ctx{*platform, host, state};
