@@ -2,8 +2,9 @@
 // a disk that fills up part-way, a member that vanishes between the passes,
 // a folder that cannot be made current, files that cannot be read, a stop
 // at any point. Whatever happens, the run shows the specified message or
-// failure record, goes on with what follows, keeps every line it had
-// written, closes every file and ends idle in the folder it started from.
+// failure record, goes on with what follows, puts in place only result
+// files written whole (or stopped), closes every file and ends idle in the
+// folder it started from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,6 +224,85 @@ TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
   }
 }
 
+// Lines lost when a result file is closed, or a new file that cannot take
+// the old one's place: message 105, the project fails, the old file stays.
+TEST(ReliabilityFaults, ACloseOrRenameThatFailsKeepsTheOldResultFile) {
+  for (bool rename_fails : {false, true}) {
+    SCOPED_TRACE(rename_fails ? "rename" : "close");
+    Machine m;
+    m.memory.AddFile(kResultA, {"an earlier run"});
+    (rename_fails ? m.memory.fail_replace : m.memory.fail_close)
+        .insert(kResultA);
+    m.Run();
+    EXPECT_EQ(m.Result(kResultA), Lines{"an earlier run"});
+    EXPECT_FALSE(m.memory.VersionLeft());
+    EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
+    EXPECT_EQ(m.state.outcome.failed_projects,
+              std::vector<Str>{u"C:\\g\\one\\A.vbp"});
+    EXPECT_EQ(m.state.outcome.incomplete_files, std::vector<Str>{kResultA});
+    EXPECT_EQ(m.state.outcome.result_files, std::vector<Str>{kResultB});
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    EXPECT_EQ(ToUtf8(m.state.window.phase_text), Clean().b_phase);
+    m.ExpectCleanEnd();
+  }
+}
+
+// The fixed log is put in place after each project: when the second
+// project's part cannot be written, the first one's stays whole.
+TEST(ReliabilityFaults, TheFixedLogKeepsTheProjectsBeforeAFailure) {
+  const Str kLog = u"C:\\logs\\ZENKARO.ERR";
+  Machine whole;
+  whole.memory.AddFolder(u"C:\\logs");
+  whole.state.fixed_log_folder = u"C:\\logs\\";
+  whole.state.window.chk_ext_option[kExtFixedLog] = 1;
+  whole.Run(u"C:\\g\\one\\A.vbp");
+  const Lines a_part = whole.Result(kLog);
+  ASSERT_FALSE(a_part.empty());
+
+  Machine m;
+  m.memory.AddFolder(u"C:\\logs");
+  m.state.fixed_log_folder = u"C:\\logs\\";
+  m.state.window.chk_ext_option[kExtFixedLog] = 1;
+  // The disk is full from the moment project B's file is read.
+  m.memory.before_open_read = [&](const Str& path) {
+    if (path == u"C:\\g\\two\\B.vbp") {
+      m.memory.write_line_limit = m.memory.lines_written();
+    }
+  };
+  m.Run();
+  EXPECT_EQ(m.Result(kLog), a_part);
+  EXPECT_FALSE(m.memory.VersionLeft());
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
+  EXPECT_EQ(m.state.outcome.incomplete_files, std::vector<Str>{kLog});
+  EXPECT_TRUE(m.state.outcome.result_files.empty());
+  m.ExpectCleanEnd();
+}
+
+// A member larger than 1 GB fails at once with message 108 (out of
+// memory), without being read; the others are checked as usual.
+TEST(ReliabilityFaults, AHugeMemberFailsAtOnceWithoutBeingRead) {
+  Machine m;
+  m.memory.reported_size[u"C:\\g\\one\\Decl.bas"] = (1LL << 30) + 1;
+  m.memory.fail_read_after_lines[u"C:\\g\\one\\Decl.bas"] = 0;
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(),
+            Lines{Message(108, "メモリが不足しています。")});
+  EXPECT_TRUE(Holds(m.Result(kResultA), "Decl.bas(0): "));
+  EXPECT_TRUE(Holds(m.Result(kResultA), "> DoEvents"));
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  m.ExpectCleanEnd();
+}
+
+// Every run starts from fresh folder listings (files may have come or gone
+// since the last one).
+TEST(ReliabilityFaults, EveryRunForgetsTheFolderListings) {
+  Machine m;
+  m.Run();
+  EXPECT_EQ(m.memory.listings_forgotten, 1);
+  m.Run();
+  EXPECT_EQ(m.memory.listings_forgotten, 2);
+}
+
 TEST(ReliabilityFaults, AMemberThatVanishesBeforeTheSecondPass) {
   Machine m;
   int opened = 0;
@@ -295,6 +375,8 @@ TEST(ReliabilityFaults, FilesThatCannotBeRead) {
       EXPECT_TRUE(Holds(m.Result(kResultA), part)) << part;
     }
     EXPECT_EQ(m.Result(kResultB), Clean().b);
+    // A project file that cannot be read to its end fails the run too.
+    EXPECT_TRUE(m.state.outcome.HasErrors());
     m.ExpectCleanEnd();
   }
 }
@@ -362,9 +444,10 @@ TEST(ReliabilityFaults, ADiskFullAtTheSaveKeepsTheOldSettings) {
   m.ExpectCleanEnd();
 }
 
-// A real disk that is full: the result file is a link to /dev/full, so
-// every write of it fails when the written lines reach the device. The run
-// goes on with the next project. (Only where /dev/full exists.)
+// A link to a full device (/dev/full) at a result file's place: the link
+// is replaced by the new result file, never written through, so the run
+// is clean. (Only where /dev/full exists; a full disk itself is shown by
+// the tests of the platform and of the Linux program.)
 TEST(ReliabilityFaults, ARealFullDevice) {
   namespace fs = std::filesystem;
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
@@ -404,6 +487,12 @@ TEST(ReliabilityFaults, ARealFullDevice) {
   std::string b_text((std::istreambuf_iterator<char>(b)),
                      std::istreambuf_iterator<char>());
   EXPECT_NE(b_text.find("M.bas"), std::string::npos) << b_text;
+  EXPECT_FALSE(fs::is_symlink(dir / "one" / "A.ERR"));
+  std::ifstream a(dir / "one" / "A.ERR", std::ios::binary);
+  std::string a_text((std::istreambuf_iterator<char>(a)),
+                     std::istreambuf_iterator<char>());
+  EXPECT_NE(a_text.find("M.bas"), std::string::npos) << a_text;
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());
   fs::remove_all(dir, ec);
 }
 
