@@ -26,7 +26,7 @@ int OptionIndex(char16_t k) {
   return -1;
 }
 
-// Step 2: the first quoted text is the project. Blanks the quoted part of
+// The first quoted text is the project. Blanks the quoted part of
 // *c (quotes included) so that the option words never see it. Returns false
 // for an opening quote without its partner.
 bool TakeQuotedProject(Context& ctx, Str* c) {
@@ -73,7 +73,7 @@ void ApplyWordOrProject(Context& ctx, const Str& w) {
   }
 }
 
-// Step 4 for one word. Returns false for an option letter whose value is
+// Applies one option word. Returns false for an option letter whose value is
 // not 0, 1 or 2.
 bool ApplyWord(Context& ctx, const Str& w) {
   const char16_t k = UpperAt(w, 0);
