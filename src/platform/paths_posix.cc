@@ -26,14 +26,6 @@ bool Exists(const std::string& posix_path) {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size(); ++i) {
-    if (b[i] == '\0' || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return b[i] == '\0';
-}
-
 std::string FoldedName(const std::string& name) {
   std::string folded = name;
   std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
