@@ -197,6 +197,14 @@ else
 fi
 rm -f "$ini~"
 
+# A FIFO as the settings file is not found (message 109), at once.
+rm -f "$ini"
+mkfifo "$ini"
+run "$work/bin/zenkaro" "$save_args" "$sample"
+[ "$status" -eq 2 ] && [ -p "$ini" ] &&
+  ok "a FIFO settings file is not found (109)" ||
+  fail "FIFO settings file: status $status"
+
 # Saves at the same time: the file is always one program's whole output.
 rm -f "$ini"
 cp "$source_dir/dist/ZENKARO.INI" "$ini"
