@@ -281,10 +281,9 @@ TEST_F(ProjectReaderTest, StopDuringTheMembersWritesNoReport) {
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR").size(), 6u);
 }
 
-TEST_F(ProjectReaderTest, StopDuringTheMembersStillHandsOnEveryMember) {
-  // The stop comes inside a.bas: every later member is still handed to the
-  // analysis, which opens it (107 for one that is missing), shows its path,
-  // yields once and ends at once.
+TEST_F(ProjectReaderTest, StopDuringTheMembersOpensNoLaterMember) {
+  // The stop comes inside a.bas: the later members are neither opened nor
+  // shown (no 107 for the missing b.bas), and nothing more is written.
   Lines module = kCleanModule;
   for (int i = 0; i < 5; ++i) module.push_back("' comment");
   platform.AddFile(u"C:\\p\\a.bas", module);
@@ -293,11 +292,33 @@ TEST_F(ProjectReaderTest, StopDuringTheMembersStillHandsOnEveryMember) {
                                        "Module=b; b.bas", "Module=c; c.bas"});
   host.cancel_at_yield = 4;  // the project's, a.bas' own, then two lines
   EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
-  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas", "c.bas"}));
-  EXPECT_EQ(host.Utf8Messages(), (Lines{"ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = b.bas"}));
-  EXPECT_EQ(host.yields, 5);  // c.bas yields once after its path is shown
-  EXPECT_EQ(state.window.phase_text, u"c.bas");
+  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas"}));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.yields, 4);
+  EXPECT_EQ(state.window.phase_text, u"a.bas");
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);
+}
+
+TEST_F(ProjectReaderTest, StopDuringTheCrossReferencePassOpensNoLaterMember) {
+  Lines module = {"Attribute VB_Name = \"m\"", "Option Explicit",
+                  "Private mUnused As Long"};
+  platform.AddFile(u"C:\\p\\a.bas", module);
+  platform.AddFile(u"C:\\p\\b.bas", module);
+  platform.AddFile(u"C:\\p\\App.vbp",
+                   {"Type=Exe", "Module=a; a.bas", "Module=b; b.bas"});
+  // The yields of the first pass alone.
+  state.window.chk_ext_option[kExtModuleVariables] = 0;
+  CheckProject(ctx, u"C:\\p\\App.vbp");
+  const int first_pass = host.yields;
+  platform.opened_for_read.clear();
+
+  state.window.chk_ext_option[kExtModuleVariables] = 1;
+  host.yields = 0;
+  host.cancel_at_yield = first_pass + 2;  // a.bas' own, then its first line
+  EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
+  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas", "a.bas"}));
+  EXPECT_EQ(host.yields, first_pass + 2);
+  EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);  // no report
 }
 
 TEST_F(ProjectReaderTest, StatusTextsWhileReading) {

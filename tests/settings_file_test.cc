@@ -164,6 +164,10 @@ TEST_F(SettingsFileTest, SectionsAndOddLines) {
        {"h", "", "[W]", "fixpath=C:\\"},
        "ixpath=C:",
        0},
+      {"a name with a control character",
+       {"h", "", "[W]", "\"C:\\a\x01\x1b.vbp\""},
+       "keep",
+       0},
       {"the title is never read",
        {"h", "", "0,a", "", "0,x", "0,a,b"},
        "keep",
@@ -179,6 +183,32 @@ TEST_F(SettingsFileTest, SectionsAndOddLines) {
     EXPECT_EQ(p.state.tables.user_words.size(), c.user_words) << c.name;
     EXPECT_TRUE(p.host.messages.empty()) << c.name;
   }
+}
+
+// Damaged contents (here bytes of a fixed pseudo-random sequence, without
+// the "," that would make them a switch line) are no name: nothing of them
+// reaches the project-name box or its list.
+TEST_F(SettingsFileTest, RandomBytesPutNoNameIntoTheBox) {
+  std::string bytes = "h\r\n\r\n[W]\r\n";
+  unsigned seed = 12345;
+  auto next_byte = [&] {
+    seed = seed * 1103515245u + 12345u;
+    char c = static_cast<char>((seed >> 16) & 0xFF);
+    return c == ',' || c == '\r' || c == '\n' ? '.' : c;
+  };
+  for (const char* start : {"\"", "Recent1=", "", "\"", "Recent2=", ""}) {
+    bytes += start;
+    for (int i = 0; i < 40; ++i) bytes += next_byte();
+    if (start[0] == '"') bytes += '"';
+    bytes += "\r\n";
+  }
+  platform.AddRawFile(kIni, bytes);
+  Program p(platform);
+  p.state.window.project_name = u"keep";
+  ASSERT_TRUE(p.Load());
+  EXPECT_EQ(p.state.window.project_name, u"keep");
+  EXPECT_TRUE(p.state.window.recent_projects.empty());
+  EXPECT_TRUE(p.host.messages.empty());
 }
 
 TEST_F(SettingsFileTest, InvalidContentsShowMessage109) {
@@ -351,44 +381,47 @@ TEST_F(SettingsFileTest, AShorterListLeavesNoStaleRecentLine) {
 }
 
 TEST_F(SettingsFileTest, SectionOneWithoutItsBlock) {
-  const Lines block = {
-      "0,0",      "\"\"",     "1,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0",
-      "FixPath=", "Recent1=", "Recent2=",
-      "Recent3=", "Recent4=", "Recent5=",
-      "Recent6=", "Recent7="};
+  // The state of the window at the save.
+  const Lines block = {"1200,1800",
+                       "\"C:\\p\\x.vbp\"",
+                       "1,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0",
+                       "FixPath=",
+                       "Recent1=C:\\p\\x.vbp",
+                       "Recent2=",
+                       "Recent3=",
+                       "Recent4=",
+                       "Recent5=",
+                       "Recent6=",
+                       "Recent7="};
   static const struct {
     const char* name;
     Lines old_lines;
-    Lines head;  // the new file: head, the block (if any), tail
-    bool block;
+    Lines head;  // the new file: head, the block, tail
     Lines tail;
   } cases[] = {
       {"the section ends at once: its empty line is kept",
        {"h", "", "[W]", "; c", "", "[U]", "0,a,b"},
        {"h", "", "[W]", "; c"},
-       true,
        {"", "[U]", "0,a,b"}},
-      // No line of the section to replace: nothing is added.
+      // The file ends before the block: a complete block (and section 1,
+      // when the file has none) at its end, every old line kept.
       {"the file ends after the section's title",
        {"h", "", "[W]"},
        {"h", "", "[W]"},
-       false,
        {}},
       {"the file ends with its first empty line",
        {"h", "; c", ""},
-       {"h", "; c", ""},
-       false,
+       {"h", "; c", "", "[WINDOW]"},
        {}},
       {"the file ends among the section's comments",
        {"h", "", "[W]", "; c"},
        {"h", "", "[W]", "; c"},
-       false,
        {}},
-      {"no empty line: nothing to replace",
-       {"h", "0,0"},
-       {"h", "0,0"},
-       false,
+      {"no empty line: a section behind the header",
+       {"h", "0,0", "\"C:\\a.vbp\""},
+       {"h", "0,0", "\"C:\\a.vbp\"", "", "[WINDOW]"},
        {}},
+      {"an empty file", {}, {"", "[WINDOW]"}, {}},
   };
   for (const auto& c : cases) {
     MemoryPlatform fresh;
@@ -396,11 +429,26 @@ TEST_F(SettingsFileTest, SectionOneWithoutItsBlock) {
     Program p(fresh);
     ASSERT_TRUE(p.Load()) << c.name;
     p.state.fixed_log_folder.clear();
+    p.state.window.top = 1200;
+    p.state.window.left = 1800;
+    p.host.SetProjectName(u"C:\\p\\x.vbp");
+    p.host.AddRecentProject(u"C:\\p\\x.vbp");
     p.Save();
     Lines expected = c.head;
-    if (c.block) expected.insert(expected.end(), block.begin(), block.end());
+    expected.insert(expected.end(), block.begin(), block.end());
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(fresh.Utf8Lines(kIni), expected) << c.name;
+
+    // The next start reads it back, and its save changes no byte.
+    const std::string saved = fresh.Bytes(kIni);
+    Program next(fresh);
+    ASSERT_TRUE(next.Load()) << c.name;
+    EXPECT_EQ(next.state.window.top, 1200) << c.name;
+    EXPECT_EQ(next.state.window.left, 1800) << c.name;
+    EXPECT_EQ(next.state.window.project_name, u"C:\\p\\x.vbp") << c.name;
+    next.state.fixed_log_folder.clear();
+    next.Save();
+    EXPECT_EQ(fresh.Bytes(kIni), saved) << c.name;
   }
 }
 

@@ -389,13 +389,84 @@ TEST_F(ProgramProcessTest, BatchStartChecksOutOfSightEndsAndKeepsThePlace) {
   uitest::WriteSettings(folder_.path(), "1234,2345", "");
   uitest::ChildProcess zenkaro(u"\"" + exe_ + u"\" /L0 \"" + sample_ + u"\"");
   ASSERT_TRUE(zenkaro.started());
-  EXPECT_EQ(zenkaro.Wait(60000), 0);
+  EXPECT_EQ(zenkaro.Wait(60000), 1);  // the sample has findings
   EXPECT_TRUE(fs::exists(folder_.path() / "Sample" / "Sample.ERR"));
   std::vector<std::string> ini = Settings();
   ASSERT_GE(ini.size(), 8u);
   EXPECT_EQ(ini[3], "1234,2345");  // the place read at start-up
   EXPECT_EQ(ini[4], "\"" + ToUtf8(sample_) + "\"");
   EXPECT_EQ(ini[7], "Recent1=" + ToUtf8(sample_));
+}
+
+// A batch start ends with the status of its run, as the Linux program:
+// 0 nothing found, 1 findings, 2 a message or an error. A window start (no
+// project, or "/!") ends with 0 whatever its run found.
+TEST_F(ProgramProcessTest, BatchStartEndsWithTheStatusOfItsRun) {
+  uitest::WriteSettings(folder_.path(), "1200,1800", "");
+  Str clean = uitest::Internal(uitest::WriteProject(
+      folder_.path() / "Clean", "Clean", {{"Option Explicit"}}));
+  fs::path broken_path = uitest::WriteProject(folder_.path() / "Broken",
+                                              "Broken", {{"Option Explicit"}});
+  {
+    std::vector<std::string> vbp = uitest::ReadAnsiLines(broken_path);
+    vbp.insert(vbp.begin() + 1, "Module=Gone; Gone.bas");
+    uitest::WriteAnsiFile(broken_path, vbp);
+  }
+  Str broken = uitest::Internal(broken_path);
+  static const struct {
+    const char* what;
+    const char16_t* options;
+    int project;  // 0 the clean one, 1 the sample, 2 the one with a
+                  // missing member (message 107), 3 none
+    int status;
+  } cases[] = {
+      {"nothing found", u"", 0, 0},
+      {"findings", u"", 1, 1},
+      {"findings, function list", u"/L1 ", 1, 1},
+      {"a message", u"", 2, 2},
+      {"a message, silent", u"/~SILENT ", 2, 2},
+  };
+  const Str projects[] = {clean, sample_, broken};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uitest::RemoveResultFiles(folder_.path());
+    uitest::ChildProcess zenkaro(u"\"" + exe_ + u"\" " + Str(c.options) +
+                                 u"\"" + projects[c.project] + u"\"");
+    ASSERT_TRUE(zenkaro.started());
+    int status = -1;
+    for (int i = 0; i < 600 && status == -1; ++i) {
+      if (HWND box = uitest::FindProcessDialog(zenkaro.id())) {
+        EXPECT_TRUE(StartsWith(uitest::MessageBoxText(box),
+                               u"ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = Gone.bas"));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+      }
+      status = zenkaro.Wait(100);
+    }
+    EXPECT_EQ(status, c.status);
+  }
+
+  // The window start keeps 0: "/!" with a project that has findings, and
+  // no project at all, each closed by the close box.
+  for (const Str& line :
+       {u"\"" + exe_ + u"\" /! \"" + sample_ + u"\"", u"\"" + exe_ + u"\""}) {
+    SCOPED_TRACE(ToUtf8(line));
+    uitest::ChildProcess zenkaro(line);
+    ASSERT_TRUE(zenkaro.started());
+    HWND window = nullptr;
+    for (int i = 0; i < 400; ++i) {
+      window = uitest::FindProcessWindow(zenkaro.id(), L"ZenkaroMainWindow");
+      if (window != nullptr &&
+          ControlText(GetDlgItem(window, IDC_CMD_START)) == u"開 始" &&
+          IsWindowEnabled(GetDlgItem(window, IDC_CMD_START))) {
+        break;
+      }
+      Sleep(50);
+    }
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(zenkaro.Wait(20000), 0);
+  }
 }
 
 // A start-up failure shows its message from the process and ends it.

@@ -161,6 +161,37 @@ TEST(WindowModel, NameChangeTakesResultsOffUnlessStartIsPressed) {
   EXPECT_FALSE(state.window.marks_visible[3]);
 }
 
+TEST(WindowModel, AChosenNameIsAChangeAlsoWhenItIsTheSame) {
+  AppState state;
+  FakeHost host(state);
+  host.SetProjectName(u"C:\\a.vbp");
+  auto after_run = [&] {
+    state.window.show_button_visible = true;
+    state.window.phase_text = u"エラー数 = 3";
+    host.ShowErrorMark(2, false);
+  };
+  // Set by code to the same text: no change, the results stay.
+  after_run();
+  host.SetProjectName(u"C:\\a.vbp");
+  EXPECT_TRUE(state.window.show_button_visible);
+  EXPECT_TRUE(state.window.marks_visible[3]);
+  // Chosen by the user (the list, the file dialog, a drop): a change.
+  for (const Str& name : {Str(u"C:\\a.vbp"), Str(u"C:\\b.vbp")}) {
+    after_run();
+    host.ChooseProjectName(name);
+    EXPECT_EQ(state.window.project_name, name);
+    EXPECT_FALSE(state.window.show_button_visible) << ToUtf8(name);
+    EXPECT_EQ(state.window.phase_text, u"") << ToUtf8(name);
+    EXPECT_FALSE(state.window.marks_visible[3]) << ToUtf8(name);
+  }
+  // While Start is being handled nothing is taken off.
+  after_run();
+  state.window.start_pressed = true;
+  host.ChooseProjectName(u"C:\\b.vbp");
+  EXPECT_TRUE(state.window.show_button_visible);
+  EXPECT_TRUE(state.window.marks_visible[3]);
+}
+
 TEST(WindowModel, FixedLogBoxChecksFolderAndClearsTooltip) {
   MemoryPlatform platform;
   platform.AddFolder(u"C:\\temp");

@@ -24,8 +24,8 @@
 namespace zk {
 namespace {
 
+// The exit status of a run itself (0, 1 or 2) is RunOutcome::ExitStatus.
 constexpr int kExitClean = 0;
-constexpr int kExitFound = 1;
 constexpr int kExitTrouble = 2;
 
 std::string SettingsFileLocation(Platform& platform) {
@@ -104,13 +104,9 @@ std::string CurrentFolder() {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
 }
 
-// 2 for any trouble (a message, a project that could not be read or
-// written, no run at all), else 1 when something was found or listed.
+// The run's own status; 2 also for a message shown outside the run.
 int ExitStatusOfRun(const CliHost& host, const RunOutcome& outcome) {
-  if (host.message_shown() || outcome.HasErrors() || !outcome.ran) {
-    return kExitTrouble;
-  }
-  return outcome.total == 0 ? kExitClean : kExitFound;
+  return host.message_shown() ? kExitTrouble : outcome.ExitStatus();
 }
 
 int Main(const std::vector<std::string>& args) {

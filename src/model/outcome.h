@@ -30,6 +30,14 @@ struct RunOutcome {
     return !messages.empty() || !failed_projects.empty() ||
            !incomplete_files.empty();
   }
+
+  // The exit status of a batch start: 2 for any trouble (a message, a
+  // project that could not be read or written, no run at all), else 1 when
+  // something was found or listed, 0 when nothing was.
+  int ExitStatus() const {
+    if (HasErrors() || !ran) return 2;
+    return total == 0 ? 0 : 1;
+  }
 };
 
 }  // namespace zk

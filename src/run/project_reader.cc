@@ -206,13 +206,14 @@ class SecondPassScope {
   std::array<bool, 13> saved_;
 };
 
-// Every member goes to the analysis, also after a stop: the analysis then
-// opens it (message 107 when it cannot), shows its path, yields once and
-// ends at once.
+// The members go to the analysis in order until a stop: the members left
+// after it are neither opened nor shown, so that a stop ends a project of
+// thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
                  FindingSink& out) {
   int count = 0;
   for (const ProjectMember& m : members) {
+    if (ctx.state.session.cancel_requested) break;
     ctx.state.session.current_source_file = m.path;
     count += CheckSourceFile(ctx, m.kind, out);
   }
@@ -225,6 +226,7 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    FindingSink& out) {
   SecondPassScope scope(ctx.state);
   for (const ProjectMember& m : members) {
+    if (ctx.state.session.cancel_requested) break;  // no report then
     ctx.state.session.current_source_file = m.path;
     CheckSourceFile(ctx, m.kind, out);
   }

@@ -16,6 +16,8 @@ constexpr int kSwitchCount = 20;  // chkOption(0..15), chkExtOption(0..3)
 constexpr int kMinRecentLines = 7;
 constexpr char16_t kFixPathPrefix[] = u"FixPath=";
 constexpr char16_t kRecentPrefix[] = u"Recent";
+// The title of a window-state section the writer adds itself.
+constexpr char16_t kWindowStateTitle[] = u"[WINDOW]";
 
 enum Section {
   kHeader = 0,
@@ -34,6 +36,16 @@ bool IsRecentLine(const Str& line) {
 
 Str ValueAfterEquals(const Str& line) {
   return line.substr(line.find(u'=') + 1);
+}
+
+// A name the box may show: no control character and no byte that is no
+// character of the code page (U+FFFD), which no path holds and a damaged or
+// foreign file is full of.
+bool IsNameText(const Str& text) {
+  for (char16_t c : text) {
+    if (c < u' ' || c == 0x7F || c == 0xFFFD) return false;
+  }
+  return true;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -74,18 +86,19 @@ bool ApplyWindowStateLine(Context& ctx, WindowSettings& window,
   }
   if (IsRecentLine(line)) {
     Str value = ValueAfterEquals(line);  // not trimmed
-    if (!value.empty()) window.recent_projects.push_back(value);
+    if (!value.empty() && IsNameText(value)) {
+      window.recent_projects.push_back(value);
+    }
     return true;
   }
   const std::vector<Str> fields = StartsWith(line, u"\"")
                                       ? std::vector<Str>{line}
                                       : SplitFields(line, u",");
   if (fields.size() == 1) {
-    // The project name between the writer's quotes; "" and shorter lines
-    // leave the box as it is.
-    if (line.size() >= 3) {
-      ctx.host.SetProjectName(line.substr(1, line.size() - 2));
-    }
+    // The project name between the writer's quotes; "" and shorter lines,
+    // and lines that hold no name, leave the box as it is.
+    Str name = line.size() >= 3 ? line.substr(1, line.size() - 2) : Str();
+    if (!name.empty() && IsNameText(name)) ctx.host.SetProjectName(name);
     return true;
   }
   if (fields.size() == 2) return ApplyPositionLine(window, fields);
@@ -250,7 +263,11 @@ bool SettingsWriter::Run() {
   while (old_.Next(&text, &raw)) {
     if (state == kBeforeState && text.empty()) {
       Copy(raw);
-      if (old_.Next(&text, &raw)) Copy(raw);  // the title of section 1
+      if (old_.Next(&text, &raw)) {
+        Copy(raw);  // the title of section 1
+      } else {
+        Write(kWindowStateTitle);
+      }
       state = kInStateSection;
     } else if (state == kInStateSection && !StartsWith(text, u";")) {
       WriteBlock();
@@ -264,8 +281,15 @@ bool SettingsWriter::Run() {
       Copy(raw);
     }
   }
-  // A file that ends before the block's first line gets no block: the
-  // window state is kept only where the old file has a place for it.
+  // A file that ends before the block's first line gets its block at the
+  // end: after section 1's title and comments, or, in a file without an
+  // empty line (an empty file too), as a section of its own behind the
+  // header, which no reader interprets. Every old line stays as it was.
+  if (state == kBeforeState) {
+    Write(Str());
+    Write(kWindowStateTitle);
+  }
+  if (state != kDone) WriteBlock();
   return ok_ && !old_.failed();
 }
 

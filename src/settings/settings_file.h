@@ -22,13 +22,18 @@ namespace zk {
 // tables and reads the file, applying each recognised line at once in file
 // order through the window operations (a changed switch runs its click
 // handling; every "FixPath=" line runs UseFixedFolder); the position, the
-// recent list and the folder's tooltip go to `window`. When the file
+// recent list and the folder's tooltip go to `window`. A project name or
+// recent entry holding a control character or a byte that is no character
+// (a damaged file) is passed over. When the file
 // cannot be read or holds invalid contents it shows message 109 and returns
 // false: the program must end at once without saving.
 bool LoadSettings(Context& ctx, WindowSettings& window);
 
 // Rewrites the settings file at unload (unless "~INI"): the window-state
 // block of section 1 is replaced, every other line is copied byte for byte.
+// A file that ends before its block (no empty line, an empty file, only the
+// title of section 1) gets a complete block, and a section 1 when it has
+// none, at its end.
 // The new file is written beside the old one as SettingsFilePath + "~" and
 // renamed over it in one step, so a failure at any point leaves the old file
 // or the complete new one, never neither. Never reports; a missing old file

@@ -283,6 +283,9 @@ void MainWindow::Show() {
 
 void MainWindow::Form_Activate() {
   bool close = zk::Form_Activate(ctx_);
+  // A batch start (a project named, no "/!") ends with the status of its
+  // run, so that a batch file can test it; the window start keeps 0.
+  if (close) exit_status_ = state().outcome.ExitStatus();
   if (close || close_pending_) Close();
 }
 
@@ -312,13 +315,54 @@ void MainWindow::OnDestroyed() {
   CloseHelp();
   hwnd_ = nullptr;
   state().window.visible = false;
-  if (quit_on_destroy_) PostQuitMessage(0);
+  if (quit_on_destroy_) PostQuitMessage(exit_status_);
+}
+
+namespace {
+
+// A bare character (no Alt) for a control that takes no characters: the
+// dialog manager would take it for an access key and press a button or
+// toggle a switch. It goes to the project-name box instead, with the box's
+// text selected, so that typing replaces the name as after a click into
+// the box and Ctrl+A. Space (the key of a button), Tab, Enter, Esc and other
+// control characters keep their meaning. While a run is active the box is
+// disabled and the character does nothing. Returns true when msg is used up.
+bool RedirectTypedCharacter(HWND window, MSG* msg) {
+  if (msg->message != WM_CHAR || msg->wParam <= L' ' || msg->wParam == 0x7F) {
+    return false;
+  }
+  if (msg->hwnd != window && !IsChild(window, msg->hwnd)) return false;
+  wchar_t name[32];
+  if (GetClassNameW(window, name, 32) == 0 || wcscmp(name, kClassName) != 0) {
+    return false;
+  }
+  LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
+                              reinterpret_cast<LPARAM>(msg));
+  if (code & DLGC_WANTCHARS) return false;
+  HWND combo = GetDlgItem(window, IDC_CBO_VBP_FILE_NAME);
+  if (combo == nullptr) return false;
+  if (!IsWindowEnabled(combo)) return true;
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(combo, &info) || info.hwndItem == nullptr) return true;
+  SetFocus(combo);
+  SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  msg->hwnd = info.hwndItem;
+  return false;
+}
+
+}  // namespace
+
+bool MainWindow::HandleDialogKeys(HWND window, MSG* msg) {
+  if (window == nullptr || !IsWindow(window)) return false;
+  if (RedirectTypedCharacter(window, msg)) return true;
+  return IsDialogMessageW(window, msg) != FALSE;
 }
 
 int MainWindow::RunMessageLoop() {
   MSG msg = {};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) continue;
+    if (HandleDialogKeys(hwnd_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -337,7 +381,7 @@ void MainWindow::YieldToWindow() {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
       return;
     }
-    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) continue;
+    if (HandleDialogKeys(hwnd_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -387,7 +431,7 @@ void MainWindow::cmdShow_Click() {
 void MainWindow::cmdFindFile_Click() {
   Str chosen;
   if (ChooseProjectFile(hwnd_, instance_, ProjectName(), &chosen)) {
-    SetProjectName(chosen);
+    ChooseProjectName(chosen);
   }
 }
 
@@ -396,7 +440,7 @@ void MainWindow::cboVbpFileName_OLEDragDrop(HDROP drop) {
   Str path;
   switch (FirstDroppedFile(drop, &path)) {
     case DropKind::kProjectFile:
-      SetProjectName(path);
+      ChooseProjectName(path);
       break;
     case DropKind::kOtherFile:
       if (!IsOn(ExtOption(kExtSilent))) Beep();
@@ -406,8 +450,7 @@ void MainWindow::cboVbpFileName_OLEDragDrop(HDROP drop) {
   }
 }
 
-// An entry picked from the list: the same handling as a change, also when
-// the entry equals the text already shown.
+// An entry picked from the list.
 void MainWindow::cboVbpFileName_Click() {
   HWND combo = Control(IDC_CBO_VBP_FILE_NAME);
   LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
@@ -417,12 +460,7 @@ void MainWindow::cboVbpFileName_Click() {
   std::wstring text(n + 1, L'\0');
   SendMessageW(combo, CB_GETLBTEXT, index,
                reinterpret_cast<LPARAM>(text.data()));
-  Str picked = FromWide(text.c_str());
-  if (picked == ProjectName()) {
-    cboVbpFileName_Change();
-  } else {
-    SetProjectName(picked);
-  }
+  ChooseProjectName(FromWide(text.c_str()));
 }
 
 void MainWindow::OnComboEdited() {

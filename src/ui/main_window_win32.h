@@ -40,7 +40,14 @@ class MainWindow : public WindowModel {
   // Destroys the window without saving anything.
   void Destroy();
 
-  // Runs the window's messages until it is destroyed; returns the exit code.
+  // The window's keyboard handling of a message taken from the queue: a
+  // bare character typed while a button or check box has the focus goes
+  // into the project-name box (access keys act with Alt only), then the
+  // dialog keys (Tab, Enter, Esc, Alt+letter). Returns true when msg has
+  // been handled; otherwise the caller translates and dispatches it.
+  static bool HandleDialogKeys(HWND window, MSG* msg);
+  // Runs the window's messages until it is destroyed; returns the exit code:
+  // 0, or after a batch start the status of its run (RunOutcome).
   int RunMessageLoop();
   // PostQuitMessage when the window is destroyed (the program's own loop);
   // tests turn it off and wait for closed().
@@ -130,6 +137,7 @@ class MainWindow : public WindowModel {
   bool activate_posted_ = false;
   bool close_pending_ = false;
   bool quit_on_destroy_ = true;
+  int exit_status_ = 0;
   ULONGLONG last_yield_ = 0;
 };
 

@@ -83,6 +83,14 @@ void WindowModel::SetProjectName(const Str& text) {
   cboVbpFileName_Change();
 }
 
+void WindowModel::ChooseProjectName(const Str& text) {
+  if (state_.window.project_name == text) {
+    cboVbpFileName_Change();
+  } else {
+    SetProjectName(text);
+  }
+}
+
 void WindowModel::SetResultPath(const Str& path) {
   state_.window.result_path = path;
 }

@@ -35,6 +35,10 @@ class WindowModel : public RunHost {
   void AddRecentProject(const Str& name) override;
   void chkOption_Click(int index) override;
 
+  // A name the user chose (picked from the list, accepted in the file
+  // dialog, dropped): it becomes the box's text, and it counts as a change
+  // also when it equals the text already shown.
+  void ChooseProjectName(const Str& text);
   // The box's change handling (typed, set by code, or picked from the list):
   // takes the last results off the window unless Start is being handled.
   void cboVbpFileName_Change();

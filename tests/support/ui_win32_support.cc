@@ -252,10 +252,8 @@ bool PumpUntil(HWND dialog_window, const std::function<bool()>& done,
     if (std::chrono::steady_clock::now() > end) return done();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (dialog_window != nullptr && IsWindow(dialog_window) &&
-          IsDialogMessageW(dialog_window, &msg)) {
-        continue;
-      }
+      // As the program's own loop does.
+      if (MainWindow::HandleDialogKeys(dialog_window, &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
