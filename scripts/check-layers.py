@@ -22,9 +22,12 @@ BELOW = {
     "run": ["analysis", "model", "platform", "text"],
     "settings": ["model", "platform", "text"],
     "ui": ["run", "settings", "analysis", "model", "platform", "text"],
-    "cli": ["ui", "run", "settings", "analysis", "model", "platform", "text"],
-    "app": ["cli", "ui", "run", "settings", "analysis", "model", "platform",
-            "text"],
+    "diag": ["run", "analysis", "model", "platform", "text"],
+    "baseline": ["text"],  # plain computation: no platform, no run
+    "cli": ["ui", "diag", "baseline", "run", "settings", "analysis", "model",
+            "platform", "text"],
+    "app": ["cli", "ui", "diag", "baseline", "run", "settings", "analysis",
+            "model", "platform", "text"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)

@@ -51,8 +51,11 @@ def run(program, tree, project, switches, log, extra):
         os.remove(os.path.join(tree, path))
     for path in os.listdir(log):
         os.remove(os.path.join(log, path))
-    args = [program] + extra + [switches + "/~INI/~SILENT"]
-    if "/K1" in switches:
+    # "K1" ends its word list, so that the folder after it is its own.
+    fixed_log = "/K1" in switches
+    words = switches.replace("/K1", "") + "/~INI/~SILENT"
+    args = [program] + extra + [words + ("/K1" if fixed_log else "")]
+    if fixed_log:
         args.append(log)
     args.append(project)
     p = subprocess.run(args, cwd=tree, capture_output=True, timeout=3600)

@@ -102,6 +102,17 @@ step "Linux tests"
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs") ||
   failed+=("Linux tests")
 
+step "SARIF validator on the sample and a generated project"
+if validator=$(bash "$root/scripts/sarif-validator.sh"); then
+  bash "$root/tests/sarif_test.sh" "$linux_build/zenkaro" "$root" \
+    "$validator" || failed+=("SARIF validation")
+  # Once more with the SARIF log of a baseline run validated too.
+  bash "$root/tests/cli_baseline_test.sh" "$linux_build/zenkaro" "$root" \
+    "$validator" || failed+=("SARIF validation with a baseline")
+else
+  failed+=("SARIF validator install")
+fi
+
 step "Formatting, layers, clang-tidy"
 bash "$root/scripts/run-static-checks.sh" || failed+=("static checks")
 

@@ -6,7 +6,13 @@
 set -euo pipefail
 
 linux_packages=(build-essential cmake make googletest python3 clang-format
-                clang-tidy)
+                clang-tidy nlohmann-json3-dev)
+# The SARIF validator the tests run is an npm package (scripts/
+# sarif-validator.sh installs it into build/npm); Node.js and npm come from
+# Debian unless some other installation is there already.
+if ! command -v npm >/dev/null 2>&1; then
+  linux_packages+=(nodejs npm)
+fi
 windows_packages=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth locales
                   fonts-ipafont-gothic fp-utils)
 

@@ -14,6 +14,8 @@ update=${3:-}
 expected_root=$source_dir/tests/batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A settings file of the test's own, never the one beside the program.
+cp "$source_dir/dist/ZENKARO.INI" "$work/own.ini"
 failures=0
 
 # The copy folder as the program writes it: "\" for "/", in CP932 bytes.
@@ -26,7 +28,7 @@ run_case() {
   rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
   mkdir -p "$work/ex/log"
   local status=0
-  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  (cd "$work" && "$zenkaro" --config "$work/own.ini" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   local expected=$expected_root/$name/$(basename "$result")
   local actual=$work/actual
   # Put the placeholder where the copy folder's path stands.
@@ -69,7 +71,7 @@ run_status() {
   local name=$1 want_status=$2
   shift 2
   local status=0
-  (cd "$work" && "$zenkaro" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  (cd "$work" && "$zenkaro" --config "$work/own.ini" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   if [ "$status" -ne "$want_status" ]; then
     echo "FAIL $name: exit status $status, expected $want_status"
     cat "$work/stderr"
@@ -88,6 +90,35 @@ run_status status_found 1 /~INI/O1 "$work/ex/Sample/Sample.vbp"
 run_status status_missing_member 2 /~INI "$work/st/Missing.vbp"
 run_status status_unreadable_project 2 /~INI "$work/st/Absent.vbp"
 run_status status_no_project 2 /~INI
+
+# A Windows-1252 project with --codepage=1252: the same result file as the
+# golden case's (tests/fixtures/cp1252_project), with the case's switches
+# and settings like the golden harness's (empty tables); read as code page
+# 932 its members are not found.
+cp_case=$source_dir/tests/fixtures/cp1252_project
+rm -rf "$work/cp" && cp -r "$cp_case" "$work/cp"
+printf '%s\r\n' "; settings of a golden case" "" "[WINDOW]" "0,0" '""' \
+  "1,1,1,1,1,1,0,1,1,1,0,1,1,0,0,0,1,0,0,0" "FixPath=" Recent1= Recent2= \
+  Recent3= Recent4= Recent5= Recent6= Recent7= "" "[USERWORD]" "" \
+  "[CONTROL]" "" "[BYVAL]" > "$work/cp/empty.ini"
+cp_words=$(sed 's/ .*//' "$cp_case/args.txt")
+status=0
+(cd "$work/cp" && "$zenkaro" --codepage=1252 --config "$work/cp/empty.ini" \
+  "$cp_words" App.vbp > "$work/stdout" 2> "$work/stderr") || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "FAIL codepage_1252: exit status $status, expected 1"
+  cat "$work/stderr"
+  failures=$((failures + 1))
+elif ! cmp -s "$work/cp/App.ERR" "$cp_case/expected/App.ERR"; then
+  echo "FAIL codepage_1252: App.ERR differs from $cp_case/expected/App.ERR"
+  diff <(iconv -f CP1252 -t UTF-8 "$cp_case/expected/App.ERR") \
+    <(iconv -f CP1252 -t UTF-8 "$work/cp/App.ERR") | head -40 || true
+  failures=$((failures + 1))
+else
+  echo "ok   codepage_1252"
+fi
+rm -rf "$work/cp" && cp -r "$cp_case" "$work/cp"
+run_status codepage_932_misses_members 2 "$cp_words" "$work/cp/App.vbp"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures batch case(s) failed"

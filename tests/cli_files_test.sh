@@ -157,7 +157,7 @@ no_leftovers "$work/ex" "concurrent runs"
 mkdir -p "$work/bin" "$work/shared"
 cp "$zenkaro" "$work/bin/zenkaro"
 ini=$work/bin/ZENKARO.INI
-save_args=/D1/W1
+save_args="--save-settings /D1/W1"
 
 fresh
 rm -f "$ini"
@@ -165,7 +165,7 @@ cp "$source_dir/dist/ZENKARO.INI" "$work/shared/ZENKARO.INI"
 chmod 640 "$work/shared/ZENKARO.INI"
 ln -s ../shared/ZENKARO.INI "$ini"
 before=$(cat "$work/shared/ZENKARO.INI")
-run "$work/bin/zenkaro" "$save_args" "$sample"
+run "$work/bin/zenkaro" $save_args "$sample"
 if [ ! -L "$ini" ]; then
   fail "settings link: replaced by a file"
 elif [ "$(cat "$work/shared/ZENKARO.INI")" = "$before" ]; then
@@ -183,12 +183,12 @@ cp "$source_dir/dist/ZENKARO.INI" "$ini"
 chmod 444 "$ini"
 printf 'victim\n' >"$work/outside/victim"
 ln -s ../outside/victim "$ini~"
-run "$work/bin/zenkaro" "$save_args" "$sample"
+run "$work/bin/zenkaro" $save_args "$sample"
 if ! cmp -s "$ini" "$source_dir/dist/ZENKARO.INI"; then
   fail "read-only settings: the file was changed"
 elif [ "$(stat -c %a "$ini")" != 444 ]; then
   fail "read-only settings: mode $(stat -c %a "$ini")"
-elif ! grep -q "read-only" "$work/stderr"; then
+elif ! grep -qF "$ini" "$work/stderr"; then
   fail "read-only settings: nothing said on stderr"
 elif [ "$(cat "$work/outside/victim")" != victim ]; then
   fail "read-only settings: a planted link's target was written"
@@ -197,24 +197,29 @@ else
 fi
 rm -f "$ini~"
 
-# A FIFO as the settings file is not found (message 109), at once.
+# A FIFO as the settings file is no settings file, at once: beside the
+# program the run goes on without one, named by --config it is not found.
 rm -f "$ini"
 mkfifo "$ini"
-run "$work/bin/zenkaro" "$save_args" "$sample"
-[ "$status" -eq 2 ] && [ -p "$ini" ] &&
-  ok "a FIFO settings file is not found (109)" ||
+run "$work/bin/zenkaro" $save_args "$sample"
+[ "$status" -eq 1 ] && [ -p "$ini" ] &&
+  ok "a FIFO beside the program is no settings file" ||
   fail "FIFO settings file: status $status"
+run "$work/bin/zenkaro" --config="$ini" $save_args "$sample"
+[ "$status" -eq 2 ] && [ -p "$ini" ] &&
+  ok "a FIFO named by --config is not found" ||
+  fail "FIFO --config file: status $status"
 
 # Saves at the same time: the file is always one program's whole output.
 rm -f "$ini"
 cp "$source_dir/dist/ZENKARO.INI" "$ini"
 printf 'victim\n' >"$work/outside/victim"
 ln -s ../outside/victim "$ini~"
-run "$work/bin/zenkaro" "$save_args" "$sample"
+run "$work/bin/zenkaro" $save_args "$sample"
 cp "$ini" "$work/one-save.INI"
 pids=()
 for i in $(seq 8); do
-  "$work/bin/zenkaro" "$save_args" "$sample" >/dev/null 2>&1 &
+  "$work/bin/zenkaro" $save_args "$sample" >/dev/null 2>&1 &
   pids+=($!)
 done
 wait "${pids[@]}"

@@ -98,12 +98,11 @@ TEST(CliHost, ProgressLineOnATerminal) {
   host.YieldToWindow();  // unchanged: not drawn again
   host.ShowMessageBox(u"msg");
   host.ExtOption(kExtSilent);
-  host.SetIdleState(true);  // beeps: not silent
+  host.SetIdleState(true);  // not silent, but the Linux program rings no bell
   EXPECT_EQ(Contents(err),
             "\rApp.vbp: Form1.frm\x1b[K"
             "\r\x1b[K"
-            "zenkaro: msg\n"
-            "\a");
+            "zenkaro: msg\n");
   std::fclose(err);
 }
 

@@ -61,6 +61,8 @@ const char* const kGoldenCases[] = {
     "bad_group_lists_itself",
     "bad_long_member_path",
     "bad_japanese_folder",
+    // Sources in another code page (codepage.txt).
+    "cp1252_project",
 };
 
 class GoldenCaseTest : public ::testing::Test {

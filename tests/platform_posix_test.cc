@@ -1,5 +1,6 @@
 // What only the POSIX platform does: mapping the program's Windows-style
-// paths onto a case-sensitive file system.
+// paths onto a case-sensitive file system, reading sources in a code page
+// chosen by the program; files under faults and in hostile trees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -339,6 +340,38 @@ TEST_F(PosixPlatformTest, ReadsTheEnvironmentAsUtf8) {
   EXPECT_EQ(platform_->GetEnv(u"ZENKARO_TEST_VALUE"), u"/tmp/資料");
   unsetenv("ZENKARO_TEST_VALUE");
   EXPECT_EQ(platform_->GetEnv(u"ZENKARO_TEST_VALUE"), u"");
+}
+
+TEST(PosixCodePageTest, OffersExactlyTheSourceCodePages) {
+  for (int codepage : kSourceCodePages) {
+    EXPECT_TRUE(MakeSystemPlatform(codepage) != nullptr) << codepage;
+  }
+  // Known to glibc but not offered: 1255 and 1258 compose characters there,
+  // unlike Windows; 65001 is no ANSI code page of a VB6 system.
+  for (int codepage : {0, -1, 437, 1255, 1258, 20127, 65001}) {
+    EXPECT_TRUE(MakeSystemPlatform(codepage) == nullptr) << codepage;
+  }
+}
+
+TEST_F(PosixPlatformTest, ReadsAndWritesFilesInTheChosenCodePage) {
+  std::unique_ptr<Platform> cp1252 = MakeSystemPlatform(1252);
+  ASSERT_TRUE(cp1252 != nullptr);
+  Write("m.bas",
+        "Dim a\xF1o\r\n' M\xF3"
+        "dulo\r\n");
+  auto reader = cp1252->OpenTextRead(Dir() + u"\\m.bas");
+  ASSERT_TRUE(reader != nullptr);
+  Str text;
+  ASSERT_TRUE(reader->ReadLine(&text));
+  EXPECT_EQ(text, u"Dim año");
+  ASSERT_TRUE(reader->ReadLine(&text));
+  EXPECT_EQ(text, u"' Módulo");
+  auto writer =
+      cp1252->OpenTextWrite(Dir() + u"\\out.txt", WriteMode::kReplace);
+  ASSERT_TRUE(writer != nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"Año 漢"));
+  EXPECT_TRUE(writer->Close());
+  EXPECT_EQ(Read("out.txt"), "A\xF1o ?\r\n");
 }
 
 }  // namespace

@@ -338,8 +338,8 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
   EXPECT_THROW(CheckProject(ctx, u"C:\\p\\App.vbp"), std::exception);
   EXPECT_TRUE(OpenedMembers().empty());
   EXPECT_FALSE(platform.HasFile(u"C:\\p\\App.ERR"));  // given up
-  EXPECT_EQ(state.outcome.incomplete_files,
-            std::vector<Str>{u"C:\\p\\App.ERR"});
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());
+  EXPECT_TRUE(state.outcome.result_files.empty());
 
   // The disk fills up while the missing-project line is written: message
   // 105, the project fails and its result file is not put in place.
@@ -350,7 +350,8 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
   EXPECT_EQ(host.messages, std::vector<Str>{MessageText(105)});
   EXPECT_FALSE(platform.HasFile(u"C:\\q\\App.ERR"));
   EXPECT_FALSE(platform.VersionLeft());
-  EXPECT_EQ(state.outcome.incomplete_files.back(), u"C:\\q\\App.ERR");
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());  // nothing part-written
+  EXPECT_TRUE(state.outcome.result_files.empty());
   EXPECT_EQ(state.outcome.failed_projects.back(), u"C:\\q\\App.vbp");
 }
 

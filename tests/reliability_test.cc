@@ -239,7 +239,7 @@ TEST(ReliabilityFaults, ACloseOrRenameThatFailsKeepsTheOldResultFile) {
     EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
     EXPECT_EQ(m.state.outcome.failed_projects,
               std::vector<Str>{u"C:\\g\\one\\A.vbp"});
-    EXPECT_EQ(m.state.outcome.incomplete_files, std::vector<Str>{kResultA});
+    EXPECT_TRUE(m.state.outcome.incomplete_files.empty());
     EXPECT_EQ(m.state.outcome.result_files, std::vector<Str>{kResultB});
     EXPECT_EQ(m.Result(kResultB), Clean().b);
     EXPECT_EQ(ToUtf8(m.state.window.phase_text), Clean().b_phase);

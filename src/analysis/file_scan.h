@@ -69,6 +69,10 @@ struct FileScan {
 
   int line_counter = 0;  // physical lines read, less skipped code attributes
   int header_end = 0;    // line counter of the last header "Attribute VB_"
+  // The line counter of every code attribute line left out of the count
+  // (without TagJumpMode), in file order: the physical line of counter n is
+  // n plus the number of these at or below n.
+  std::vector<int> skipped_attributes;
   bool option_explicit_seen = false;
   bool in_procedure = false;
 
@@ -107,6 +111,24 @@ struct FileScan {
   // numbering (n - HeaderEnd), or the physical line with TagJumpMode.
   int ReportedLine(int n) const {
     return ctx.state.settings.tag_jump_mode ? n : n - header_end;
+  }
+  // The physical line (what an editor counts) of line counter value n.
+  int PhysicalOf(int n) const {
+    int skipped = 0;
+    for (int at : skipped_attributes) {
+      if (at > n) break;
+      ++skipped;
+    }
+    return n + skipped;
+  }
+  // The physical line of a reported line; 0 for -1 (no line) and for
+  // anything before the file's first line.
+  int PhysicalOfReported(int reported) const {
+    if (reported == -1) return 0;
+    const int n =
+        ctx.state.settings.tag_jump_mode ? reported : reported + header_end;
+    const int physical = PhysicalOf(n);
+    return physical > 0 ? physical : 0;
   }
 };
 

@@ -64,7 +64,10 @@ bool HandleAttributeLine(FileScan& s, const Str& line) {
     s.class_exposed = LowerAscii(value) == u"true";
   }
   if (s.header_end != 0 && s.line_counter != s.header_end + 1) {
-    if (!s.settings().tag_jump_mode) --s.line_counter;
+    if (!s.settings().tag_jump_mode) {
+      s.skipped_attributes.push_back(s.line_counter);
+      --s.line_counter;
+    }
     return true;
   }
   return false;
@@ -290,10 +293,22 @@ void FinishFile(FileScan& s) {
 void WriteFailureRecord(FileScan& s, const Str& description) {
   const Str& path = s.session().current_source_file;
   ++s.finding_count;
-  s.out.WriteLine(path + u"(" + Decimal(s.ReportedLine(s.line_counter)) +
-                  u"): " + s.current_line);
+  const int line = s.ReportedLine(s.line_counter);
+  s.out.WriteLine(path + u"(" + Decimal(line) + u"): " + s.current_line);
   s.out.WriteLine(u"→関数:" + s.proc_name + u" " +
                   u"上記のソース解析中に異常終了しました.");
+  FindingRecord r;
+  r.type = FindingRecord::Type::kFailure;
+  r.project = s.session().project_path;
+  r.project_folder = s.session().project_folder;
+  r.member = path;
+  r.line = line;
+  r.physical_line = s.line_counter > 0 ? s.PhysicalOf(s.line_counter) : 0;
+  r.procedure = s.proc_name;
+  r.source_text = s.current_line;
+  r.detail = description;
+  r.message = 108;
+  NotifyFindingListener(s.ctx.state, r);
   ShowMessageWith(s.ctx, 108, description);
 }
 
@@ -328,6 +343,14 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
       ctx.platform.OpenTextRead(session.current_source_file);
   if (!reader) {
     NoteFailedMember(session);
+    FindingRecord r;
+    r.type = FindingRecord::Type::kMessage;
+    r.project = session.project_path;
+    r.project_folder = session.project_folder;
+    r.member = session.current_source_file;
+    r.detail = session.current_source_file;
+    r.message = 107;
+    NotifyFindingListener(ctx.state, r);
     ShowMessageWith(ctx, 107, session.current_source_file);
     return 0;
   }

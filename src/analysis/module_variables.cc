@@ -51,6 +51,7 @@ ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
   c.name = name;
   c.file = s.session().current_source_file;
   c.line = s.ReportedLine(s.line_counter);
+  c.physical_line = s.PhysicalOf(s.line_counter);
   c.declaration = s.current_line;
   return c;
 }

@@ -10,6 +10,7 @@ void Report(FileScan& s, int kind, int line, StrView procedure_name,
   f.kind = kind;
   f.source_file = s.ctx.state.session.current_source_file;
   f.line = line;
+  f.physical_line = kind == kOptionExplicit ? 0 : s.PhysicalOfReported(line);
   f.procedure_name = Str(procedure_name);
   f.source_text = Str(source_text);
   f.word = Str(word);

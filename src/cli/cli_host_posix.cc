@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "model/messages.h"
+
 namespace zk {
 
 namespace {
@@ -65,9 +67,32 @@ Str FitToColumns(const Str& text, int columns) {
   return text.substr(0, i);
 }
 
+Str EnglishMessage(int id, const Str& japanese) {
+  const Str pattern = MessageText(id);
+  if (pattern.empty()) return japanese;
+  const size_t at = pattern.find(u"%1");
+  if (at == Str::npos) {
+    return japanese == pattern ? LocalText(id, Language::kEnglish) : japanese;
+  }
+  const Str before = pattern.substr(0, at);
+  const Str after = pattern.substr(at + 2);
+  if (japanese.size() < before.size() + after.size() ||
+      japanese.compare(0, before.size(), before) != 0 ||
+      japanese.compare(japanese.size() - after.size(), after.size(), after) !=
+          0) {
+    return japanese;
+  }
+  const Str value = japanese.substr(
+      before.size(), japanese.size() - before.size() - after.size());
+  return LocalTextWith(id, Language::kEnglish, value);
+}
+
 CliHost::CliHost(AppState& state, Platform& platform, std::FILE* err,
-                 bool terminal)
-    : WindowModel(state, &platform), err_(err), terminal_(terminal) {}
+                 bool terminal, Language language)
+    : WindowModel(state, &platform),
+      err_(err),
+      terminal_(terminal),
+      language_(language) {}
 
 void CliHost::InstallInterruptHandler() {
   struct sigaction sa {};
@@ -114,15 +139,16 @@ void CliHost::ClearProgress() {
 void CliHost::ShowMessageBox(const Str& text) {
   message_shown_ = true;
   ClearProgress();
-  std::fprintf(err_, "zenkaro: %s\n", ForTerminal(text).c_str());
+  const std::vector<int>& shown = state().outcome.messages;
+  const Str local = language_ == Language::kEnglish && !shown.empty()
+                        ? EnglishMessage(shown.back(), text)
+                        : text;
+  std::fprintf(err_, "zenkaro: %s\n", ForTerminal(local).c_str());
   std::fflush(err_);
 }
 
-void CliHost::Beep() {
-  if (!terminal_) return;
-  std::fputs("\a", err_);
-  std::fflush(err_);
-}
+// A tool in a shell or a CI job rings no bell.
+void CliHost::Beep() {}
 
 void CliHost::SetResultPath(const Str& path) {
   WindowModel::SetResultPath(path);

@@ -61,6 +61,11 @@ Str BuildCommandLine(const std::vector<std::string>& args,
   return line;
 }
 
+std::string AbsolutePosixPath(const std::string& path,
+                              const std::string& current_folder) {
+  return AbsolutePath(path, current_folder);
+}
+
 PathKind ProbePath(const std::string& path) {
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0) return PathKind::kNone;

@@ -26,6 +26,11 @@ using PathProbe = std::function<PathKind(const std::string&)>;
 Str BuildCommandLine(const std::vector<std::string>& args,
                      const std::string& current_folder, const PathProbe& probe);
 
+// The absolute form of a POSIX path against current_folder, its "."
+// components and doubled "/" dropped (".." kept).
+std::string AbsolutePosixPath(const std::string& path,
+                              const std::string& current_folder);
+
 // The probe of the real file system (stat).
 PathKind ProbePath(const std::string& path);
 

@@ -42,9 +42,56 @@ struct Finding {
   int kind = 0;
   Str source_file;
   int line = -1;  // -1: the finding has no line
+  // The line's number in the file as an editor counts it (every physical
+  // line, whatever TagJumpMode is); 0 when the finding has no line.
+  int physical_line = 0;
   Str procedure_name;
   Str source_text;
   Str word;
+};
+
+// One finding, failure record or member message of a run, for programs that
+// read the run (the Linux program's --format, a baseline of known
+// findings). Paths are in the program's internal form ("\" separators).
+struct FindingRecord {
+  enum class Type {
+    kFinding,  // a finding as the result file shows it
+    kFailure,  // the analysis of a member broke off (message 108)
+    kMessage,  // a member could not be opened (message 107)
+  };
+  Type type = Type::kFinding;
+  Str project;         // the project file's path
+  Str project_folder;  // its folder, ending in "\"
+  Str member;          // the member's path as the project file names it
+  int kind = -1;       // FindingKind; -1 for failures and messages
+  // The line number the result file shows: -1 none, 0 the whole file.
+  int line = -1;
+  // The physical line (1-based) an editor jumps to; 0 for a finding of the
+  // whole file or without a line.
+  int physical_line = 0;
+  Str procedure;    // the procedure's name (kind 8: empty, see word)
+  Str source_text;  // the source line shown with the finding
+  Str word;         // the checked word (kind 8: the object's name)
+  // The label (not padded) and the detail text exactly as the result file
+  // shows them; for a failure the detail is the cause, for a message the
+  // path that could not be opened.
+  Str label;
+  Str detail;
+  int message = 0;  // 107 or 108 for messages and failures, else 0
+  // Set when the run is compared with a baseline of known findings: whether
+  // the baseline holds this finding.
+  enum class BaselineState { kNone, kNew, kUnchanged };
+  BaselineState baseline_state = BaselineState::kNone;
+};
+
+// Told of every record right after it was written to the result file.
+class FindingListener {
+ public:
+  virtual ~FindingListener() = default;
+  virtual void OnRecord(const FindingRecord& record) = 0;
+  // Told when the check of a project starts, before any of its records
+  // (a project without findings has none).
+  virtual void OnProjectStart(const Str& project_path) { (void)project_path; }
 };
 
 // Thrown when a line cannot be written (disk full, ...). The per-file

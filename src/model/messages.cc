@@ -1,30 +1,10 @@
 #include "model/messages.h"
 
+#include "model/message_table.h"
+
 namespace zk {
 
 namespace {
-
-struct MessageEntry {
-  int id;
-  const char16_t* text;
-};
-
-// The program's string table. 104 and 106 are not used; 103 is kept for the
-// numbering but shown nowhere.
-constexpr MessageEntry kMessages[] = {
-    {100, u"VBﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(VBP/VBG)を絶対ﾊﾟｽ名で指定してください."},
-    {101, u"指定されたVBﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(VBP)の内容が不正です"},
-    {102, u"ﾌﾟﾛｼﾞｪｸﾄのﾌｫﾙﾀﾞへｶﾚﾝﾄﾌｫﾙﾀﾞを移せません."},
-    {103, u"VBﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(VBP/VBG)ｵｰﾌﾟﾝｴﾗｰ"},
-    {105, u"ERRﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ(ﾁｪｯｸ結果ﾌｧｲﾙをﾌﾟﾛｼﾞｪｸﾄﾌｫﾙﾀﾞへ生成できません)"},
-    {107, u"ｿｰｽﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ. ﾌｧｲﾙ名 = %1"},
-    {108,
-     u"ｿｰｽﾌｧｲﾙ解析中,致命的なｴﾗｰが発生しました."
-     u"\n出力ﾌｧｲﾙ最終行に異常発生箇所を\n"
-     u"出力します.直接の原因は次の理由です.\n%1"},
-    {109, u"ZENKARO.INIが見つかりません。または内容が不正です."},
-    {110, u"予期せぬエラーが発生しました."},
-};
 
 // The beep comes first and sounds only while the silent box is unchecked.
 void BeepUnlessSilent(Context& ctx) {
@@ -34,10 +14,9 @@ void BeepUnlessSilent(Context& ctx) {
 }  // namespace
 
 Str MessageText(int id) {
-  for (const MessageEntry& m : kMessages) {
-    if (m.id == id) return m.text;
-  }
-  return Str();
+  // The window's numbered messages: ids 100 to 110 only.
+  if (id < 100 || id > 110) return Str();
+  return LocalText(id, Language::kJapanese);
 }
 
 void ShowMessage(Context& ctx, int id) {

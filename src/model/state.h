@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/finding.h"
 #include "model/outcome.h"
 #include "model/tables.h"
 #include "text/text.h"
@@ -27,10 +28,11 @@ struct CheckSettings {
 
 // A module-level variable that no line has been seen using yet.
 struct ModuleVarCandidate {
-  Str name;         // as declared, without a type suffix
-  Str file;         // the member's path as the project file names it
-  int line = 0;     // the reported line of the declaration
-  Str declaration;  // the declaration line, its comment cut off
+  Str name;               // as declared, without a type suffix
+  Str file;               // the member's path as the project file names it
+  int line = 0;           // the reported line of the declaration
+  Str declaration;        // the declaration line, its comment cut off
+  int physical_line = 0;  // of the declaration (not part of the identity)
 
   bool operator==(const ModuleVarCandidate& o) const {
     return line == o.line && name == o.name && file == o.file &&
@@ -42,6 +44,7 @@ struct ModuleVarCandidate {
 // The run state, held for the program's lifetime.
 struct CheckSession {
   bool cancel_requested = false;
+  Str project_path;         // the project being checked
   Str current_source_file;  // member path as the project file names it
   Str project_folder;       // ends in "\"
   bool startup_is_sub_main = false;
@@ -71,6 +74,10 @@ struct StartupFlags {
   bool auto_start = false;
   bool stay_open = false;
   bool skip_settings_save = false;
+  // The settings file to read instead of ZENKARO.INI beside the program;
+  // with no_settings_file none is read (the design values and empty tables).
+  Str settings_file;
+  bool no_settings_file = false;
 };
 
 // What the check run and the start-up work with. The window adds its own
@@ -84,6 +91,12 @@ struct ProgramState {
   // the other. The output is the same whatever the number.
   int jobs = 1;
   StartupFlags flags;
+  // Told of every finding, failure record and member message as it is
+  // written; none by default (the window has none).
+  FindingListener* finding_listener = nullptr;
+  // The Linux program's projects when it names more than one: checked in
+  // this order as a group's projects are, instead of the project name.
+  std::vector<Str> project_paths;
   bool csv_output = false;
   bool plus_marker_enabled = false;
   Str fixed_log_folder;  // empty: the current folder; else ends in "\"
@@ -93,6 +106,14 @@ struct ProgramState {
   // The last save found the settings file read-only and left it as it was.
   bool settings_not_writable = false;
 };
+
+// Tells the run's listener, if any, of one record.
+inline void NotifyFindingListener(ProgramState& state,
+                                  const FindingRecord& record) {
+  if (state.finding_listener != nullptr) {
+    state.finding_listener->OnRecord(record);
+  }
+}
 
 // A switch value counts as on when it is not unchecked (2, greyed, is on).
 inline bool IsOn(int value) { return value != 0; }

@@ -1,6 +1,8 @@
 #include "platform/ansi_codec.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace zk {
 
@@ -148,6 +150,21 @@ void AnsiCodec::EncodeAppend(StrView text, std::string* out) const {
     *d++ = static_cast<char>(e & 0xFF);
   }
   out->resize(static_cast<size_t>(d - begin));
+}
+
+const AnsiCodec* CachedCodePageCodec(
+    int codepage, std::unique_ptr<AnsiCodecSource> (*make_source)(int)) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<const AnsiCodec>> codecs;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto found = codecs.find(codepage);
+  if (found == codecs.end()) {
+    std::unique_ptr<AnsiCodecSource> source = make_source(codepage);
+    std::unique_ptr<const AnsiCodec> codec;
+    if (source != nullptr) codec = std::make_unique<const AnsiCodec>(*source);
+    found = codecs.emplace(codepage, std::move(codec)).first;
+  }
+  return found->second.get();
 }
 
 }  // namespace zk

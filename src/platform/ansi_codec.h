@@ -1,8 +1,9 @@
 // Table-driven conversion between Unicode and a single- or double-byte ANSI
-// code page (932 on the target systems). Both platforms build one AnsiCodec
-// from their own system converter and then decode and encode through the
-// same tables, so a source file gives the same characters on Linux and on
-// Windows, and decoding costs a table look-up per byte.
+// code page (932 on the target systems; on Linux another one of
+// kSourceCodePages when the program is told so). Both platforms build one
+// AnsiCodec from their own system converter and then decode and encode
+// through the same tables, so a source file gives the same characters on
+// Linux and on Windows, and decoding costs a table look-up per byte.
 //
 // Decoding rules (as Windows decodes a double-byte code page):
 // - a single byte that stands for a character gives that character;
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,13 @@ class AnsiCodec {
   std::vector<char16_t> pair_;    // indexed by lead * 256 + trail
   std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
 };
+
+// The codec of a code page, built on the first call for that code page by
+// make_source (which returns null when the system cannot convert it) and
+// kept for the rest of the process. Returns null when make_source did. Safe
+// to call from several threads.
+const AnsiCodec* CachedCodePageCodec(
+    int codepage, std::unique_ptr<AnsiCodecSource> (*make_source)(int));
 
 }  // namespace zk
 

@@ -125,8 +125,22 @@ class Platform {
   virtual int AnsiWidth(char16_t c) = 0;
 };
 
-// The platform of the build: PosixPlatform or Win32Platform.
+// The platform of the build: PosixPlatform or Win32Platform. Its ANSI code
+// page is the system's: always 932 on Linux, CP_ACP on Windows.
 std::unique_ptr<Platform> MakeSystemPlatform();
+
+// The code pages that sources may be written in on every system: the Linux
+// program reads them (--codepage), and the tests compare both systems'
+// conversions of each.
+inline constexpr int kSourceCodePages[] = {932,  874,  936,  949,  950,  1250,
+                                           1251, 1252, 1253, 1254, 1256, 1257};
+
+// The platform of the build with code page `codepage` in place of the
+// system's ANSI code page, converting exactly as Windows converts with that
+// system code page. Null when the code page is not one this system can
+// convert (on Linux: not in kSourceCodePages). The Windows program itself
+// keeps the system's code page.
+std::unique_ptr<Platform> MakeSystemPlatform(int codepage);
 
 }  // namespace zk
 

@@ -1,9 +1,9 @@
-// The platform on Linux and other POSIX systems. Text files are always read
-// and written in code page 932, whatever the locale: the projects come from
-// Japanese Windows systems. Paths are mapped by posix_paths.h.
+// The platform on Linux and other POSIX systems. Text files are read and
+// written in a code page of Windows whatever the locale, 932 unless the
+// program is told another (codepage_posix.h): the projects come from Windows
+// systems. Paths are mapped by posix_paths.h.
 #include <errno.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/ansi_codec.h"
+#include "platform/codepage_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_paths.h"
 #include "platform/text_stream.h"
@@ -24,103 +25,6 @@
 namespace zk {
 
 namespace {
-
-// Code page 932 as Windows has it, from glibc's iconv "CP932" ("SHIFT_JIS"
-// differs: it decodes 81 60 as U+301C). glibc rejects five single bytes
-// that Windows maps; they are added here.
-class IconvCp932Source : public AnsiCodecSource {
- public:
-  IconvCp932Source()
-      : decode_(iconv_open("UTF-16LE", "CP932")),
-        encode_(iconv_open("CP932", "UTF-16LE")) {
-    if (decode_ == kNoIconv || encode_ == kNoIconv) {
-      std::fputs("zenkaro: the iconv converter CP932 is missing\n", stderr);
-      std::exit(2);
-    }
-  }
-  ~IconvCp932Source() override {
-    iconv_close(decode_);
-    iconv_close(encode_);
-  }
-
-  bool IsLeadByte(unsigned char b) override {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  }
-
-  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
-    if (n == 1 && SingleByteExtra(static_cast<unsigned char>(bytes[0]), c)) {
-      return true;
-    }
-    unsigned char out[8];
-    size_t produced;
-    if (!Convert(decode_, bytes, n, out, sizeof out, &produced) ||
-        produced != 2) {
-      return false;
-    }
-    *c = static_cast<char16_t>(out[0] | out[1] << 8);
-    return true;
-  }
-
-  bool EncodeOne(char16_t c, std::string* bytes) override {
-    const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    unsigned char out[8];
-    size_t produced;
-    if (!Convert(encode_, in, 2, out, sizeof out, &produced)) return false;
-    bytes->assign(reinterpret_cast<const char*>(out), produced);
-    return true;
-  }
-
- private:
-  static inline const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
-
-  // The single bytes of Windows' code page 932 that glibc does not map.
-  static bool SingleByteExtra(unsigned char b, char16_t* c) {
-    static constexpr struct {
-      unsigned char byte;
-      char16_t c;
-    } kExtra[] = {{0x80, 0x0080},
-                  {0xA0, 0xF8F0},
-                  {0xFD, 0xF8F1},
-                  {0xFE, 0xF8F2},
-                  {0xFF, 0xF8F3}};
-    for (const auto& extra : kExtra) {
-      if (extra.byte == b) {
-        *c = extra.c;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Converts all n bytes; false unless every byte was used.
-  static bool Convert(iconv_t cd, const char* in, size_t n, unsigned char* out,
-                      size_t out_size, size_t* produced) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(in);
-    size_t in_left = n;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t out_left = out_size;
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) ==
-            static_cast<size_t>(-1) ||
-        in_left != 0) {
-      return false;
-    }
-    *produced = out_size - out_left;
-    return true;
-  }
-
-  iconv_t decode_;
-  iconv_t encode_;
-};
-
-// Built once per process (a few milliseconds), shared by all platforms.
-const AnsiCodec& Cp932Codec() {
-  static const AnsiCodec codec = [] {
-    IconvCp932Source source;
-    return AnsiCodec(source);
-  }();
-  return codec;
-}
 
 class PosixFile : public RawFile {
  public:
@@ -297,7 +201,7 @@ void SplitSearchPattern(const Str& path, Str* folder, Str* prefix) {
 
 class PosixPlatform : public CodecPlatform {
  public:
-  PosixPlatform() : CodecPlatform(Cp932Codec()) {}
+  explicit PosixPlatform(const AnsiCodec& codec) : CodecPlatform(codec) {}
 
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
     std::string posix_path;
@@ -494,7 +398,14 @@ class PosixPlatform : public CodecPlatform {
 }  // namespace
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
-  return std::make_unique<PosixPlatform>();
+  return MakeSystemPlatform(932);
+}
+
+std::unique_ptr<Platform> MakeSystemPlatform(int codepage) {
+  const AnsiCodec* codec =
+      CachedCodePageCodec(codepage, MakeIconvCodePageSource);
+  if (codec == nullptr) return nullptr;
+  return std::make_unique<PosixPlatform>(*codec);
 }
 
 }  // namespace zk

@@ -18,23 +18,25 @@ namespace zk {
 
 namespace {
 
-// Asks the system about the ANSI code page. Undefined pairs are recognised
-// with MB_ERR_INVALID_CHARS. Single bytes are taken as the system maps them:
-// every byte of code page 932 that is no lead byte has a character, but the
-// flag refuses those mapped into the private use area (0xA0, 0xFD to 0xFF).
-// Encoding uses WC_NO_BEST_FIT_CHARS, since a best fit ("é" as "e", U+301C
-// as the full-width tilde) would put another character into a result file
-// where "?" belongs.
-class AnsiCodePageSource : public AnsiCodecSource {
+// Asks the system about a code page (CP_ACP: the ANSI code page). Undefined
+// pairs are recognised with MB_ERR_INVALID_CHARS. Single bytes are taken as
+// the system maps them: every byte of code page 932 that is no lead byte has
+// a character, but the flag refuses those mapped into the private use area
+// (0xA0, 0xFD to 0xFF). Encoding uses WC_NO_BEST_FIT_CHARS, since a best fit
+// ("é" as "e", U+301C as the full-width tilde) would put another character
+// into a result file where "?" belongs.
+class CodePageSource : public AnsiCodecSource {
  public:
+  explicit CodePageSource(UINT codepage) : codepage_(codepage) {}
+
   bool IsLeadByte(unsigned char b) override {
-    return IsDBCSLeadByteEx(CP_ACP, b) != 0;
+    return IsDBCSLeadByteEx(codepage_, b) != 0;
   }
 
   bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
     wchar_t out[4];
     const DWORD flags = n == 1 ? 0 : MB_ERR_INVALID_CHARS;
-    if (MultiByteToWideChar(CP_ACP, flags, bytes, static_cast<int>(n), out,
+    if (MultiByteToWideChar(codepage_, flags, bytes, static_cast<int>(n), out,
                             4) != 1) {
       return false;
     }
@@ -46,18 +48,28 @@ class AnsiCodePageSource : public AnsiCodecSource {
     const wchar_t in = static_cast<wchar_t>(c);
     char out[8];
     BOOL used_default = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &in, 1, out,
-                                      sizeof out, nullptr, &used_default);
+    const int n = WideCharToMultiByte(codepage_, WC_NO_BEST_FIT_CHARS, &in, 1,
+                                      out, sizeof out, nullptr, &used_default);
     if (n <= 0 || used_default) return false;
     bytes->assign(out, static_cast<size_t>(n));
     return true;
   }
+
+ private:
+  UINT codepage_;
 };
 
-// Built once per process, shared by all platforms.
+std::unique_ptr<AnsiCodecSource> MakeCodePageSource(int codepage) {
+  if (codepage <= 0 || !IsValidCodePage(static_cast<UINT>(codepage))) {
+    return nullptr;
+  }
+  return std::make_unique<CodePageSource>(static_cast<UINT>(codepage));
+}
+
+// The system's ANSI code page, built once per process.
 const AnsiCodec& AnsiCodePage() {
   static const AnsiCodec codec = [] {
-    AnsiCodePageSource source;
+    CodePageSource source(CP_ACP);
     return AnsiCodec(source);
   }();
   return codec;
@@ -278,7 +290,7 @@ bool CopyOldBytes(const std::wstring& path, Win32File& to) {
 
 class Win32Platform : public CodecPlatform {
  public:
-  Win32Platform() : CodecPlatform(AnsiCodePage()) {}
+  explicit Win32Platform(const AnsiCodec& codec) : CodecPlatform(codec) {}
 
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
     std::wstring wide;
@@ -453,7 +465,13 @@ class Win32Platform : public CodecPlatform {
 }  // namespace
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
-  return std::make_unique<Win32Platform>();
+  return std::make_unique<Win32Platform>(AnsiCodePage());
+}
+
+std::unique_ptr<Platform> MakeSystemPlatform(int codepage) {
+  const AnsiCodec* codec = CachedCodePageCodec(codepage, MakeCodePageSource);
+  if (codec == nullptr) return nullptr;
+  return std::make_unique<Win32Platform>(*codec);
 }
 
 }  // namespace zk

@@ -111,7 +111,16 @@ void ShowTotal(Context& ctx) {
 void RunProjects(Context& ctx, std::vector<Str>* projects, long long* total) {
   Str name = Trim(ctx.host.ProjectName());
   ctx.host.SetProjectName(name);
-  *projects = ProjectList(ctx, name);
+  if (ctx.state.project_paths.empty()) {
+    *projects = ProjectList(ctx, name);
+  } else {
+    // Several projects from the Linux program's command line: each one's
+    // list in turn (a group gives its projects), as one group.
+    projects->clear();
+    for (const Str& path : ctx.state.project_paths) {
+      for (Str& p : ProjectList(ctx, path)) projects->push_back(std::move(p));
+    }
+  }
   if (projects->empty()) {
     ShowMessage(ctx, 100);
     return;

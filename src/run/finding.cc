@@ -14,14 +14,6 @@ constexpr int kWrapPrefix = 77;  // most bytes before the "⇔" of a part
 constexpr char16_t kWrapMark[] = u"⇔";
 constexpr char16_t kSourceIndent[] = u"            > ";  // 12 spaces + "> "
 
-// Label and detail text of one finding, and the name shown with it.
-struct FindingText {
-  Str label;
-  Str detail;
-  Str procedure;  // shown as " 関数[ ... ]"; empty for kind 16
-  Str object;     // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
-};
-
 // Detail texts that frame a name: prefix + name + suffix.
 struct KindText {
   int kind;
@@ -84,7 +76,9 @@ FindingText ModuleVariableText(const Finding& f) {
   return t;
 }
 
-FindingText TextOf(const Finding& f) {
+}  // namespace
+
+FindingText DescribeFinding(const Finding& f) {
   if (f.kind == kUnusedProcedure) return UnusedProcedureText(f);
   if (f.kind == kModuleVariable) return ModuleVariableText(f);
   FindingText t;
@@ -104,6 +98,8 @@ FindingText TextOf(const Finding& f) {
   t.detail = u"(OutputCheckError未定義)";
   return t;
 }
+
+namespace {
 
 // The path shown: with the fixed log the member's path is made absolute
 // against the project folder, each "..\" taking off one folder level.
@@ -211,16 +207,40 @@ std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
 
 }  // namespace
 
+namespace {
+
+void Notify(Context& ctx, const FindingText& text, const Finding& f) {
+  if (ctx.state.finding_listener == nullptr) return;
+  const CheckSession& session = ctx.state.session;
+  FindingRecord r;
+  r.type = FindingRecord::Type::kFinding;
+  r.project = session.project_path;
+  r.project_folder = session.project_folder;
+  r.member = f.source_file;
+  r.kind = f.kind;
+  r.line = f.line;
+  r.physical_line = f.physical_line;
+  r.procedure = f.procedure_name;
+  r.source_text = f.source_text;
+  r.word = f.word;
+  r.label = text.label;
+  r.detail = text.detail;
+  ctx.state.finding_listener->OnRecord(r);
+}
+
+}  // namespace
+
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
-  FindingText text = TextOf(finding);
+  FindingText text = DescribeFinding(finding);
   Str path = ShownPath(ctx, finding.source_file);
   if (ctx.state.csv_output) {
     out.WriteLine(CsvLine(text, path, finding));
-    return;
+  } else {
+    for (const Str& line : ListLines(ctx, text, path, finding)) {
+      out.WriteLine(line);
+    }
   }
-  for (const Str& line : ListLines(ctx, text, path, finding)) {
-    out.WriteLine(line);
-  }
+  Notify(ctx, text, finding);
 }
 
 }  // namespace zk

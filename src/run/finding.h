@@ -8,10 +8,21 @@
 
 namespace zk {
 
+// The label and the detail text of a finding, exactly as the result file
+// shows them (the label not padded), and the name shown with it.
+struct FindingText {
+  Str label;
+  Str detail;
+  Str procedure;  // shown as " 関数[ ... ]"; empty for kind 16
+  Str object;     // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
+};
+FindingText DescribeFinding(const Finding& finding);
+
 // Writes one finding to `out` in the list form (two or more lines, the source
 // line wrapped at 80 ANSI bytes) or, with CsvOutput, as one comma-separated
 // row. With the fixed log box checked the path is made absolute against
 // CheckSession::project_folder. Throws WriteError when writing fails.
+// Once written, the finding goes to the run's FindingListener, if any.
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding);
 
 // The sink of one member's analysis: findings go out through

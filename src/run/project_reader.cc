@@ -238,6 +238,7 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   f.kind = kModuleVariable;
   f.source_file = entry.file;
   f.line = entry.line;
+  f.physical_line = entry.physical_line;
   f.procedure_name = entry.name;
   f.word = word;
   OutputCheckError(ctx, out, f);
@@ -334,6 +335,13 @@ void NoteResultFile(RunOutcome& outcome, const Str& path, bool complete) {
   }
 }
 
+// A project's new result file was given up: nothing is part-written, the
+// old file stays as it was. Only the fixed log, whose earlier projects'
+// parts are in place, now lacks a part and so is incomplete.
+void NoteGivenUp(Context& ctx, const Str& path) {
+  if (FixedLogOn(ctx)) NoteResultFile(ctx.state.outcome, path, false);
+}
+
 // The project from its file on, into the open result file, which is
 // closed at the end. Throws WriteError when the result file fails.
 int CheckOpenProject(Context& ctx, const Str& project_path,
@@ -342,7 +350,14 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   std::unique_ptr<TextReader> reader = ctx.platform.OpenTextRead(project_path);
   if (!reader) {
     ctx.state.outcome.failed_projects.push_back(project_path);
-    out->WriteLine(u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.");
+    const Str record = u"○ﾌｧｲﾙ:" + project_path + u" をオープンできません.";
+    out->WriteLine(record);
+    FindingRecord r;
+    r.type = FindingRecord::Type::kFailure;
+    r.project = project_path;
+    r.project_folder = project_path.substr(0, LastBackslash(project_path));
+    r.detail = record;
+    NotifyFindingListener(ctx.state, r);
     CloseOrThrow(*out);
     return 1;
   }
@@ -377,6 +392,10 @@ int CheckProject(Context& ctx, const Str& project_path) {
   Str result_path = ResultFilePath(ctx, project_path);
   StartProjectState(ctx, result_path);
   session.failed_members.clear();
+  session.project_path = project_path;
+  if (ctx.state.finding_listener != nullptr) {
+    ctx.state.finding_listener->OnProjectStart(project_path);
+  }
 
   std::unique_ptr<ResultFile> out =
       OpenResultFile(ctx, project_path, result_path);
@@ -390,13 +409,13 @@ int CheckProject(Context& ctx, const Str& project_path) {
   } catch (const WriteError&) {
     // The disk is full or the file could not be put in place: the old
     // result file stays, the project counts nothing and fails.
-    NoteResultFile(outcome, result_path, false);
+    NoteGivenUp(ctx, result_path);
     outcome.failed_projects.push_back(project_path);
     DropCandidates(session);
     ShowMessageWith(ctx, 105, result_path);
     return 0;
   } catch (...) {
-    NoteResultFile(outcome, result_path, false);
+    NoteGivenUp(ctx, result_path);
     throw;
   }
 }

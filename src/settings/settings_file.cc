@@ -295,9 +295,10 @@ bool SettingsWriter::Run() {
 
 }  // namespace
 
-bool LoadSettings(Context& ctx, WindowSettings& window) {
+bool LoadSettings(Context& ctx, WindowSettings& window, const Str& path) {
   ProgramState& s = ctx.state;
-  s.settings_file_path = s.program_folder + u"ZENKARO.INI";
+  s.settings_file_path =
+      path.empty() ? s.program_folder + u"ZENKARO.INI" : path;
   s.tables.user_words.clear();
   s.tables.control_defaults.clear();
   s.tables.byval_candidates.clear();

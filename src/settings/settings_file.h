@@ -27,7 +27,10 @@ namespace zk {
 // (a damaged file) is passed over. When the file
 // cannot be read or holds invalid contents it shows message 109 and returns
 // false: the program must end at once without saving.
-bool LoadSettings(Context& ctx, WindowSettings& window);
+// `path` names another settings file to read instead (the Linux program's
+// --config); SettingsFilePath is then that path.
+bool LoadSettings(Context& ctx, WindowSettings& window,
+                  const Str& path = Str());
 
 // Rewrites the settings file at unload (unless "~INI"): the window-state
 // block of section 1 is replaced, every other line is copied byte for byte.

@@ -52,7 +52,16 @@ bool Form_Load(Context& ctx, WindowState& window, const Str& command_line,
   s.help_file = s.program_folder + u"Zenkaro.chm";
   s.flags.first_activation = true;
   s.flags.auto_start = false;
-  if (!LoadSettings(ctx, window)) return false;
+  if (s.flags.no_settings_file) {
+    // No settings file at all (the Linux program): the design values, empty
+    // tables, and nothing to save to.
+    s.settings_file_path.clear();
+    s.tables.user_words.clear();
+    s.tables.control_defaults.clear();
+    s.tables.byval_candidates.clear();
+  } else if (!LoadSettings(ctx, window, s.flags.settings_file)) {
+    return false;
+  }
   bool ok = false;
   try {
     ok = PrepareTablesAndCommandLine(ctx, window, command_line, screen);

@@ -27,7 +27,8 @@ constexpr int kVersionMinor = 7;
 // smaller than the window.
 void KeepFormOnScreen(WindowState* window, const ScreenSize& screen);
 
-// The start-up sequence: program folder and help file, flags, LoadSettings,
+// The start-up sequence: program folder and help file, flags, LoadSettings
+// (of StartupFlags::settings_file when set; none with no_settings_file),
 // the built-in tables, ParseCommandLine, window placement. Returns false
 // when the program must end at once: message 109 or 110 has been shown and
 // nothing will be saved. The caption and the NG marks are the window's own.

@@ -238,6 +238,11 @@ void RunGoldenCase(const std::string& case_name) {
   fs::path copy = MakeCopyFolder(case_name);
   CopyCase(source, copy);
   std::unique_ptr<Platform> system = MakeSystemPlatform();
+  if (fs::exists(source / "codepage.txt")) {
+    const int codepage = std::stoi(ReadBytes(source / "codepage.txt"));
+    system = MakeSystemPlatform(codepage);
+    ASSERT_TRUE(system != nullptr) << "code page " << codepage;
+  }
   Str dir = golden::InternalPath(copy);
   if (!fs::exists(copy / "ZENKARO.INI")) {
     WriteBytes(copy / "ZENKARO.INI", MinimalSettings(*system, dir));

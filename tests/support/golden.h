@@ -1,6 +1,8 @@
 // The golden harness: a case folder tests/fixtures/<case>/ holds a small VB6
 // project, args.txt (the command line, "{dir}" standing for the folder the
-// case is copied to), an optional ZENKARO.INI and expected/. The harness
+// case is copied to), an optional ZENKARO.INI, an optional codepage.txt (the
+// number of the code page that the case's files and result files are
+// written in, in place of the system's) and expected/. The harness
 // copies the case to a fresh temporary folder, runs the program's start-up,
 // first activation and unload there with the build's real platform (the
 // program's folder being the copy, so that its ZENKARO.INI is read) and a

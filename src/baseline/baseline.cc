@@ -1,0 +1,355 @@
+#include "baseline/baseline.h"
+
+#include <climits>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace zk {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr char kFormatName[] = "zenkaro-baseline";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+bool IsWordChar(char16_t c) {
+  return c >= 0x80 || c == u'_' || (c >= u'0' && c <= u'9') ||
+         (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// A "Rem" comment at s[i]: the word in any case, then a blank or the end.
+bool IsRemAt(StrView s, size_t i) {
+  if (s.size() - i < 3) return false;
+  for (size_t k = 0; k < 3; ++k) {
+    char16_t c = s[i + k];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    if (c != u"REM"[k]) return false;
+  }
+  return s.size() - i == 3 || IsBlank(s[i + 3]);
+}
+
+// s[i] is an opening quote; returns the index after the closing one ("" in a
+// literal is a quote of its text), or s.size() when none closes.
+size_t LiteralEnd(StrView s, size_t i) {
+  for (size_t k = i + 1; k < s.size(); ++k) {
+    if (s[k] != u'"') continue;
+    if (k + 1 < s.size() && s[k + 1] == u'"') {
+      ++k;
+      continue;
+    }
+    return k + 1;
+  }
+  return s.size();
+}
+
+std::string PathKey(StrView path) {
+  Str p(path);
+  for (char16_t& c : p) {
+    if (c == u'\\') c = u'/';
+  }
+  return ToUtf8(p);
+}
+
+}  // namespace
+
+Str BaselineCode(StrView s) {
+  Str out;
+  bool blank_seen = false;
+  bool statement_start = true;  // at the start or after a ":"
+  bool cut = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (IsBlank(c)) {
+      blank_seen = true;
+      ++i;
+      continue;
+    }
+    if (c == u'\'' || (statement_start && IsRemAt(s, i))) {
+      cut = true;
+      break;
+    }
+    if (blank_seen && !out.empty() && IsWordChar(out.back()) && IsWordChar(c)) {
+      out += u' ';
+    }
+    blank_seen = false;
+    statement_start = c == u':';
+    if (c == u'"') {
+      const size_t end = LiteralEnd(s, i);
+      out.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  // "x = 1: ' note" keeps "x=1", not "x=1:".
+  while (cut && !out.empty() && out.back() == u':') out.pop_back();
+  return out;
+}
+
+BaselineKey KeyOf(const BaselineFinding& f) {
+  BaselineKey key;
+  key.project = PathKey(f.project);
+  key.file = PathKey(f.file);
+  key.kind = f.kind;
+  key.name = ToUtf8(f.name);
+  key.code = ToUtf8(BaselineCode(f.source_text));
+  if (key.code.empty()) key.text = ToUtf8(f.text);
+  return key;
+}
+
+Baseline BaselineOf(const std::vector<BaselineFinding>& findings) {
+  Baseline baseline;
+  for (const BaselineFinding& f : findings) ++baseline[KeyOf(f)];
+  return baseline;
+}
+
+BaselineMatcher::BaselineMatcher(const Baseline& baseline)
+    : baseline_(baseline), left_(baseline) {}
+
+bool BaselineMatcher::Hold(const BaselineKey& key) {
+  auto it = left_.find(key);
+  const bool held = it != left_.end() && it->second > 0;
+  if (held) --it->second;
+  ++(held ? held_count_ : new_count_);
+  return held;
+}
+
+BaselineMatch BaselineMatcher::Finish(const BaselineScope& scope) const {
+  BaselineMatch m;
+  m.held_count = held_count_;
+  m.new_count = new_count_;
+  for (const auto& [key, count] : baseline_) {
+    const int unused = left_.at(key);
+    if (unused == 0 || (scope && !scope(key))) {
+      m.kept.emplace(key, count);
+      continue;
+    }
+    m.fixed.emplace(key, unused);
+    m.fixed_count += unused;
+    if (count > unused) m.kept.emplace(key, count - unused);
+  }
+  return m;
+}
+
+BaselineMatch MatchBaseline(const Baseline& baseline,
+                            const std::vector<BaselineFinding>& findings,
+                            const BaselineScope& scope) {
+  BaselineMatcher matcher(baseline);
+  std::vector<bool> held;
+  held.reserve(findings.size());
+  for (const BaselineFinding& f : findings) {
+    held.push_back(matcher.Hold(KeyOf(f)));
+  }
+  BaselineMatch m = matcher.Finish(scope);
+  m.held = std::move(held);
+  return m;
+}
+
+std::string FormatBaseline(const Baseline& baseline) {
+  std::string out = "{\n  \"format\": \"";
+  out += kFormatName;
+  out += "\",\n  \"version\": " + std::to_string(kBaselineVersion) +
+         ",\n  \"entries\": [";
+  const char* separator = "\n    ";
+  for (const auto& [key, count] : baseline) {
+    OrderedJson entry;
+    entry["project"] = key.project;
+    entry["file"] = key.file;
+    entry["kind"] = key.kind;
+    entry["name"] = key.name;
+    if (!key.code.empty()) {
+      entry["code"] = key.code;
+    } else {
+      entry["text"] = key.text;
+    }
+    entry["count"] = count;
+    out += separator;
+    out += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+    separator = ",\n    ";
+  }
+  out += "\n  ]\n}\n";
+  return out;
+}
+
+namespace {
+
+// Fills *error for a JSON syntax error at byte offset `byte` (1-based, as
+// the parser counts).
+void SyntaxError(std::string_view bytes, size_t byte, const char* what,
+                 BaselineError* error) {
+  error->code = BaselineError::Code::kNotJson;
+  error->line = 1;
+  error->column = 1;
+  for (size_t i = 0; i + 1 < byte && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      ++error->line;
+      error->column = 1;
+    } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+      ++error->column;  // a column per character, not per byte
+    }
+  }
+  // The parser's text reads "[json.exception...] parse error at line L,
+  // column C: what went wrong"; only the last part is new to the reader.
+  std::string_view text = what;
+  size_t at = text.find("column ");
+  if (at != std::string_view::npos) at = text.find(": ", at);
+  error->detail =
+      std::string(at == std::string_view::npos ? text : text.substr(at + 2));
+}
+
+bool ReadInt(const Json& value, long long lo, long long hi, int* out) {
+  if (!value.is_number_integer()) return false;
+  long long v;
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) return false;
+    v = static_cast<long long>(u);
+  } else {
+    v = value.get<std::int64_t>();
+  }
+  if (v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ReadText(const Json& entry, const char* field, std::string* out) {
+  auto it = entry.find(field);
+  if (it == entry.end()) return true;
+  if (!it->is_string()) return false;
+  *out = it->get<std::string>();
+  return true;
+}
+
+// Reads one entry; returns an English reason when it is malformed.
+std::string ReadEntry(const Json& entry, BaselineKey* key, int* count) {
+  if (!entry.is_object()) return "not an object";
+  for (const auto& [field, value] : entry.items()) {
+    static const char* const kFields[] = {"project", "file", "kind", "name",
+                                          "code",    "text", "count"};
+    bool known = false;
+    for (const char* k : kFields) known = known || field == k;
+    if (!known) return "unknown field \"" + field + "\"";
+  }
+  if (!ReadText(entry, "project", &key->project))
+    return "\"project\" must be a text";
+  if (!entry.contains("file") || !ReadText(entry, "file", &key->file) ||
+      key->file.empty()) {
+    return "\"file\" must be a path";
+  }
+  if (!entry.contains("kind") ||
+      !ReadInt(entry["kind"], 0, INT_MAX, &key->kind)) {
+    return "\"kind\" must be a number of a check";
+  }
+  if (!ReadText(entry, "name", &key->name)) return "\"name\" must be a text";
+  const bool has_code = entry.contains("code");
+  if (has_code == entry.contains("text")) {
+    return "needs either \"code\" or \"text\"";
+  }
+  if (!ReadText(entry, "code", &key->code) || (has_code && key->code.empty())) {
+    return "\"code\" must be a statement";
+  }
+  if (!ReadText(entry, "text", &key->text)) return "\"text\" must be a text";
+  if (!entry.contains("count") || !ReadInt(entry["count"], 1, INT_MAX, count)) {
+    return "\"count\" must be a number from 1";
+  }
+  return std::string();
+}
+
+bool ReadEntries(const Json& entries, Baseline* baseline,
+                 BaselineError* error) {
+  int number = 0;
+  for (const Json& entry : entries) {
+    ++number;
+    BaselineKey key;
+    int count = 0;
+    std::string fault = ReadEntry(entry, &key, &count);
+    if (!fault.empty()) {
+      error->code = BaselineError::Code::kBadEntry;
+      error->entry = number;
+      error->detail = fault;
+      return false;
+    }
+    int& held = (*baseline)[key];
+    held = held > INT_MAX - count ? INT_MAX : held + count;
+  }
+  return true;
+}
+
+bool NotBaseline(const char* detail, BaselineError* error) {
+  error->code = BaselineError::Code::kNotBaseline;
+  error->detail = detail;
+  return false;
+}
+
+bool ReadDocument(const Json& doc, Baseline* baseline, BaselineError* error) {
+  if (!doc.is_object() || !doc.contains("format") ||
+      doc["format"] != kFormatName) {
+    return NotBaseline("no \"format\": \"zenkaro-baseline\"", error);
+  }
+  int version = 0;
+  if (!doc.contains("version") ||
+      !ReadInt(doc["version"], INT_MIN, INT_MAX, &version)) {
+    return NotBaseline("no \"version\" number", error);
+  }
+  if (version != kBaselineVersion) {
+    error->code = BaselineError::Code::kOtherVersion;
+    error->version = version;
+    return false;
+  }
+  for (const auto& [field, value] : doc.items()) {
+    if (field != "format" && field != "version" && field != "entries") {
+      error->code = BaselineError::Code::kNotBaseline;
+      error->detail = "unknown field \"" + field + "\"";
+      return false;
+    }
+  }
+  if (!doc.contains("entries") || !doc["entries"].is_array()) {
+    return NotBaseline("no \"entries\" list", error);
+  }
+  return ReadEntries(doc["entries"], baseline, error);
+}
+
+}  // namespace
+
+bool ParseBaseline(std::string_view bytes, Baseline* baseline,
+                   BaselineError* error) {
+  baseline->clear();
+  *error = BaselineError();
+  Json doc;
+  try {
+    doc = Json::parse(bytes.begin(), bytes.end());
+  } catch (const Json::parse_error& e) {
+    SyntaxError(bytes, e.byte, e.what(), error);
+    return false;
+  }
+  if (ReadDocument(doc, baseline, error)) return true;
+  baseline->clear();
+  return false;
+}
+
+std::string DescribeBaselineError(const BaselineError& error) {
+  using Code = BaselineError::Code;
+  switch (error.code) {
+    case Code::kNone:
+      return "no error";
+    case Code::kNotJson:
+      return "not a JSON text (line " + std::to_string(error.line) +
+             ", column " + std::to_string(error.column) + ": " + error.detail +
+             ")";
+    case Code::kNotBaseline:
+      return "not a Zenkaro baseline (" + error.detail + ")";
+    case Code::kOtherVersion:
+      return "a baseline of format version " + std::to_string(error.version) +
+             "; this program reads version " + std::to_string(kBaselineVersion);
+    case Code::kBadEntry:
+      return "entry " + std::to_string(error.entry) + ": " + error.detail;
+  }
+  return "unknown error";
+}
+
+}  // namespace zk
