@@ -6,7 +6,7 @@
 set -euo pipefail
 
 linux_packages=(build-essential cmake make googletest python3 clang-format
-                clang-tidy)
+                clang-tidy time)
 windows_packages=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth locales
                   fonts-ipafont-gothic fp-utils)
 
