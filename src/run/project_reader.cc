@@ -10,6 +10,7 @@
 #include "analysis/module_scanner.h"
 #include "model/messages.h"
 #include "run/finding.h"
+#include "run/member_pass.h"
 #include "run/result_file.h"
 
 namespace zk {
@@ -203,6 +204,9 @@ class SecondPassScope {
 // ends at once.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
                  FindingSink& out) {
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    return RunFirstPassInParallel(ctx, members, out);
+  }
   int count = 0;
   for (const ProjectMember& m : members) {
     ctx.state.session.current_source_file = m.path;

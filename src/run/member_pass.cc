@@ -1,0 +1,329 @@
+#include "run/member_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "analysis/module_scanner.h"
+
+namespace zk {
+
+namespace {
+
+// One thing a member's analysis did that reaches the result file or the
+// window, kept to be done again in member order.
+struct Event {
+  enum Type { kFinding, kLine, kMark, kMessage, kBeep } type;
+  Finding finding;  // kFinding
+  Str text;         // kLine, kMessage
+  int kind = 0;     // kMark
+  bool module_check = false;
+};
+
+// The result of one member's analysis.
+struct MemberResult {
+  std::vector<Event> events;
+  int count = 0;
+  bool cancelled = false;  // the analysis saw the stop
+  std::vector<Str> failed_members;
+  std::vector<ModuleVarCandidate> module_var_candidates;
+  std::vector<ModuleVarCandidate> public_var_candidates;
+  std::exception_ptr error;
+};
+
+class RecordingSink : public FindingSink {
+ public:
+  explicit RecordingSink(std::vector<Event>* events) : events_(events) {}
+  void WriteFinding(const Finding& finding) override {
+    Event e{Event::kFinding, finding, Str()};
+    events_->push_back(std::move(e));
+  }
+  void WriteLine(StrView text) override {
+    events_->push_back(Event{Event::kLine, Finding(), Str(text)});
+  }
+
+ private:
+  std::vector<Event>* events_;
+};
+
+// The window as a worker sees it: marks, messages and beeps are recorded,
+// switch values read from the real window (nobody changes them during a
+// run), a yield only looks at the stop flag.
+class RecordingHost : public RunHost {
+ public:
+  RecordingHost(RunHost& real, const std::atomic<bool>& stop,
+                CheckSession& session, std::vector<Event>* events)
+      : real_(real), stop_(stop), session_(session), events_(events) {}
+
+  void SetIdleState(bool) override {}
+  void ShowErrorMark(int kind, bool module_check) override {
+    Event e{Event::kMark, Finding(), Str()};
+    e.kind = kind;
+    e.module_check = module_check;
+    events_->push_back(std::move(e));
+  }
+  void YieldToWindow() override {
+    if (stop_.load(std::memory_order_relaxed)) {
+      session_.cancel_requested = true;
+    }
+  }
+  void SetProjectLabel(const Str&) override {}
+  void SetPhaseText(const Str&) override {}
+  void Repaint() override {}
+  void FocusStopButton() override {}
+  int Option(int index) const override { return real_.Option(index); }
+  int ExtOption(int index) const override { return real_.ExtOption(index); }
+  void SetOption(int, int) override {}
+  void SetExtOption(int, int) override {}
+  Str ProjectName() const override { return real_.ProjectName(); }
+  void SetProjectName(const Str&) override {}
+  void SetResultPath(const Str&) override {}
+  void SetShowButtonVisible(bool) override {}
+  void AddRecentProject(const Str&) override {}
+  void chkOption_Click(int) override {}
+  void ShowMessageBox(const Str& text) override {
+    events_->push_back(Event{Event::kMessage, Finding(), text});
+  }
+  void Beep() override {
+    events_->push_back(Event{Event::kBeep, Finding(), Str()});
+  }
+
+ private:
+  RunHost& real_;
+  const std::atomic<bool>& stop_;
+  CheckSession& session_;
+  std::vector<Event>* events_;
+};
+
+// A window that shows nothing: for reading a member again without output.
+class SilentHost : public RecordingHost {
+ public:
+  SilentHost(RunHost& real, const std::atomic<bool>& stop,
+             CheckSession& session)
+      : RecordingHost(real, stop, session, &dropped_) {}
+  void ShowErrorMark(int, bool) override {}
+  void ShowMessageBox(const Str&) override {}
+  void Beep() override {}
+
+ private:
+  std::vector<Event> dropped_;
+};
+
+class SilentSink : public FindingSink {
+ public:
+  void WriteFinding(const Finding&) override {}
+  void WriteLine(StrView) override {}
+};
+
+// The members in flight, handed out in order to the workers and taken back
+// in order by the run's own thread.
+class MemberQueue {
+ public:
+  MemberQueue(size_t members, size_t window)
+      : results_(members), done_(members, false), window_(window) {}
+
+  // The next member to analyse, or false when there is none (or the run
+  // ends). Waits while the members in flight fill the window.
+  bool Take(size_t* index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    space_.wait(lock, [&] {
+      return closed_ || next_ >= results_.size() || next_ < written_ + window_;
+    });
+    if (closed_ || next_ >= results_.size()) return false;
+    *index = next_++;
+    return true;
+  }
+  void Put(size_t index, std::unique_ptr<MemberResult> result) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_[index] = std::move(result);
+      done_[index] = true;
+    }
+    ready_.notify_all();
+  }
+  // The result of member index, once it is there; null after `timeout`.
+  std::unique_ptr<MemberResult> WaitFor(size_t index,
+                                        std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ready_.wait_for(lock, timeout, [&] { return done_[index]; })) {
+      return nullptr;
+    }
+    std::unique_ptr<MemberResult> r = std::move(results_[index]);
+    written_ = index + 1;
+    lock.unlock();
+    space_.notify_all();
+    return r;
+  }
+  void Close() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    space_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable space_, ready_;
+  std::vector<std::unique_ptr<MemberResult>> results_;
+  std::vector<bool> done_;
+  size_t next_ = 0;
+  size_t written_ = 0;
+  size_t window_;
+  bool closed_ = false;
+};
+
+// The session a member starts with: the project's, without candidates or
+// failed members (those of the members before it are not known yet).
+CheckSession MemberSession(const CheckSession& project, const Str& path) {
+  CheckSession s;
+  s.current_source_file = path;
+  s.project_folder = project.project_folder;
+  s.startup_is_sub_main = project.startup_is_sub_main;
+  return s;
+}
+
+// `state` is the worker's own copy of the program state, taken before the
+// workers start; its session is the project's as the pass begins.
+void Worker(Context& ctx, ProgramState* own,
+            const std::vector<ProjectMember>& members, MemberQueue& queue,
+            const std::atomic<bool>& stop) {
+  ProgramState& state = *own;
+  const CheckSession project = state.session;
+  size_t i = 0;
+  while (queue.Take(&i)) {
+    auto result = std::make_unique<MemberResult>();
+    try {
+      state.session = MemberSession(project, members[i].path);
+      RecordingHost host(ctx.host, stop, state.session, &result->events);
+      RecordingSink sink(&result->events);
+      Context local{ctx.platform, host, state};
+      result->count = CheckSourceFile(local, members[i].kind, sink);
+      result->cancelled = state.session.cancel_requested;
+      result->failed_members = std::move(state.session.failed_members);
+      result->module_var_candidates =
+          std::move(state.session.module_var_candidates);
+      result->public_var_candidates =
+          std::move(state.session.public_var_candidates);
+    } catch (...) {
+      result->error = std::current_exception();
+    }
+    state.session = CheckSession();
+    queue.Put(i, std::move(result));
+  }
+}
+
+void Replay(Context& ctx, const MemberResult& r, FindingSink& out) {
+  for (const Event& e : r.events) {
+    switch (e.type) {
+      case Event::kFinding:
+        out.WriteFinding(e.finding);
+        break;
+      case Event::kLine:
+        out.WriteLine(e.text);
+        break;
+      case Event::kMark:
+        ctx.host.ShowErrorMark(e.kind, e.module_check);
+        break;
+      case Event::kMessage:
+        ctx.host.ShowMessageBox(e.text);
+        break;
+      case Event::kBeep:
+        ctx.host.Beep();
+        break;
+    }
+  }
+}
+
+bool TracksModuleVariables(const ProgramState& state) {
+  return state.settings.module_variable_check &&
+         !state.settings.function_list_mode;
+}
+
+// Brings the member's effects on the session in, as one job would have
+// left them.
+void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
+                  const std::atomic<bool>& stop) {
+  CheckSession& session = ctx.state.session;
+  bool failed = !r.failed_members.empty();
+  if (failed && TracksModuleVariables(ctx.state)) {
+    // Read it again against the lists as they stand: its declarations and
+    // its uses before the failure take effect in their order.
+    SilentHost host(ctx.host, stop, session);
+    SilentSink sink;
+    Context again{ctx.platform, host, ctx.state};
+    session.current_source_file = m.path;
+    CheckSourceFile(again, m.kind, sink);
+  }
+  for (Str& path : r.failed_members) {
+    session.failed_members.push_back(std::move(path));
+  }
+  if (failed && TracksModuleVariables(ctx.state)) return;
+  for (ModuleVarCandidate& c : r.module_var_candidates) {
+    session.module_var_candidates.push_back(std::move(c));
+  }
+  for (ModuleVarCandidate& c : r.public_var_candidates) {
+    session.public_var_candidates.push_back(std::move(c));
+  }
+}
+
+}  // namespace
+
+int RunFirstPassInParallel(Context& ctx,
+                           const std::vector<ProjectMember>& members,
+                           FindingSink& out) {
+  CheckSession& session = ctx.state.session;
+  const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
+  std::atomic<bool> stop{session.cancel_requested};
+  MemberQueue queue(members.size(), jobs * 4);
+  const size_t threads = std::min(jobs, members.size());
+  std::vector<ProgramState> states(threads, ctx.state);
+  std::vector<std::thread> workers;
+  for (size_t t = 0; t < threads; ++t) {
+    workers.emplace_back(Worker, std::ref(ctx), &states[t], std::cref(members),
+                         std::ref(queue), std::cref(stop));
+  }
+  struct Joiner {
+    MemberQueue& queue;
+    std::vector<std::thread>& workers;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      queue.Close();
+      for (std::thread& w : workers) w.join();
+    }
+  } joiner{queue, workers, stop};
+
+  int count = 0;
+  size_t i = 0;
+  for (; i < members.size() && !session.cancel_requested; ++i) {
+    std::unique_ptr<MemberResult> r;
+    while (!(r = queue.WaitFor(i, std::chrono::milliseconds(50)))) {
+      ctx.host.YieldToWindow();
+      if (session.cancel_requested) stop = true;
+    }
+    if (r->error) std::rethrow_exception(r->error);
+    session.current_source_file = members[i].path;
+    ctx.host.SetPhaseText(members[i].path);
+    Replay(ctx, *r, out);
+    count += r->count;
+    MergeSession(ctx, members[i], *r, stop);
+    ctx.host.YieldToWindow();
+    if (r->cancelled) session.cancel_requested = true;
+    if (session.cancel_requested) stop = true;
+  }
+  // After a stop: the rest as one job goes over them.
+  for (; i < members.size(); ++i) {
+    session.current_source_file = members[i].path;
+    count += CheckSourceFile(ctx, members[i].kind, out);
+  }
+  return count;
+}
+
+}  // namespace zk

@@ -1,0 +1,31 @@
+// The first pass over a project's members with ProgramState::jobs members
+// analysed at once. What each member writes (findings, failure records,
+// function-list rows, messages, NG marks) goes out in member order, exactly
+// as one job would write it.
+#ifndef ZENKARO_RUN_MEMBER_PASS_H_
+#define ZENKARO_RUN_MEMBER_PASS_H_
+
+#include <vector>
+
+#include "model/context.h"
+#include "model/finding.h"
+#include "run/project_reader.h"
+
+namespace zk {
+
+// Each member is analysed in a copy of the program state of its own, its
+// output kept until the members before it are written. The module-level
+// variables it declares join the session's lists in member order; uses
+// across members are found by the cross-reference pass (which reads every
+// member that did not fail), except those of a member that failed part-way:
+// it is read again in member order, its output dropped, so that its uses
+// before the failure count for exactly the variables declared before them.
+// After a stop the members not yet written go to the analysis one by one,
+// as with one job. Returns the findings counted.
+int RunFirstPassInParallel(Context& ctx,
+                           const std::vector<ProjectMember>& members,
+                           FindingSink& out);
+
+}  // namespace zk
+
+#endif  // ZENKARO_RUN_MEMBER_PASS_H_
