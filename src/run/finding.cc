@@ -168,7 +168,8 @@ bool WiderThanWrapLimit(Context& ctx, StrView text) {
 // each cut part ending in "⇔". A part is cut from at most the next 81
 // characters (more than 80 bytes either way), so that time and memory stay
 // linear in the line's length.
-void WriteWrappedSource(Context& ctx, ResultFile& out, const Str& source_text) {
+void WriteWrappedSource(Context& ctx, FindingLines& out,
+                        const Str& source_text) {
   constexpr size_t kIndentLength = sizeof(kSourceIndent) / sizeof(char16_t) - 1;
   constexpr size_t kWindow = kWrapLimit + 1;
   size_t pos = 0;
@@ -177,7 +178,7 @@ void WriteWrappedSource(Context& ctx, ResultFile& out, const Str& source_text) {
     part.assign(kSourceIndent);
     part.append(source_text, std::min(pos, source_text.size()), kWindow);
     if (!WiderThanWrapLimit(ctx, part)) {
-      out.WriteLine(part);
+      out.Line(part);
       return;
     }
     // The cut lies past the indent: 77 bytes hold at least 45 characters,
@@ -185,7 +186,7 @@ void WriteWrappedSource(Context& ctx, ResultFile& out, const Str& source_text) {
     size_t k = CutPosition(ctx, part);
     part.resize(k);
     part += kWrapMark;
-    out.WriteLine(part);
+    out.Line(part);
     pos += k - kIndentLength;
   }
 }
@@ -203,9 +204,9 @@ Str CsvLine(const FindingText& t, const Str& path, const Finding& f) {
   return line + u",,,," + f.source_text;
 }
 
-void WriteListLines(Context& ctx, ResultFile& out, const FindingText& t,
+void WriteListLines(Context& ctx, FindingLines& out, const FindingText& t,
                     const Str& path, const Finding& f) {
-  out.WriteLine(PadLabel(ctx, t.label) + u":" + t.detail);
+  out.Line(PadLabel(ctx, t.label) + u":" + t.detail);
   Str where = Str(13, u' ') + path;
   if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
   if (!t.procedure.empty()) {
@@ -213,20 +214,29 @@ void WriteListLines(Context& ctx, ResultFile& out, const FindingText& t,
   } else if (!t.object.empty()) {
     where += u" ｵﾌﾞｼﾞｪｸﾄ[ " + t.object + u" ]";
   }
-  out.WriteLine(where);
+  out.Line(where);
   if (!f.source_text.empty()) WriteWrappedSource(ctx, out, f.source_text);
 }
 
 }  // namespace
 
-void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
   FindingText text = TextOf(finding);
   Str path = ShownPath(ctx, finding.source_file);
   if (ctx.state.csv_output) {
-    out.WriteLine(CsvLine(text, path, finding));
+    out.Line(CsvLine(text, path, finding));
     return;
   }
   WriteListLines(ctx, out, text, path, finding);
+}
+
+void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+  struct ToFile : FindingLines {
+    explicit ToFile(ResultFile& f) : file(f) {}
+    void Line(StrView text) override { file.WriteLine(text); }
+    ResultFile& file;
+  } to_file(out);
+  FormatFinding(ctx, finding, to_file);
 }
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "analysis/module_scanner.h"
+#include "run/finding.h"
 
 namespace zk {
 
@@ -24,6 +26,10 @@ struct Event {
   Str text;         // kLine, kMessage
   int kind = 0;     // kMark
   bool module_check = false;
+  // kFinding: its lines as OutputCheckError writes them, in the ANSI code
+  // page one after the other, and where each ends in `encoded`.
+  std::string encoded;
+  std::vector<uint32_t> line_ends;
 };
 
 // The result of one member's analysis.
@@ -37,11 +43,24 @@ struct MemberResult {
   std::exception_ptr error;
 };
 
+// Findings are put into their lines here, in the worker, so that the run's
+// own thread only copies bytes.
 class RecordingSink : public FindingSink {
  public:
-  explicit RecordingSink(std::vector<Event>* events) : events_(events) {}
+  RecordingSink(Context& ctx, std::vector<Event>* events)
+      : ctx_(ctx), events_(events) {}
   void WriteFinding(const Finding& finding) override {
     Event e{Event::kFinding, finding, Str()};
+    struct Encoder : FindingLines {
+      Encoder(Platform& p, Event& ev) : platform(p), event(ev) {}
+      void Line(StrView text) override {
+        event.encoded += platform.ToAnsi(text);
+        event.line_ends.push_back(static_cast<uint32_t>(event.encoded.size()));
+      }
+      Platform& platform;
+      Event& event;
+    } encoder(ctx_.platform, e);
+    FormatFinding(ctx_, finding, encoder);
     events_->push_back(std::move(e));
   }
   void WriteLine(StrView text) override {
@@ -49,6 +68,7 @@ class RecordingSink : public FindingSink {
   }
 
  private:
+  Context& ctx_;
   std::vector<Event>* events_;
 };
 
@@ -202,8 +222,8 @@ void Worker(Context& ctx, ProgramState* own,
     try {
       state.session = MemberSession(project, members[i].path);
       RecordingHost host(ctx.host, stop, state.session, &result->events);
-      RecordingSink sink(&result->events);
       Context local{ctx.platform, host, state};
+      RecordingSink sink(local, &result->events);
       result->count = CheckSourceFile(local, members[i].kind, sink);
       result->cancelled = state.session.cancel_requested;
       result->failed_members = std::move(state.session.failed_members);
@@ -219,12 +239,22 @@ void Worker(Context& ctx, ProgramState* own,
   }
 }
 
-void Replay(Context& ctx, const MemberResult& r, FindingSink& out) {
+// The member's output in its order. A finding is written as the worker
+// encoded it; e.finding is the finding itself.
+void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
+            FindingSink& out) {
+  std::string line;
   for (const Event& e : r.events) {
     switch (e.type) {
-      case Event::kFinding:
-        out.WriteFinding(e.finding);
+      case Event::kFinding: {
+        uint32_t start = 0;
+        for (uint32_t end : e.line_ends) {
+          line.assign(e.encoded, start, end - start);
+          file.WriteRawLine(line);
+          start = end;
+        }
         break;
+      }
       case Event::kLine:
         out.WriteLine(e.text);
         break;
@@ -277,7 +307,7 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
 
 int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,
-                           FindingSink& out) {
+                           ResultFile& file, FindingSink& out) {
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
   std::atomic<bool> stop{session.cancel_requested};
@@ -311,7 +341,7 @@ int RunFirstPassInParallel(Context& ctx,
     if (r->error) std::rethrow_exception(r->error);
     session.current_source_file = members[i].path;
     ctx.host.SetPhaseText(members[i].path);
-    Replay(ctx, *r, out);
+    Replay(ctx, *r, file, out);
     count += r->count;
     MergeSession(ctx, members[i], *r, stop);
     ctx.host.YieldToWindow();

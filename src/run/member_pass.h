@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/finding.h"
 #include "run/project_reader.h"
+#include "run/result_file.h"
 
 namespace zk {
 
@@ -21,10 +22,11 @@ namespace zk {
 // it is read again in member order, its output dropped, so that its uses
 // before the failure count for exactly the variables declared before them.
 // After a stop the members not yet written go to the analysis one by one,
-// as with one job. Returns the findings counted.
+// as with one job. Findings go into `file` in the lines OutputCheckError
+// gives them, everything else through `out`. Returns the findings counted.
 int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,
-                           FindingSink& out);
+                           ResultFile& file, FindingSink& out);
 
 }  // namespace zk
 

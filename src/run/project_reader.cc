@@ -203,9 +203,9 @@ class SecondPassScope {
 // opens it (message 107 when it cannot), shows its path, yields once and
 // ends at once.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
-                 FindingSink& out) {
+                 ResultFile& file, FindingSink& out) {
   if (ctx.state.jobs > 1 && members.size() > 1) {
-    return RunFirstPassInParallel(ctx, members, out);
+    return RunFirstPassInParallel(ctx, members, file, out);
   }
   int count = 0;
   for (const ProjectMember& m : members) {
@@ -289,7 +289,7 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     return 0;
   }
   ResultFileSink sink(ctx, out);
-  int count = RunFirstPass(ctx, members, sink);
+  int count = RunFirstPass(ctx, members, out, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
     RunSecondPass(ctx, members, sink);
     // A stop during the pass leaves variables unseen: no report then.
