@@ -209,38 +209,50 @@ CheckSession MemberSession(const CheckSession& project, const Str& path) {
   return s;
 }
 
-// `state` is the worker's own copy of the program state, taken before the
-// workers start; its session is the project's as the pass begins.
-void Worker(Context& ctx, ProgramState* own,
+enum class Pass { kFirst, kCrossReference };
+
+// `own` is the worker's own copy of the program state, taken before the
+// workers start. In the first pass each member starts from the project's
+// session; in the cross-reference pass the copy's candidate lists carry
+// over from member to member, losing the entries this worker sees used.
+void Worker(Context& ctx, ProgramState* own, Pass pass,
             const std::vector<ProjectMember>& members, MemberQueue& queue,
             const std::atomic<bool>& stop) {
   ProgramState& state = *own;
-  const CheckSession project = state.session;
+  CheckSession project;
+  if (pass == Pass::kFirst) {
+    project = MemberSession(state.session, Str());
+  }
   size_t i = 0;
   while (queue.Take(&i)) {
     auto result = std::make_unique<MemberResult>();
     try {
-      state.session = MemberSession(project, members[i].path);
+      if (pass == Pass::kFirst) {
+        state.session = MemberSession(project, members[i].path);
+      } else {
+        state.session.current_source_file = members[i].path;
+        state.session.cancel_requested = false;
+      }
       RecordingHost host(ctx.host, stop, state.session, &result->events);
       Context local{ctx.platform, host, state};
       RecordingSink sink(local, &result->events);
       result->count = CheckSourceFile(local, members[i].kind, sink);
       result->cancelled = state.session.cancel_requested;
-      result->failed_members = std::move(state.session.failed_members);
-      result->module_var_candidates =
-          std::move(state.session.module_var_candidates);
-      result->public_var_candidates =
-          std::move(state.session.public_var_candidates);
+      if (pass == Pass::kFirst) {
+        result->failed_members = std::move(state.session.failed_members);
+        result->module_var_candidates =
+            std::move(state.session.module_var_candidates);
+        result->public_var_candidates =
+            std::move(state.session.public_var_candidates);
+        state.session = CheckSession();
+      }
     } catch (...) {
       result->error = std::current_exception();
     }
-    state.session = CheckSession();
     queue.Put(i, std::move(result));
   }
 }
 
-// The member's output in its order. A finding is written as the worker
-// encoded it; e.finding is the finding itself.
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
             FindingSink& out) {
   std::string line;
@@ -303,31 +315,56 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   }
 }
 
-}  // namespace
+// The entries of `all` that every list of `kept` still holds. Each list of
+// `kept` holds entries of `all` in their order; equal entries are used or
+// not together (uses are found by name and file), so a walk in step finds
+// them.
+std::vector<ModuleVarCandidate> KeptByAll(
+    std::vector<ModuleVarCandidate> all,
+    const std::vector<const std::vector<ModuleVarCandidate>*>& kept) {
+  std::vector<size_t> at(kept.size(), 0);
+  std::vector<ModuleVarCandidate> out;
+  for (ModuleVarCandidate& entry : all) {
+    bool everywhere = true;
+    for (size_t w = 0; w < kept.size(); ++w) {
+      const auto& list = *kept[w];
+      if (at[w] < list.size() && list[at[w]] == entry) {
+        ++at[w];
+      } else {
+        everywhere = false;
+      }
+    }
+    if (everywhere) out.push_back(std::move(entry));
+  }
+  return out;
+}
 
-int RunFirstPassInParallel(Context& ctx,
-                           const std::vector<ProjectMember>& members,
-                           ResultFile& file, FindingSink& out) {
+int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
+                  ResultFile& file, FindingSink& out, Pass pass) {
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
   std::atomic<bool> stop{session.cancel_requested};
   MemberQueue queue(members.size(), jobs * 4);
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states(threads, ctx.state);
+  for (ProgramState& s : states) s.session.candidate_index.reset();
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
-    workers.emplace_back(Worker, std::ref(ctx), &states[t], std::cref(members),
-                         std::ref(queue), std::cref(stop));
+    workers.emplace_back(Worker, std::ref(ctx), &states[t], pass,
+                         std::cref(members), std::ref(queue), std::cref(stop));
   }
   struct Joiner {
     MemberQueue& queue;
     std::vector<std::thread>& workers;
     std::atomic<bool>& stop;
-    ~Joiner() {
+    void Join() {
       stop = true;
       queue.Close();
-      for (std::thread& w : workers) w.join();
+      for (std::thread& w : workers) {
+        if (w.joinable()) w.join();
+      }
     }
+    ~Joiner() { Join(); }
   } joiner{queue, workers, stop};
 
   int count = 0;
@@ -343,10 +380,23 @@ int RunFirstPassInParallel(Context& ctx,
     ctx.host.SetPhaseText(members[i].path);
     Replay(ctx, *r, file, out);
     count += r->count;
-    MergeSession(ctx, members[i], *r, stop);
+    if (pass == Pass::kFirst) MergeSession(ctx, members[i], *r, stop);
     ctx.host.YieldToWindow();
     if (r->cancelled) session.cancel_requested = true;
     if (session.cancel_requested) stop = true;
+  }
+  if (pass == Pass::kCrossReference && i == members.size() &&
+      !session.cancel_requested) {
+    joiner.Join();
+    std::vector<const std::vector<ModuleVarCandidate>*> modules, publics;
+    for (const ProgramState& s : states) {
+      modules.push_back(&s.session.module_var_candidates);
+      publics.push_back(&s.session.public_var_candidates);
+    }
+    session.module_var_candidates =
+        KeptByAll(std::move(session.module_var_candidates), modules);
+    session.public_var_candidates =
+        KeptByAll(std::move(session.public_var_candidates), publics);
   }
   // After a stop: the rest as one job goes over them.
   for (; i < members.size(); ++i) {
@@ -354,6 +404,20 @@ int RunFirstPassInParallel(Context& ctx,
     count += CheckSourceFile(ctx, members[i].kind, out);
   }
   return count;
+}
+
+}  // namespace
+
+int RunFirstPassInParallel(Context& ctx,
+                           const std::vector<ProjectMember>& members,
+                           ResultFile& file, FindingSink& out) {
+  return RunInParallel(ctx, members, file, out, Pass::kFirst);
+}
+
+void RunCrossReferencePassInParallel(Context& ctx,
+                                     const std::vector<ProjectMember>& members,
+                                     ResultFile& file, FindingSink& out) {
+  RunInParallel(ctx, members, file, out, Pass::kCrossReference);
 }
 
 }  // namespace zk

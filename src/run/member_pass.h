@@ -28,6 +28,16 @@ int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,
                            ResultFile& file, FindingSink& out);
 
+// The cross-reference pass (inside its scope: switches off) with
+// ProgramState::jobs members at once. Each worker keeps its own copy of the
+// candidate lists and takes out what its members use; an entry stays when
+// no worker saw it used (marks only ever get set, so the order in which
+// the members are read does not matter). Failure records and messages go
+// out in member order.
+void RunCrossReferencePassInParallel(Context& ctx,
+                                     const std::vector<ProjectMember>& members,
+                                     ResultFile& file, FindingSink& out);
+
 }  // namespace zk
 
 #endif  // ZENKARO_RUN_MEMBER_PASS_H_

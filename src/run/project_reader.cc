@@ -218,8 +218,12 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 // The cross-reference pass: the analysis only removes the variables it sees
 // used; its findings are off and its counts are dropped.
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
-                   FindingSink& out) {
+                   ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    RunCrossReferencePassInParallel(ctx, members, file, out);
+    return;
+  }
   for (const ProjectMember& m : members) {
     ctx.state.session.current_source_file = m.path;
     CheckSourceFile(ctx, m.kind, out);
@@ -291,7 +295,7 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
   ResultFileSink sink(ctx, out);
   int count = RunFirstPass(ctx, members, out, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
-    RunSecondPass(ctx, members, sink);
+    RunSecondPass(ctx, members, out, sink);
     // A stop during the pass leaves variables unseen: no report then.
     if (!state.session.cancel_requested) {
       count += ReportModuleVariables(ctx, out);
