@@ -22,12 +22,13 @@ namespace {
 // window, kept to be done again in member order.
 struct Event {
   enum Type { kFinding, kLine, kMark, kMessage, kBeep } type;
-  Finding finding;  // kFinding
-  Str text;         // kLine, kMessage
-  int kind = 0;     // kMark
+  Str text;      // kLine, kMessage
+  int kind = 0;  // kMark
   bool module_check = false;
   // kFinding: its lines as OutputCheckError writes them, in the ANSI code
-  // page one after the other, and where each ends in `encoded`.
+  // page one after the other, and where each ends in `encoded`. (The
+  // finding itself is not kept: it would double the memory of the members
+  // in flight.)
   std::string encoded;
   std::vector<uint32_t> line_ends;
 };
@@ -50,7 +51,7 @@ class RecordingSink : public FindingSink {
   RecordingSink(Context& ctx, std::vector<Event>* events)
       : ctx_(ctx), events_(events) {}
   void WriteFinding(const Finding& finding) override {
-    Event e{Event::kFinding, finding, Str()};
+    Event e{Event::kFinding, Str()};
     struct Encoder : FindingLines {
       Encoder(Platform& p, Event& ev) : platform(p), event(ev) {}
       void Line(StrView text) override {
@@ -64,7 +65,7 @@ class RecordingSink : public FindingSink {
     events_->push_back(std::move(e));
   }
   void WriteLine(StrView text) override {
-    events_->push_back(Event{Event::kLine, Finding(), Str(text)});
+    events_->push_back(Event{Event::kLine, Str(text)});
   }
 
  private:
@@ -83,7 +84,7 @@ class RecordingHost : public RunHost {
 
   void SetIdleState(bool) override {}
   void ShowErrorMark(int kind, bool module_check) override {
-    Event e{Event::kMark, Finding(), Str()};
+    Event e{Event::kMark, Str()};
     e.kind = kind;
     e.module_check = module_check;
     events_->push_back(std::move(e));
@@ -108,11 +109,9 @@ class RecordingHost : public RunHost {
   void AddRecentProject(const Str&) override {}
   void chkOption_Click(int) override {}
   void ShowMessageBox(const Str& text) override {
-    events_->push_back(Event{Event::kMessage, Finding(), text});
+    events_->push_back(Event{Event::kMessage, text});
   }
-  void Beep() override {
-    events_->push_back(Event{Event::kBeep, Finding(), Str()});
-  }
+  void Beep() override { events_->push_back(Event{Event::kBeep, Str()}); }
 
  private:
   RunHost& real_;
@@ -315,10 +314,53 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   }
 }
 
+// Entries of one file and line with one name are one declaration.
+bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
+  return a.line == b.line && a.name == b.name && a.file == b.file;
+}
+
+// A candidate as a worker of the cross-reference pass needs it: the
+// declaration line is only shown in the report.
+std::vector<ModuleVarCandidate> WithoutDeclarations(
+    const std::vector<ModuleVarCandidate>& list) {
+  std::vector<ModuleVarCandidate> out;
+  out.reserve(list.size());
+  for (const ModuleVarCandidate& c : list) {
+    ModuleVarCandidate light;
+    light.name = c.name;
+    light.file = c.file;
+    light.line = c.line;
+    out.push_back(std::move(light));
+  }
+  return out;
+}
+
+// The workers' copies of the program state, each without the session's
+// candidate index (a worker builds its own).
+std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
+  CheckSession& session = state.session;
+  std::vector<ModuleVarCandidate> modules =
+      std::move(session.module_var_candidates);
+  std::vector<ModuleVarCandidate> publics =
+      std::move(session.public_var_candidates);
+  std::shared_ptr<CandidateIndex> index = std::move(session.candidate_index);
+  session.module_var_candidates.clear();
+  session.public_var_candidates.clear();
+  std::vector<ProgramState> states(threads, state);
+  for (ProgramState& s : states) {
+    s.session.module_var_candidates = WithoutDeclarations(modules);
+    s.session.public_var_candidates = WithoutDeclarations(publics);
+  }
+  session.module_var_candidates = std::move(modules);
+  session.public_var_candidates = std::move(publics);
+  session.candidate_index = std::move(index);
+  return states;
+}
+
 // The entries of `all` that every list of `kept` still holds. Each list of
 // `kept` holds entries of `all` in their order; equal entries are used or
 // not together (uses are found by name and file), so a walk in step finds
-// them.
+// them (SameEntry: the workers' copies hold no declaration lines).
 std::vector<ModuleVarCandidate> KeptByAll(
     std::vector<ModuleVarCandidate> all,
     const std::vector<const std::vector<ModuleVarCandidate>*>& kept) {
@@ -328,7 +370,7 @@ std::vector<ModuleVarCandidate> KeptByAll(
     bool everywhere = true;
     for (size_t w = 0; w < kept.size(); ++w) {
       const auto& list = *kept[w];
-      if (at[w] < list.size() && list[at[w]] == entry) {
+      if (at[w] < list.size() && SameEntry(list[at[w]], entry)) {
         ++at[w];
       } else {
         everywhere = false;
@@ -344,10 +386,9 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
   std::atomic<bool> stop{session.cancel_requested};
-  MemberQueue queue(members.size(), jobs * 4);
+  MemberQueue queue(members.size(), jobs * 2);
   const size_t threads = std::min(jobs, members.size());
-  std::vector<ProgramState> states(threads, ctx.state);
-  for (ProgramState& s : states) s.session.candidate_index.reset();
+  std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
     workers.emplace_back(Worker, std::ref(ctx), &states[t], pass,
