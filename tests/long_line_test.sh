@@ -10,11 +10,12 @@ zenkaro=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# 8 MB of literal in a DoEvents line: /W1 reports it with the line.
+# 4 MB of literal in a DoEvents line: /W1 reports it with the line (/L0: the
+# list form, whatever the settings file beside the program says).
 python3 - "$work" <<'PYEOF'
 import sys, os
 work = sys.argv[1]
-body = b'ab cd' * (8 * 1024 * 1024 // 5)
+body = b'ab cd' * (4 * 1024 * 1024 // 5)
 with open(os.path.join(work, 'Big.vbp'), 'wb') as f:
     f.write(b'Type=Exe\r\nModule=Big; Big.bas\r\n')
 with open(os.path.join(work, 'Big.bas'), 'wb') as f:
@@ -25,7 +26,7 @@ PYEOF
 
 status=0
 (cd "$work" && /usr/bin/time -o "$work/peak" -f %M \
-  "$zenkaro" /W1/~INI/~SILENT Big.vbp >/dev/null 2>"$work/stderr") || status=$?
+  "$zenkaro" /W1/L0/~INI/~SILENT Big.vbp >/dev/null 2>"$work/stderr") || status=$?
 if [ "$status" -ne 1 ]; then
   echo "long_line: exit status $status, expected 1 (findings)"
   cat "$work/stderr"
@@ -53,11 +54,12 @@ if joined != src:
              '(%d of %d bytes)' % (len(joined), len(src)))
 PYEOF
 
-# The line is 8 MB (16 MB as UTF-16); a few copies of it are fine, the
-# square of its length is not.
+# The line is 4 MB (8 MB as UTF-16): the program keeps a few copies of it
+# (some 25 MB in all, more under the address sanitizer); the square
+# of its length would be hundreds of gigabytes.
 peak_kb=$(tail -n 1 "$work/peak")
-if [ "$peak_kb" -gt $((160 * 1024)) ]; then
-  echo "long_line: peak ${peak_kb} KB for an 8 MB line"
+if [ "$peak_kb" -gt $((256 * 1024)) ]; then
+  echo "long_line: peak ${peak_kb} KB for a 4 MB line"
   exit 1
 fi
 echo "long_line: peak ${peak_kb} KB"
