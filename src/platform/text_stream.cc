@@ -86,7 +86,7 @@ void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
   // Decoded apart and copied in one piece: decoding into *text would fill
   // it first. A long line is decoded into *text all the same, so that the
   // reader keeps no second copy of it.
-  constexpr size_t kLongLine = 64 * 1024;
+  constexpr size_t kLongLine = size_t{64} * 1024;
   if (n > kLongLine) {
     text->resize(n);
     text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
