@@ -162,18 +162,28 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 }  // namespace
 
 // Wherever a member is followed by one of another kind, the first later
-// member of its own kind moves up behind it.
+// member of its own kind moves up behind it: that gathers the members of
+// each kind in file order, the kinds in the order of their first members.
+// Done so in one sweep per kind (moving members one by one grew with the
+// square of their number).
 void GroupMembers(std::vector<ProjectMember>* members) {
   std::vector<ProjectMember>& m = *members;
   if (m.size() <= 2) return;
-  for (size_t j = 0; j + 2 < m.size(); ++j) {
-    if (m[j].kind == m[j + 1].kind) continue;
-    for (size_t i = j + 2; i < m.size(); ++i) {
-      if (m[i].kind != m[j].kind) continue;
-      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
-      break;
+  std::vector<int> kinds;  // in the order of their first members
+  for (const ProjectMember& member : m) {
+    if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end()) {
+      kinds.push_back(member.kind);
     }
   }
+  if (kinds.size() <= 1) return;
+  std::vector<ProjectMember> grouped;
+  grouped.reserve(m.size());
+  for (int kind : kinds) {
+    for (ProjectMember& member : m) {
+      if (member.kind == kind) grouped.push_back(std::move(member));
+    }
+  }
+  m.swap(grouped);
 }
 
 namespace {
