@@ -25,17 +25,21 @@ struct Event {
   Str text;      // kLine, kMessage
   int kind = 0;  // kMark
   bool module_check = false;
-  // kFinding: its lines as OutputCheckError writes them, in the ANSI code
-  // page one after the other, and where each ends in `encoded`. (The
+  // kFinding: its lines, MemberResult::line_ends[first_line] on. (The
   // finding itself is not kept: it would double the memory of the members
   // in flight.)
-  std::string encoded;
-  std::vector<uint32_t> line_ends;
+  uint32_t first_line = 0;
+  uint32_t line_count = 0;
 };
 
 // The result of one member's analysis.
 struct MemberResult {
   std::vector<Event> events;
+  // The lines of its findings as OutputCheckError writes them, in the ANSI
+  // code page one after the other, and where each ends in `encoded`: one
+  // buffer for the member, not one per finding.
+  std::string encoded;
+  std::vector<uint32_t> line_ends;
   int count = 0;
   bool cancelled = false;  // the analysis saw the stop
   std::vector<Str> failed_members;
@@ -48,29 +52,33 @@ struct MemberResult {
 // own thread only copies bytes.
 class RecordingSink : public FindingSink {
  public:
-  RecordingSink(Context& ctx, std::vector<Event>* events)
-      : ctx_(ctx), events_(events) {}
+  RecordingSink(Context& ctx, MemberResult* result)
+      : ctx_(ctx), result_(result) {}
   void WriteFinding(const Finding& finding) override {
     Event e{Event::kFinding, Str()};
+    e.first_line = static_cast<uint32_t>(result_->line_ends.size());
     struct Encoder : FindingLines {
-      Encoder(Platform& p, Event& ev) : platform(p), event(ev) {}
+      Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
       void Line(StrView text) override {
-        event.encoded += platform.ToAnsi(text);
-        event.line_ends.push_back(static_cast<uint32_t>(event.encoded.size()));
+        result.encoded += platform.ToAnsi(text);
+        result.line_ends.push_back(
+            static_cast<uint32_t>(result.encoded.size()));
       }
       Platform& platform;
-      Event& event;
-    } encoder(ctx_.platform, e);
+      MemberResult& result;
+    } encoder(ctx_.platform, *result_);
     FormatFinding(ctx_, finding, encoder);
-    events_->push_back(std::move(e));
+    e.line_count =
+        static_cast<uint32_t>(result_->line_ends.size()) - e.first_line;
+    result_->events.push_back(std::move(e));
   }
   void WriteLine(StrView text) override {
-    events_->push_back(Event{Event::kLine, Str(text)});
+    result_->events.push_back(Event{Event::kLine, Str(text)});
   }
 
  private:
   Context& ctx_;
-  std::vector<Event>* events_;
+  MemberResult* result_;
 };
 
 // The window as a worker sees it: marks, messages and beeps are recorded,
@@ -234,7 +242,7 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
       }
       RecordingHost host(ctx.host, stop, state.session, &result->events);
       Context local{ctx.platform, host, state};
-      RecordingSink sink(local, &result->events);
+      RecordingSink sink(local, result.get());
       result->count = CheckSourceFile(local, members[i].kind, sink);
       result->cancelled = state.session.cancel_requested;
       if (pass == Pass::kFirst) {
@@ -257,15 +265,13 @@ void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
   std::string line;
   for (const Event& e : r.events) {
     switch (e.type) {
-      case Event::kFinding: {
-        uint32_t start = 0;
-        for (uint32_t end : e.line_ends) {
-          line.assign(e.encoded, start, end - start);
+      case Event::kFinding:
+        for (uint32_t k = e.first_line; k < e.first_line + e.line_count; ++k) {
+          const uint32_t start = k == 0 ? 0 : r.line_ends[k - 1];
+          line.assign(r.encoded, start, r.line_ends[k] - start);
           file.WriteRawLine(line);
-          start = end;
         }
         break;
-      }
       case Event::kLine:
         out.WriteLine(e.text);
         break;
@@ -385,7 +391,8 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
                   ResultFile& file, FindingSink& out, Pass pass) {
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
-  std::atomic<bool> stop{session.cancel_requested};
+  // On a cache line of its own: every worker reads it once per line.
+  alignas(64) std::atomic<bool> stop{session.cancel_requested};
   MemberQueue queue(members.size(), jobs * 2);
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
