@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "analysis/candidate_index.h"
 #include "analysis/module_scanner.h"
 #include "run/finding.h"
 
@@ -258,6 +259,10 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
     queue.Put(i, std::move(result));
   }
+  if (pass == Pass::kCrossReference) {
+    state.session.defer_candidate_flush = false;
+    CandidateIndex::Flush(state.session);
+  }
 }
 
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
@@ -356,6 +361,7 @@ std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   for (ProgramState& s : states) {
     s.session.module_var_candidates = WithoutDeclarations(modules);
     s.session.public_var_candidates = WithoutDeclarations(publics);
+    s.session.defer_candidate_flush = true;
   }
   session.module_var_candidates = std::move(modules);
   session.public_var_candidates = std::move(publics);
