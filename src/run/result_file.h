@@ -18,6 +18,8 @@ class ResultFile {
 
   // Throws WriteError when the line cannot be written.
   void WriteLine(StrView text);
+  // A line already in the ANSI code page (without its CR LF).
+  void WriteRawLine(const std::string& bytes);
   // Closes the file; later writes throw. Returns false if data was lost.
   bool Close();
   const Str& path() const { return path_; }
