@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,41 @@ TEST(GroupMembers, Orders) {
     for (const ProjectMember& m : members)
       order.push_back(std::stoi(ToUtf8(m.path)));
     EXPECT_EQ(order, c.expected) << ::testing::PrintToString(c.kinds);
+  }
+}
+
+// The rule as first written: wherever a member is followed by one of
+// another kind, the first later member of its own kind moves up behind it.
+void GroupByMovingOneByOne(std::vector<ProjectMember>* members) {
+  std::vector<ProjectMember>& m = *members;
+  if (m.size() <= 2) return;
+  for (size_t j = 0; j + 2 < m.size(); ++j) {
+    if (m[j].kind == m[j + 1].kind) continue;
+    for (size_t i = j + 2; i < m.size(); ++i) {
+      if (m[i].kind != m[j].kind) continue;
+      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
+      break;
+    }
+  }
+}
+
+TEST(GroupMembers, AgreesWithMovingOneByOne) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<ProjectMember> members;
+    const int count = static_cast<int>(random() % 12);
+    const int kinds = 1 + static_cast<int>(random() % 7);
+    for (int i = 0; i < count; ++i) {
+      members.push_back({Decimal(i), 1 + static_cast<int>(random() % kinds)});
+    }
+    std::vector<ProjectMember> expected = members;
+    GroupByMovingOneByOne(&expected);
+    GroupMembers(&members);
+    ASSERT_EQ(members.size(), expected.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      ASSERT_EQ(members[i].path, expected[i].path) << "round " << round;
+      ASSERT_EQ(members[i].kind, expected[i].kind) << "round " << round;
+    }
   }
 }
 

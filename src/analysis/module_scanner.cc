@@ -96,7 +96,7 @@ void ApplyMarker(FileScan& s, Str& line) {
     s.line_marked = true;
   }
   line.resize(kept);
-  s.current_line = line;
+  if (&line != &s.current_line) s.current_line = line;
 }
 
 // A module-level line that has no scope word and is no head.
@@ -263,7 +263,6 @@ class LookaheadReader : public TextReader {
 // WriteError) on failure.
 ScanEnd ScanLines(FileScan& s, TextReader& file) {
   LookaheadReader reader(file);
-  Str line;
   for (;;) {
     if (reader.AtEnd()) {
       if (reader.failed()) throw AnalysisError(u"デバイス I/O エラーです。");
@@ -274,8 +273,9 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     s.current_line.clear();
     ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
                     &s.line_counter);
-    line = s.current_line;
-    HandleLine(s, line);
+    // The line is analysed in place: only the marker's cut changes it, and
+    // the cut line is what the failure record shows from then on.
+    HandleLine(s, s.current_line);
   }
 }
 

@@ -18,6 +18,19 @@ struct FindingText {
 };
 FindingText DescribeFinding(const Finding& finding);
 
+// Where the lines of a finding go, one call per line (without its CR LF).
+class FindingLines {
+ public:
+  virtual ~FindingLines() = default;
+  virtual void Line(StrView text) = 0;
+};
+
+// The lines of one finding as OutputCheckError writes them.
+void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out);
+
+// Gives the written finding to the run's FindingListener, if any.
+void NotifyFinding(Context& ctx, const Finding& finding);
+
 // Writes one finding to `out` in the list form (two or more lines, the source
 // line wrapped at 80 ANSI bytes) or, with CsvOutput, as one comma-separated
 // row. With the fixed log box checked the path is made absolute against

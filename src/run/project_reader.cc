@@ -10,6 +10,7 @@
 #include "analysis/module_scanner.h"
 #include "model/messages.h"
 #include "run/finding.h"
+#include "run/member_pass.h"
 #include "run/result_file.h"
 
 namespace zk {
@@ -169,18 +170,28 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 }  // namespace
 
 // Wherever a member is followed by one of another kind, the first later
-// member of its own kind moves up behind it.
+// member of its own kind moves up behind it: that gathers the members of
+// each kind in file order, the kinds in the order of their first members.
+// Done so in one sweep per kind (moving members one by one grew with the
+// square of their number).
 void GroupMembers(std::vector<ProjectMember>* members) {
   std::vector<ProjectMember>& m = *members;
   if (m.size() <= 2) return;
-  for (size_t j = 0; j + 2 < m.size(); ++j) {
-    if (m[j].kind == m[j + 1].kind) continue;
-    for (size_t i = j + 2; i < m.size(); ++i) {
-      if (m[i].kind != m[j].kind) continue;
-      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
-      break;
+  std::vector<int> kinds;  // in the order of their first members
+  for (const ProjectMember& member : m) {
+    if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end()) {
+      kinds.push_back(member.kind);
     }
   }
+  if (kinds.size() <= 1) return;
+  std::vector<ProjectMember> grouped;
+  grouped.reserve(m.size());
+  for (int kind : kinds) {
+    for (ProjectMember& member : m) {
+      if (member.kind == kind) grouped.push_back(std::move(member));
+    }
+  }
+  m.swap(grouped);
 }
 
 namespace {
@@ -210,7 +221,10 @@ class SecondPassScope {
 // after it are neither opened nor shown, so that a stop ends a project of
 // thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
-                 FindingSink& out) {
+                 ResultFile& file, FindingSink& out) {
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    return RunFirstPassInParallel(ctx, members, file, out);
+  }
   int count = 0;
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;
@@ -223,8 +237,12 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 // The cross-reference pass: the analysis only removes the variables it sees
 // used; its findings are off and its counts are dropped.
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
-                   FindingSink& out) {
+                   ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    RunCrossReferencePassInParallel(ctx, members, file, out);
+    return;
+  }
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;  // no report then
     ctx.state.session.current_source_file = m.path;
@@ -296,9 +314,9 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     return 0;
   }
   ResultFileSink sink(ctx, out);
-  int count = RunFirstPass(ctx, members, sink);
+  int count = RunFirstPass(ctx, members, out, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
-    RunSecondPass(ctx, members, sink);
+    RunSecondPass(ctx, members, out, sink);
     // A stop during the pass leaves variables unseen: no report then.
     if (!state.session.cancel_requested) {
       count += ReportModuleVariables(ctx, out);

@@ -20,6 +20,8 @@ class ResultFile {
 
   // Throws WriteError when the line cannot be written.
   void WriteLine(StrView text);
+  // A line already in the ANSI code page (without its CR LF).
+  void WriteRawLine(const std::string& bytes);
   // Closes the file (a new version takes its place); later writes throw.
   // Returns false if data was lost or the file could not be put in place.
   bool Close();

@@ -229,8 +229,9 @@ void RunProgram(Context& ctx, WindowState& window, const Str& command_line) {
 
 }  // namespace
 
-void RunGoldenCase(const std::string& case_name) {
-  SCOPED_TRACE("golden case " + case_name);
+void RunGoldenCase(const std::string& case_name, int jobs) {
+  SCOPED_TRACE("golden case " + case_name + " at " + std::to_string(jobs) +
+               " jobs");
   fs::path source = golden::FixtureRoot() / case_name;
   ASSERT_TRUE(fs::is_directory(source)) << source.string();
   ASSERT_TRUE(fs::exists(source / "args.txt")) << "no args.txt";
@@ -253,6 +254,7 @@ void RunGoldenCase(const std::string& case_name) {
 
   CaseFolderPlatform platform(*system, dir + u"\\zenkaro.exe");
   AppState state;
+  state.jobs = jobs;
   FakeHost host(state, &platform);
   Context ctx{platform, host, state};
   Str folder_before = platform.CurrentFolder();
