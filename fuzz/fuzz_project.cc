@@ -20,7 +20,8 @@
 // Checks: no crash, leak or undefined behaviour; every file handle closed;
 // the window idle again, the stop request cleared and the current folder
 // back where it was; no input file changed; every message shown is one of
-// the program's own.
+// the program's own; no new result file left behind, every result file
+// counted complete in its place.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -137,6 +138,10 @@ void RunOne(const uint8_t* data, size_t size) {
   }
   for (const Str& msg : m.host.messages) {
     ZK_FUZZ_CHECK(IsOwnMessage(msg), "message from the table");
+  }
+  ZK_FUZZ_CHECK(!m.memory.VersionLeft(), "no new result file left behind");
+  for (const Str& file : m.state.outcome.result_files) {
+    ZK_FUZZ_CHECK(m.memory.HasFile(file), "a complete result file in place");
   }
 }
 

@@ -48,7 +48,7 @@ struct Values {
 };
 
 Values Take(fuzz::Machine& m) {
-  const ProgramState& s = m.state;
+  const AppState& s = m.state;
   Values v;
   v.top = s.window.top;
   v.left = s.window.left;
@@ -110,7 +110,7 @@ void Prepare(fuzz::Machine& m, const std::string& ini) {
 
 bool Load(fuzz::Machine& m) {
   Context ctx = m.ctx();
-  bool ok = LoadSettings(ctx);
+  bool ok = LoadSettings(ctx, m.state.window);
   ZK_FUZZ_CHECK(m.platform.OpenFiles().empty(), "closed after loading");
   if (!ok) {
     ZK_FUZZ_CHECK(
@@ -124,9 +124,10 @@ bool Load(fuzz::Machine& m) {
 
 std::string Save(fuzz::Machine& m) {
   Context ctx = m.ctx();
-  SaveSettings(ctx);
+  SaveSettings(ctx, m.state.window);
   ZK_FUZZ_CHECK(m.platform.OpenFiles().empty(), "closed after saving");
   ZK_FUZZ_CHECK(!m.memory.HasFile(kTemp), "no temporary file left");
+  ZK_FUZZ_CHECK(!m.memory.VersionLeft(), "no new file left behind");
   ZK_FUZZ_CHECK(m.memory.HasFile(kIni), "settings file kept");
   return m.memory.Bytes(kIni);
 }

@@ -20,7 +20,8 @@
 // switches as the run's snapshot has them; the member files unchanged; with
 // comma-separated results, the count returned equals the records written
 // (one line per finding or row, two lines per failure record) and every
-// failure record comes with one message 108.
+// failure record comes with one message 108; a result file that could not
+// be written whole is not put in place, and no new file is left behind.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,7 +85,7 @@ void ParseTables(Platform& p, const std::string& bytes, AnalysisTables* t) {
 }
 
 // The snapshot a run would take from these bytes.
-void TakeSettings(const fuzz::Header& h, ProgramState* s) {
+void TakeSettings(const fuzz::Header& h, AppState* s) {
   CheckSettings& c = s->settings;
   for (int k = 0; k < 8; ++k) c.switches[k] = h.bit(1, k);
   for (int k = 0; k < 5; ++k) c.switches[8 + k] = h.bit(2, k);
@@ -153,22 +154,20 @@ void RunOne(const uint8_t* data, size_t size) {
 
   const auto snapshot = m.state.settings.switches;
   Context ctx = m.ctx();
-  int count = 0;
-  bool full = false;
-  try {
-    count = CheckProject(ctx, u"C:\\p\\App.vbp");
-  } catch (const WriteError&) {
-    full = true;  // the disk filled up: the run's driver goes on
-  }
+  const int count = CheckProject(ctx, u"C:\\p\\App.vbp");
+  // A result file that could not be written whole is not put in place.
+  const bool full = !m.state.outcome.incomplete_files.empty();
+  const Str result = m.state.csv_output || m.state.settings.function_list_mode
+                         ? u"C:\\p\\App.CSV"
+                         : u"C:\\p\\App.ERR";
+  ZK_FUZZ_CHECK(!full || !m.memory.HasFile(result), "failed file not in place");
+  ZK_FUZZ_CHECK(!m.memory.VersionLeft(), "no new result file left behind");
   ZK_FUZZ_CHECK(m.platform.OpenFiles().empty(), "every file closed");
   ZK_FUZZ_CHECK(!m.state.session.second_pass, "second pass over");
   ZK_FUZZ_CHECK(m.state.settings.switches == snapshot, "switches restored");
   ZK_FUZZ_CHECK(m.memory.Bytes(u"C:\\p\\" + FromUtf8(first)) == parts[0],
                 "member unchanged");
   if (!full && m.memory.write_byte_limit < 0) {
-    Str result = m.state.csv_output || m.state.settings.function_list_mode
-                     ? u"C:\\p\\App.CSV"
-                     : u"C:\\p\\App.ERR";
     CheckRecords(m, count, m.memory.Bytes(result));
   }
 }

@@ -88,6 +88,13 @@ def source_seeds(corpus, members, limit):
         b1, b2, b3 = variants[i % len(variants)]
         corpus.add("fuzz_source_file",
                    bytes([kind - 1, b1, b2, b3, 0]) + read(path, limit))
+    # Long lines (a 200 KB literal on a DoEvents line, a 100 KB expression),
+    # so that costs growing with a line's length are within reach.
+    corpus.add("fuzz_source_file",
+               bytes([1, 0xFF, 0x1F, 0x00, 0x00]) +
+               b'Attribute VB_Name = "Long"\r\nSub A()\r\n'
+               b'    DoEvents: x = "' + b"ab" * 100000 + b'"\r\n'
+               b"    y = 1 " + b"+ 1 " * 20000 + b"\r\nEnd Sub\r\n")
 
 
 def project_seeds(corpus, by_ext, limit):

@@ -24,14 +24,14 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_cp932)
 fi
 
-# The longest input each target gets (the seeds of the project target hold
-# several files).
+# The longest input each target gets: large enough for lines of several
+# hundred kilobytes (the seeds of the project target hold several files), so
+# faults that grow with a line's length are within reach.
 max_len() {
   case "$1" in
-    fuzz_project) echo 65536 ;;
-    fuzz_source_file) echo 16384 ;;
-    fuzz_command_line) echo 1024 ;;
-    *) echo 8192 ;;
+    fuzz_project | fuzz_source_file) echo 1048576 ;;
+    fuzz_command_line) echo 65536 ;;
+    *) echo 262144 ;;
   esac
 }
 
@@ -51,7 +51,7 @@ for t in "${targets[@]}"; do
   status=0
   "$build/fuzz/$t" "$work" "$root/fuzz/corpus/$t" \
     -dict="$root/fuzz/zenkaro.dict" -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
+    -timeout=30 -rss_limit_mb=2048 -len_control=20 -max_len="$(max_len "$t")" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 ||
     status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

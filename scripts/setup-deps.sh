@@ -6,7 +6,7 @@
 set -euo pipefail
 
 linux_packages=(build-essential cmake make googletest python3 clang-format
-                clang-tidy nlohmann-json3-dev)
+                clang-tidy nlohmann-json3-dev time)
 # The SARIF validator the tests run is an npm package (scripts/
 # sarif-validator.sh installs it into build/npm); Node.js and npm come from
 # Debian unless some other installation is there already.

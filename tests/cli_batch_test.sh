@@ -91,6 +91,22 @@ run_status status_missing_member 2 /~INI "$work/st/Missing.vbp"
 run_status status_unreadable_project 2 /~INI "$work/st/Absent.vbp"
 run_status status_no_project 2 /~INI
 
+# The machine formats get the findings in the same order at any number of
+# jobs (the workers' records are given out in member order).
+for format in gnu sarif; do
+  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
+  (cd "$work/ex" && "$zenkaro" --jobs 1 --format=$format /D1/W1 \
+     SampleGroup.vbg > "$work/one.$format" 2>/dev/null) || true
+  (cd "$work/ex" && "$zenkaro" --jobs 4 --format=$format /D1/W1 \
+     SampleGroup.vbg > "$work/four.$format" 2>/dev/null) || true
+  if [ -s "$work/one.$format" ] && cmp -s "$work/one.$format" "$work/four.$format"; then
+    echo "ok   jobs_$format"
+  else
+    echo "FAIL jobs_$format: --jobs 4 gives other $format output than --jobs 1"
+    failures=$((failures + 1))
+  fi
+done
+
 # A Windows-1252 project with --codepage=1252 (Japanese texts, and English
 # with --lang=en): the same result files as the golden cases'
 # (tests/fixtures/cp1252_project, cp1252_english), with the case's switches

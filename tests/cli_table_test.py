@@ -400,7 +400,10 @@ def interrupt_case():
         p = subprocess.Popen([program, ALL, big + "/Big.vbp"], cwd=work,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              env=dict(os.environ, LC_ALL="C"))
-        while not os.path.exists(result) and p.poll() is None:
+        # The run writes a new file beside the result file (".zk...tmp")
+        # and renames it into place at the end (or at the stop).
+        while (p.poll() is None and not os.path.exists(result) and
+               not any(n.startswith(".zk") for n in os.listdir(big))):
             time.sleep(0.01)
         p.send_signal(signal.SIGINT)
         out, err = p.communicate()

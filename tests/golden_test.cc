@@ -63,6 +63,7 @@ const char* const kGoldenCases[] = {
     "bad_japanese_folder",
     // Sources in another code page (codepage.txt).
     "cp1252_project",
+    "run_jobs_members",
     // English texts (lang.txt): a Windows-1252 project, CP932 projects.
     "cp1252_english",
     "english_cp932",
@@ -72,19 +73,28 @@ const char* const kGoldenCases[] = {
 
 class GoldenCaseTest : public ::testing::Test {
  public:
-  explicit GoldenCaseTest(std::string name) : name_(std::move(name)) {}
-  void TestBody() override { RunGoldenCase(name_); }
+  GoldenCaseTest(std::string name, int jobs)
+      : name_(std::move(name)), jobs_(jobs) {}
+  void TestBody() override { RunGoldenCase(name_, jobs_); }
 
  private:
   std::string name_;
+  int jobs_;
 };
 
-// Registers Golden.<case> for every listed case before the tests run.
+// Registers Golden.<case> for every listed case before the tests run, and
+// GoldenJobs<n>.<case>: the same case with n members analysed at once, which
+// must write the same files and show the same messages.
 const bool kRegistered = [] {
-  for (const char* name : kGoldenCases) {
-    ::testing::RegisterTest(
-        "Golden", name, nullptr, nullptr, __FILE__, __LINE__,
-        [name]() -> ::testing::Test* { return new GoldenCaseTest(name); });
+  for (int jobs : {1, 2, 5}) {
+    const std::string suite =
+        jobs == 1 ? "Golden" : "GoldenJobs" + std::to_string(jobs);
+    for (const char* name : kGoldenCases) {
+      ::testing::RegisterTest(suite.c_str(), name, nullptr, nullptr, __FILE__,
+                              __LINE__, [name, jobs]() -> ::testing::Test* {
+                                return new GoldenCaseTest(name, jobs);
+                              });
+    }
   }
   return true;
 }();

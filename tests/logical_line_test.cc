@@ -21,6 +21,7 @@ class VectorReader : public TextReader {
     return true;
   }
   bool failed() const override { return false; }
+  long long size() const override { return -1; }
 
  private:
   std::vector<Str> lines_;

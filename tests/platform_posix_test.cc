@@ -1,14 +1,22 @@
 // What only the POSIX platform does: mapping the program's Windows-style
 // paths onto a case-sensitive file system, reading sources in a code page
-// chosen by the program.
+// chosen by the program; files under faults and in hostile trees.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix_paths.h"
@@ -166,6 +174,165 @@ TEST_F(PosixPlatformTest, ReportsFailedWritesAndReads) {
   Str text;
   EXPECT_FALSE(reader->ReadLine(&text));
   EXPECT_TRUE(reader->failed());
+}
+
+// Only regular files are read: a FIFO, a device or a folder is not found,
+// at once (a FIFO without a writer would block an ordinary open for ever).
+TEST_F(PosixPlatformTest, ReadsOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bas").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.vbp");
+  fs::create_symlink("bas/x.bas", dir_ / "link.bas");
+  for (const char16_t* name :
+       {u"\\pipe.bas", u"\\zero.vbp", u"\\bas", u"\\PIPE.BAS"}) {
+    EXPECT_EQ(platform_->OpenTextRead(Dir() + name), nullptr) << ToUtf8(name);
+  }
+  auto reader = platform_->OpenTextRead(Dir() + u"\\link.bas");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->size(), 25);
+  Str text;
+  EXPECT_TRUE(reader->ReadLine(&text));
+  EXPECT_EQ(text, u"Attribute VB_Name = \"x\"");
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new version of a file: the old one stays until the new one is whole
+// and closed; a link in its place is replaced, never followed.
+TEST_F(PosixPlatformTest, ReplacesAFileOnlyWhenTheNewOneIsWhole) {
+  Write("App.ERR", "old\r\n");
+  auto writer =
+      platform_->OpenTextReplace(Dir() + u"\\app.err", WriteMode::kAppend);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"new"));
+  EXPECT_EQ(Read("App.ERR"), "old\r\n");
+  EXPECT_EQ(Entries(dir_).size(), 3u);  // bas, App.ERR, the new file
+  EXPECT_TRUE(writer->Close());
+  EXPECT_EQ(Read("App.ERR"), "old\r\nnew\r\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"App.ERR", "bas"}));
+
+  // Given up (destroyed without Close): the old file stays, nothing left.
+  writer =
+      platform_->OpenTextReplace(Dir() + u"\\App.ERR", WriteMode::kReplace);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(writer->WriteLine(u"lost"));
+  writer.reset();
+  EXPECT_EQ(Read("App.ERR"), "old\r\nnew\r\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"App.ERR", "bas"}));
+
+  // A link, dangling or not, is replaced; its target is neither read nor
+  // written nor created.
+  fs::create_directories(dir_ / "outside");
+  Write("outside/victim", "keep\n");
+  for (const char* target : {"outside/victim", "outside/new"}) {
+    fs::remove(dir_ / "App.ERR");
+    fs::create_symlink(fs::path("..") / dir_.filename() / target,
+                       dir_ / "App.ERR");
+    writer =
+        platform_->OpenTextReplace(Dir() + u"\\App.ERR", WriteMode::kAppend);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(writer->WriteLine(u"mine"));
+    EXPECT_TRUE(writer->Close());
+    EXPECT_FALSE(fs::is_symlink(dir_ / "App.ERR")) << target;
+    EXPECT_EQ(Read("App.ERR"), "mine\r\n") << target;
+  }
+  EXPECT_EQ(Read("outside/victim"), "keep\n");
+  EXPECT_FALSE(fs::exists(dir_ / "outside/new"));
+}
+
+// A write that fails (here at a file size limit, as on a full disk) keeps
+// the old file and leaves no new one.
+TEST_F(PosixPlatformTest, AFailedWriteKeepsTheOldFile) {
+  Write("App.ERR", "old\r\n");
+  auto writer =
+      platform_->OpenTextReplace(Dir() + u"\\App.ERR", WriteMode::kReplace);
+  ASSERT_NE(writer, nullptr);
+  for (int i = 0; i < 1000; ++i) writer->WriteLine(std::u16string(80, u'x'));
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool closed = writer->Close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(Read("App.ERR"), "old\r\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"App.ERR", "bas"}));
+}
+
+// The settings file's update: through a link to its target, with the
+// target's permissions, locked until the new text is in place, refused
+// for a read-only file.
+TEST_F(PosixPlatformTest, UpdatesAFileThroughALinkUnderALock) {
+  fs::create_directories(dir_ / "shared");
+  Write("shared/ZENKARO.INI", "old\r\n");
+  ASSERT_EQ(chmod((dir_ / "shared/ZENKARO.INI").c_str(), 0640), 0);
+  fs::create_symlink("shared/ZENKARO.INI", dir_ / "ZENKARO.INI");
+  std::unique_ptr<TextReader> old;
+  std::unique_ptr<TextWriter> out;
+  ASSERT_EQ(platform_->OpenTextUpdate(Dir() + u"\\ZENKARO.INI", &old, &out),
+            UpdateStatus::kOpened);
+  Str text;
+  EXPECT_TRUE(old->ReadLine(&text));
+  EXPECT_EQ(text, u"old");
+  // Another save would wait now.
+  const int other = open((dir_ / "shared/ZENKARO.INI").c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(out->WriteLine(u"new"));
+  old.reset();
+  EXPECT_TRUE(out->Close());
+  out.reset();
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "ZENKARO.INI"));
+  EXPECT_EQ(Read("shared/ZENKARO.INI"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "shared/ZENKARO.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(dir_ / "shared"),
+            (std::vector<std::string>{"ZENKARO.INI"}));
+
+  ASSERT_EQ(chmod((dir_ / "shared/ZENKARO.INI").c_str(), 0444), 0);
+  EXPECT_EQ(platform_->OpenTextUpdate(Dir() + u"\\ZENKARO.INI", &old, &out),
+            UpdateStatus::kNotWritable);
+  EXPECT_EQ(old, nullptr);
+  EXPECT_EQ(Read("shared/ZENKARO.INI"), "new\r\n");
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.INI").c_str(), 0600), 0);
+  EXPECT_EQ(platform_->OpenTextUpdate(Dir() + u"\\FIFO.INI", &old, &out),
+            UpdateStatus::kMissing);
+  EXPECT_EQ(platform_->OpenTextUpdate(Dir() + u"\\NONE.INI", &old, &out),
+            UpdateStatus::kMissing);
+  EXPECT_EQ(Entries(dir_ / "shared"),
+            (std::vector<std::string>{"ZENKARO.INI"}));
+}
+
+// A name in another letter case is looked up in one listing of its folder
+// per run: a file that appears later is found after the next run starts,
+// or at once when the program itself wrote into that folder.
+TEST_F(PosixPlatformTest, ListsAFolderOncePerRun) {
+  platform_->ForgetFolderListings();
+  EXPECT_NE(platform_->OpenTextRead(Dir() + u"\\bas\\X.BAS"), nullptr);
+  Write("bas/later.bas", "x\r\n");
+  EXPECT_EQ(platform_->OpenTextRead(Dir() + u"\\bas\\LATER.BAS"), nullptr);
+  platform_->ForgetFolderListings();
+  EXPECT_NE(platform_->OpenTextRead(Dir() + u"\\bas\\LATER.BAS"), nullptr);
+
+  Write("bas/third.bas", "x\r\n");
+  EXPECT_EQ(platform_->OpenTextRead(Dir() + u"\\bas\\THIRD.BAS"), nullptr);
+  auto writer = platform_->OpenTextReplace(Dir() + u"\\bas\\App.ERR",
+                                           WriteMode::kReplace);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(writer->Close());
+  EXPECT_NE(platform_->OpenTextRead(Dir() + u"\\bas\\THIRD.BAS"), nullptr);
 }
 
 TEST_F(PosixPlatformTest, ReadsTheEnvironmentAsUtf8) {

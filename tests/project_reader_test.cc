@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,41 @@ TEST(GroupMembers, Orders) {
   }
 }
 
+// The rule as first written: wherever a member is followed by one of
+// another kind, the first later member of its own kind moves up behind it.
+void GroupByMovingOneByOne(std::vector<ProjectMember>* members) {
+  std::vector<ProjectMember>& m = *members;
+  if (m.size() <= 2) return;
+  for (size_t j = 0; j + 2 < m.size(); ++j) {
+    if (m[j].kind == m[j + 1].kind) continue;
+    for (size_t i = j + 2; i < m.size(); ++i) {
+      if (m[i].kind != m[j].kind) continue;
+      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
+      break;
+    }
+  }
+}
+
+TEST(GroupMembers, AgreesWithMovingOneByOne) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<ProjectMember> members;
+    const int count = static_cast<int>(random() % 12);
+    const int kinds = 1 + static_cast<int>(random() % 7);
+    for (int i = 0; i < count; ++i) {
+      members.push_back({Decimal(i), 1 + static_cast<int>(random() % kinds)});
+    }
+    std::vector<ProjectMember> expected = members;
+    GroupByMovingOneByOne(&expected);
+    GroupMembers(&members);
+    ASSERT_EQ(members.size(), expected.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      ASSERT_EQ(members[i].path, expected[i].path) << "round " << round;
+      ASSERT_EQ(members[i].kind, expected[i].kind) << "round " << round;
+    }
+  }
+}
+
 TEST_F(ProjectReaderTest, StartupSubMain) {
   static const struct {
     std::vector<std::string> lines;
@@ -337,12 +374,22 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
   platform.fail_read_after_lines[u"C:\\p\\App.vbp"] = 1;
   EXPECT_THROW(CheckProject(ctx, u"C:\\p\\App.vbp"), std::exception);
   EXPECT_TRUE(OpenedMembers().empty());
+  EXPECT_FALSE(platform.HasFile(u"C:\\p\\App.ERR"));  // given up
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());
+  EXPECT_TRUE(state.outcome.result_files.empty());
 
-  // The disk fills up while the missing-project line is written.
+  // The disk fills up while the missing-project line is written: message
+  // 105, the project fails and its result file is not put in place.
   platform.fail_read_after_lines.clear();
   platform.AddFolder(u"C:\\q");
   platform.write_line_limit = platform.lines_written() + 4;  // the header
-  EXPECT_THROW(CheckProject(ctx, u"C:\\q\\App.vbp"), WriteError);
+  EXPECT_EQ(CheckProject(ctx, u"C:\\q\\App.vbp"), 0);
+  EXPECT_EQ(host.messages, std::vector<Str>{MessageText(105)});
+  EXPECT_FALSE(platform.HasFile(u"C:\\q\\App.ERR"));
+  EXPECT_FALSE(platform.VersionLeft());
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());  // nothing part-written
+  EXPECT_TRUE(state.outcome.result_files.empty());
+  EXPECT_EQ(state.outcome.failed_projects.back(), u"C:\\q\\App.vbp");
 }
 
 // The module-level variable findings name the member and line where the

@@ -2,8 +2,9 @@
 // a disk that fills up part-way, a member that vanishes between the passes,
 // a folder that cannot be made current, files that cannot be read, a stop
 // at any point. Whatever happens, the run shows the specified message or
-// failure record, goes on with what follows, keeps every line it had
-// written, closes every file and ends idle in the folder it started from.
+// failure record, goes on with what follows, puts in place only result
+// files written whole (or stopped), closes every file and ends idle in the
+// folder it started from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,9 +91,10 @@ class Machine : public TrackingPlatform {
     AddGroup(memory);
   }
 
-  std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
-                                            WriteMode mode) override {
-    std::unique_ptr<TextWriter> w = TrackingPlatform::OpenTextWrite(path, mode);
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    std::unique_ptr<TextWriter> w =
+        TrackingPlatform::OpenTextReplace(path, mode);
     if (!w || UpperAscii(path) != UpperAscii(full_disk_file)) return w;
     return std::make_unique<FullDisk>(std::move(w), full_disk_after_lines);
   }
@@ -132,7 +134,12 @@ class Machine : public TrackingPlatform {
       if (left_-- <= 0) return lost_ = false;
       return inner_->WriteRawLine(bytes);
     }
-    bool Close() override { return inner_->Close() && lost_; }
+    // After a refused line the new file is given up, as a file whose
+    // writes failed is.
+    bool Close() override {
+      if (!lost_) inner_.reset();
+      return inner_ && inner_->Close();
+    }
 
    private:
     std::unique_ptr<TextWriter> inner_;
@@ -195,7 +202,8 @@ TEST(ReliabilityFaults, AResultFileThatCannotBeMadeSkipsTheProject) {
 }
 
 // The disk fills up after every possible number of lines of A's result
-// file: what fitted stays, the project adds nothing, B is checked as usual.
+// file: A's new file is given up (there was no old one), message 105, the
+// project adds nothing and fails, B is checked as usual.
 TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
   const Lines& all = Clean().a;
   for (int k = 0; k <= static_cast<int>(all.size()); ++k) {
@@ -204,18 +212,95 @@ TEST(ReliabilityFaults, ADiskThatFillsUpKeepsWhatWasWritten) {
     m.full_disk_file = kResultA;
     m.full_disk_after_lines = k;
     m.Run();
-    EXPECT_EQ(m.Result(kResultA), Lines(all.begin(), all.begin() + k));
-    EXPECT_EQ(m.Result(kResultB), Clean().b);
-    // A header that cannot be written is message 105; a later line ends
-    // the project silently (an unexpected failure of the project).
     bool complete = k == static_cast<int>(all.size());
-    EXPECT_EQ(m.host.Utf8Messages(), k < static_cast<int>(kHeaderLines)
-                                         ? Lines{Message(105)}
-                                         : Lines{});
+    EXPECT_EQ(m.Result(kResultA), complete ? all : Lines{});
+    EXPECT_FALSE(m.memory.VersionLeft());
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    EXPECT_EQ(m.host.Utf8Messages(), complete ? Lines{} : Lines{Message(105)});
+    EXPECT_EQ(m.state.outcome.HasErrors(), !complete);
     EXPECT_EQ(ToUtf8(m.state.window.phase_text),
               complete ? Clean().phase : Clean().b_phase);
     m.ExpectCleanEnd();
   }
+}
+
+// Lines lost when a result file is closed, or a new file that cannot take
+// the old one's place: message 105, the project fails, the old file stays.
+TEST(ReliabilityFaults, ACloseOrRenameThatFailsKeepsTheOldResultFile) {
+  for (bool rename_fails : {false, true}) {
+    SCOPED_TRACE(rename_fails ? "rename" : "close");
+    Machine m;
+    m.memory.AddFile(kResultA, {"an earlier run"});
+    (rename_fails ? m.memory.fail_replace : m.memory.fail_close)
+        .insert(kResultA);
+    m.Run();
+    EXPECT_EQ(m.Result(kResultA), Lines{"an earlier run"});
+    EXPECT_FALSE(m.memory.VersionLeft());
+    EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
+    EXPECT_EQ(m.state.outcome.failed_projects,
+              std::vector<Str>{u"C:\\g\\one\\A.vbp"});
+    EXPECT_TRUE(m.state.outcome.incomplete_files.empty());
+    EXPECT_EQ(m.state.outcome.result_files, std::vector<Str>{kResultB});
+    EXPECT_EQ(m.Result(kResultB), Clean().b);
+    EXPECT_EQ(ToUtf8(m.state.window.phase_text), Clean().b_phase);
+    m.ExpectCleanEnd();
+  }
+}
+
+// The fixed log is put in place after each project: when the second
+// project's part cannot be written, the first one's stays whole.
+TEST(ReliabilityFaults, TheFixedLogKeepsTheProjectsBeforeAFailure) {
+  const Str kLog = u"C:\\logs\\ZENKARO.ERR";
+  Machine whole;
+  whole.memory.AddFolder(u"C:\\logs");
+  whole.state.fixed_log_folder = u"C:\\logs\\";
+  whole.state.window.chk_ext_option[kExtFixedLog] = 1;
+  whole.Run(u"C:\\g\\one\\A.vbp");
+  const Lines a_part = whole.Result(kLog);
+  ASSERT_FALSE(a_part.empty());
+
+  Machine m;
+  m.memory.AddFolder(u"C:\\logs");
+  m.state.fixed_log_folder = u"C:\\logs\\";
+  m.state.window.chk_ext_option[kExtFixedLog] = 1;
+  // The disk is full from the moment project B's file is read.
+  m.memory.before_open_read = [&](const Str& path) {
+    if (path == u"C:\\g\\two\\B.vbp") {
+      m.memory.write_line_limit = m.memory.lines_written();
+    }
+  };
+  m.Run();
+  EXPECT_EQ(m.Result(kLog), a_part);
+  EXPECT_FALSE(m.memory.VersionLeft());
+  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(105)});
+  EXPECT_EQ(m.state.outcome.incomplete_files, std::vector<Str>{kLog});
+  EXPECT_TRUE(m.state.outcome.result_files.empty());
+  m.ExpectCleanEnd();
+}
+
+// A member larger than 1 GB fails at once with message 108 (out of
+// memory), without being read; the others are checked as usual.
+TEST(ReliabilityFaults, AHugeMemberFailsAtOnceWithoutBeingRead) {
+  Machine m;
+  m.memory.reported_size[u"C:\\g\\one\\Decl.bas"] = (1LL << 30) + 1;
+  m.memory.fail_read_after_lines[u"C:\\g\\one\\Decl.bas"] = 0;
+  m.Run();
+  EXPECT_EQ(m.host.Utf8Messages(),
+            Lines{Message(108, "メモリが不足しています。")});
+  EXPECT_TRUE(Holds(m.Result(kResultA), "Decl.bas(0): "));
+  EXPECT_TRUE(Holds(m.Result(kResultA), "> DoEvents"));
+  EXPECT_EQ(m.Result(kResultB), Clean().b);
+  m.ExpectCleanEnd();
+}
+
+// Every run starts from fresh folder listings (files may have come or gone
+// since the last one).
+TEST(ReliabilityFaults, EveryRunForgetsTheFolderListings) {
+  Machine m;
+  m.Run();
+  EXPECT_EQ(m.memory.listings_forgotten, 1);
+  m.Run();
+  EXPECT_EQ(m.memory.listings_forgotten, 2);
 }
 
 TEST(ReliabilityFaults, AMemberThatVanishesBeforeTheSecondPass) {
@@ -290,6 +375,8 @@ TEST(ReliabilityFaults, FilesThatCannotBeRead) {
       EXPECT_TRUE(Holds(m.Result(kResultA), part)) << part;
     }
     EXPECT_EQ(m.Result(kResultB), Clean().b);
+    // A project file that cannot be read to its end fails the run too.
+    EXPECT_TRUE(m.state.outcome.HasErrors());
     m.ExpectCleanEnd();
   }
 }
@@ -357,9 +444,10 @@ TEST(ReliabilityFaults, ADiskFullAtTheSaveKeepsTheOldSettings) {
   m.ExpectCleanEnd();
 }
 
-// A real disk that is full: the result file is a link to /dev/full, so
-// every write of it fails when the written lines reach the device. The run
-// goes on with the next project. (Only where /dev/full exists.)
+// A link to a full device (/dev/full) at a result file's place: the link
+// is replaced by the new result file, never written through, so the run
+// is clean. (Only where /dev/full exists; a full disk itself is shown by
+// the tests of the platform and of the Linux program.)
 TEST(ReliabilityFaults, ARealFullDevice) {
   namespace fs = std::filesystem;
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
@@ -399,6 +487,12 @@ TEST(ReliabilityFaults, ARealFullDevice) {
   std::string b_text((std::istreambuf_iterator<char>(b)),
                      std::istreambuf_iterator<char>());
   EXPECT_NE(b_text.find("M.bas"), std::string::npos) << b_text;
+  EXPECT_FALSE(fs::is_symlink(dir / "one" / "A.ERR"));
+  std::ifstream a(dir / "one" / "A.ERR", std::ios::binary);
+  std::string a_text((std::istreambuf_iterator<char>(a)),
+                     std::istreambuf_iterator<char>());
+  EXPECT_NE(a_text.find("M.bas"), std::string::npos) << a_text;
+  EXPECT_TRUE(state.outcome.incomplete_files.empty());
   fs::remove_all(dir, ec);
 }
 

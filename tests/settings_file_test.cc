@@ -282,6 +282,7 @@ TEST_F(SettingsFileTest, SaveOfUnchangedStateKeepsTheBytes) {
   p.Save();
   EXPECT_EQ(platform.Bytes(kIni), before);
   EXPECT_FALSE(platform.HasFile(kTemp));
+  EXPECT_FALSE(platform.VersionLeft());
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheBlockAndCopiesEverythingElse) {
@@ -451,12 +452,6 @@ TEST_F(SettingsFileTest, SectionOneWithoutItsBlock) {
   }
 }
 
-// Renaming the new file over the old one fails.
-class NoReplacePlatform : public MemoryPlatform {
- public:
-  bool ReplaceFile(const Str&, const Str&) override { return false; }
-};
-
 TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {
   static const struct {
     const char* name;
@@ -464,16 +459,22 @@ TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {
     int write_line_limit;
     int read_fails_after;
     bool temp_unwritable;
+    bool close_fails;
+    bool read_only;
   } cases[] = {
-      {"rename fails after the new file was written", true, -1, -1, false},
-      {"disk full half-way", false, 6, -1, false},
-      {"old file unreadable half-way", false, -1, 8, false},
-      {"new file cannot be created", false, -1, -1, true},
+      {"rename fails after the new file was written", true, -1, -1, false,
+       false, false},
+      {"disk full half-way", false, 6, -1, false, false, false},
+      {"old file unreadable half-way", false, -1, 8, false, false, false},
+      {"new file cannot be created", false, -1, -1, true, false, false},
+      {"data lost when the new file is closed", false, -1, -1, false, true,
+       false},
+      {"the settings file is read-only", false, -1, -1, false, false, true},
   };
   for (const auto& c : cases) {
-    std::unique_ptr<MemoryPlatform> fresh =
-        c.replace_fails ? std::make_unique<NoReplacePlatform>()
-                        : std::make_unique<MemoryPlatform>();
+    auto fresh = std::make_unique<MemoryPlatform>();
+    if (c.replace_fails) fresh->fail_replace.insert(kIni);
+    if (c.close_fails) fresh->fail_close.insert(kIni);
     fresh->AddFolder(u"C:\\logs");
     fresh->AddFile(kIni, StandardIni());
     const std::string before = fresh->Bytes(kIni);
@@ -484,10 +485,14 @@ TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {
     if (c.read_fails_after >= 0) {
       fresh->fail_read_after_lines[kIni] = c.read_fails_after;
     }
-    if (c.temp_unwritable) fresh->fail_open_write.insert(kTemp);
+    if (c.temp_unwritable) fresh->fail_open_write.insert(kIni);
+    if (c.read_only) fresh->read_only.insert(kIni);
     p.Save();
     EXPECT_EQ(fresh->Bytes(kIni), before) << c.name;
     EXPECT_FALSE(fresh->HasFile(kTemp)) << c.name;
+    EXPECT_FALSE(fresh->VersionLeft()) << c.name;
+    // Only a read-only file is worth telling the user about.
+    EXPECT_EQ(p.state.settings_not_writable, c.read_only) << c.name;
   }
 }
 
@@ -499,6 +504,7 @@ TEST_F(SettingsFileTest, AVanishedFileIsNotRecreated) {
   p.Save();
   EXPECT_FALSE(platform.HasFile(kIni));
   EXPECT_FALSE(platform.HasFile(kTemp));
+  EXPECT_FALSE(platform.VersionLeft());
 }
 
 TEST_F(SettingsFileTest, ShippedFileLoads) {

@@ -49,7 +49,7 @@ CandidateIndex& CandidateIndex::Of(CheckSession& session) {
 }
 
 void CandidateIndex::Flush(CheckSession& session) noexcept {
-  if (!session.candidate_index) return;
+  if (!session.candidate_index || session.defer_candidate_flush) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
   for (int list = 0; list < 2; ++list) {

@@ -31,7 +31,8 @@ class CandidateIndex {
   static CandidateIndex& Of(CheckSession& session);
   // Removes the flagged entries from the session's lists, keeping the order
   // of the others. Does nothing when there is no index, nothing is flagged,
-  // or the lists were changed by others meanwhile. Never throws.
+  // the session defers it (defer_candidate_flush) or the lists were changed
+  // by others meanwhile. Never throws.
   static void Flush(CheckSession& session) noexcept;
 
   // Appends entry to the list and indexes it.

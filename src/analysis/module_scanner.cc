@@ -96,7 +96,7 @@ void ApplyMarker(FileScan& s, Str& line) {
     s.line_marked = true;
   }
   line.resize(kept);
-  s.current_line = line;
+  if (&line != &s.current_line) s.current_line = line;
 }
 
 // A module-level line that has no scope word and is no head.
@@ -229,6 +229,9 @@ void HandleLine(FileScan& s, Str& line) {
 
 enum class ScanEnd { kEndOfFile, kCancelled };
 
+// The largest source file analysed: 1 GB, far beyond any real module.
+constexpr long long kLargestMember = 1LL << 30;
+
 // A source file read one physical line ahead, so that the main loop knows
 // whether the file has another line before it yields to the window: the
 // scan yields once per logical line and not once more at the end.
@@ -248,6 +251,7 @@ class LookaheadReader : public TextReader {
     return true;
   }
   bool failed() const override { return reader_.failed(); }
+  long long size() const override { return reader_.size(); }
 
  private:
   TextReader& reader_;
@@ -259,7 +263,6 @@ class LookaheadReader : public TextReader {
 // WriteError) on failure.
 ScanEnd ScanLines(FileScan& s, TextReader& file) {
   LookaheadReader reader(file);
-  Str line;
   for (;;) {
     if (reader.AtEnd()) {
       if (reader.failed()) throw AnalysisError(kTextErrorDeviceIO);
@@ -270,8 +273,9 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     s.current_line.clear();
     ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
                     &s.line_counter);
-    line = s.current_line;
-    HandleLine(s, line);
+    // The line is analysed in place: only the marker's cut changes it, and
+    // the cut line is what the failure record shows from then on.
+    HandleLine(s, s.current_line);
   }
 }
 
@@ -358,6 +362,9 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
   InitFileScan(s);
   Str failure;
   try {
+    // A member this large cannot be held in memory: it fails at once, as
+    // when memory runs out, without being read.
+    if (reader->size() > kLargestMember) throw std::bad_alloc();
     if (ScanLines(s, *reader) == ScanEnd::kCancelled) return s.finding_count;
     reader.reset();
     FinishFile(s);

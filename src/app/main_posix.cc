@@ -10,6 +10,7 @@
 // Exit status: 0 nothing found and no error, 1 findings and no error, 2 any
 // error (usage, a message, a project or member that could not be read, a
 // failure record, a result file not written completely), 130 after Ctrl+C.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +373,9 @@ int Main(const std::vector<std::string>& args) {
     }
   }
 
+  // A file size limit (ulimit -f) fails the write like a full disk does,
+  // instead of killing the program with a part-written file.
+  signal(SIGXFSZ, SIG_IGN);
   const bool terminal = !o.quiet && isatty(fileno(stderr)) == 1;
   CliHost host(state, *platform, stderr, terminal, lang);
   Context ctx{*platform, host, state};
@@ -423,6 +427,12 @@ int Main(const std::vector<std::string>& args) {
   Form_Unload(ctx, state.window);
   if (o.save_settings && state.flags.no_settings_file) {
     PrintError(lang, Text(kTextSettingsNotSaved, lang, "ZENKARO.INI"), false);
+  }
+  if (state.settings_not_writable) {  // read-only: left as it was
+    PrintError(lang,
+               Text(kTextSettingsNotSaved, lang,
+                    InternalToPosixPath(state.settings_file_path)),
+               false);
   }
 
   int status = ExitStatusOfRun(host, state.outcome);

@@ -19,9 +19,10 @@ struct RunOutcome {
   // (the result file could not be written, the project file failed).
   std::vector<Str> failed_projects;
   // Result files this run wrote to the end, and those it left part-written
-  // (a write failed, or the run was stopped), each once, in run order. A
-  // fixed log shared by several projects is complete only when every
-  // project's part is.
+  // (the run was stopped), each once, in run order. A result file whose
+  // writing failed is in neither: its new version was given up and the old
+  // file left as it was. A fixed log shared by several projects is complete
+  // only when every project's part is (a failed part makes it incomplete).
   std::vector<Str> result_files;
   std::vector<Str> incomplete_files;
 

@@ -56,6 +56,11 @@ struct CheckSession {
   // Kept by the module-variable check beside the two lists above, which stay
   // the data of record (exact whenever no source file is being scanned).
   std::shared_ptr<CandidateIndex> candidate_index;
+  // Set for a worker of the parallel cross-reference pass: the entries
+  // found used stay flagged in the index after each file and leave the
+  // lists in one sweep when the worker is done (its lists, copies of the
+  // project's, shrink only by its own finds).
+  bool defer_candidate_flush = false;
   bool second_pass = false;
   // Members of the current project whose first-pass analysis failed or that
   // could not be opened: the cross-reference pass skips them silently.
@@ -108,6 +113,8 @@ struct ProgramState {
   Str program_folder;    // ends in "\"
   Str help_file;
   Str settings_file_path;
+  // The last save found the settings file read-only and left it as it was.
+  bool settings_not_writable = false;
 };
 
 // Tells the run's listener, if any, of one record.

@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/posix_paths.h"
 
@@ -22,31 +26,66 @@ bool Exists(const std::string& posix_path) {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size(); ++i) {
-    if (b[i] == '\0' || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return b[i] == '\0';
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+  return folded;
 }
 
-// Looks in folder for an entry whose name equals name ignoring ASCII case.
-// Of several, takes the smallest name so the answer does not depend on the
-// order of the directory.
-bool FindEntryIgnoringCase(const std::string& folder, const std::string& name,
-                           std::string* found) {
+// One listing of a folder: each name folded to lower case (ASCII) -> the
+// smallest name on disk that folds to it, so the answer does not depend on
+// the order of the directory.
+using FolderListing = std::unordered_map<std::string, std::string>;
+
+// The folders listed since the last ForgetPosixFolderListings, by the path
+// the lookup used for them. A project with thousands of members written in
+// another letter case lists its folder once, not once per member.
+struct ListingCache {
+  std::mutex mutex;
+  std::map<std::string, FolderListing> folders;
+};
+
+ListingCache& Listings() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool ListFolder(const std::string& folder, FolderListing* listing) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return false;
-  bool any = false;
   while (const dirent* entry = readdir(dir)) {
-    if (EqualIgnoringAsciiCase(name, entry->d_name) &&
-        (!any || *found > entry->d_name)) {
-      *found = entry->d_name;
-      any = true;
+    const std::string name = entry->d_name;
+    auto inserted = listing->emplace(FoldedName(name), name);
+    if (!inserted.second && inserted.first->second > name) {
+      inserted.first->second = name;
     }
   }
   closedir(dir);
-  return any;
+  return true;
+}
+
+// Looks in folder for an entry whose name equals name ignoring ASCII case.
+bool FindEntryIgnoringCase(const std::string& folder, const std::string& name,
+                           std::string* found) {
+  ListingCache& cache = Listings();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  auto it = cache.folders.find(folder);
+  if (it == cache.folders.end()) {
+    FolderListing listing;
+    if (!ListFolder(folder, &listing)) return false;
+    it = cache.folders.emplace(folder, std::move(listing)).first;
+  }
+  auto entry = it->second.find(FoldedName(name));
+  if (entry == it->second.end()) return false;
+  *found = entry->second;
+  return true;
+}
+
+// The folder part of a POSIX path as FindEntryIgnoringCase was given it.
+std::string LookupFolderOf(const std::string& posix_path) {
+  const size_t slash = posix_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return posix_path.substr(0, slash + 1);
 }
 
 // Resolves p component by component; see ResolvePosixPath.
@@ -87,6 +126,26 @@ std::string InternalToPosixPath(const Str& path) {
   std::string posix_path = ToUtf8(path);
   std::replace(posix_path.begin(), posix_path.end(), '\\', '/');
   return posix_path;
+}
+
+void ForgetPosixFolderListings() {
+  ListingCache& cache = Listings();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.folders.clear();
+}
+
+void ForgetRelativeFolderListings() {
+  ListingCache& cache = Listings();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  for (auto it = cache.folders.begin(); it != cache.folders.end();) {
+    it = it->first[0] == '/' ? std::next(it) : cache.folders.erase(it);
+  }
+}
+
+void ForgetPosixFolderListing(const std::string& posix_path) {
+  ListingCache& cache = Listings();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.folders.erase(LookupFolderOf(posix_path));
 }
 
 bool ResolvePosixPath(const Str& path, std::string* posix_path) {

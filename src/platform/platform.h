@@ -30,6 +30,8 @@ class TextReader {
   // tells the two apart.
   virtual bool ReadLine(Str* text, std::string* raw = nullptr) = 0;
   virtual bool failed() const = 0;
+  // The file's size in bytes when it was opened (-1 when not known).
+  virtual long long size() const = 0;
 };
 
 // Writes a text file in the ANSI code page; every line ends in CR LF.
@@ -47,16 +49,50 @@ class TextWriter {
 
 enum class WriteMode { kReplace, kAppend };
 
+// How an update of a file in place could start (Platform::OpenTextUpdate).
+enum class UpdateStatus { kOpened, kMissing, kNotWritable, kFailed };
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Returns null when the file cannot be opened for reading.
+  // Opens a regular file (also through a link) for reading. Returns null
+  // when the file cannot be opened or is anything else (a folder, a device,
+  // a pipe), at once and without waiting for a writer.
   virtual std::unique_ptr<TextReader> OpenTextRead(const Str& path) = 0;
   // kReplace creates or empties the file; kAppend creates it when missing.
   // Returns null when it cannot be opened.
   virtual std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
                                                     WriteMode mode) = 0;
+  // A new version of the file at path, which takes the old one's place only
+  // when it was written whole. The lines go to a new file in the same
+  // folder, created exclusively under a name nobody can guess; kAppend
+  // starts it with the bytes of the regular file at path, if there is one.
+  // Close() renames it over path in one step (a link or anything else at
+  // path is itself replaced, never followed or written through) and returns
+  // false, leaving path as it was and removing the new file, when a write,
+  // the close or the rename failed. A writer destroyed without Close()
+  // removes its file. Returns null when the new file cannot be made.
+  virtual std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                                      WriteMode mode) = 0;
+  // An update of the existing file at path (the settings file): *old reads
+  // its present text and *out writes the new one, which Close() puts in its
+  // place in one step. A link at path is followed: its target is updated.
+  // The new text is written to a file created exclusively beside the
+  // target, gets the old file's permissions (and owner where allowed), and
+  // is removed on every failure. Concurrent updates of one file are
+  // serialised: the file is locked from here until *out is closed or
+  // destroyed, so each update reads the previous one's whole output.
+  // kMissing: no regular file at path; kNotWritable: the file may not be
+  // written (read-only); nothing was changed then.
+  virtual UpdateStatus OpenTextUpdate(const Str& path,
+                                      std::unique_ptr<TextReader>* old,
+                                      std::unique_ptr<TextWriter>* out) = 0;
+  // Starts a run's view of the folders: names looked up without regard to
+  // letter case are found in a fresh listing of their folder (one listing
+  // per folder until the next call, or until the program changes that
+  // folder).
+  virtual void ForgetFolderListings() = 0;
 
   virtual bool FileExists(const Str& path) = 0;
   virtual bool FolderExists(const Str& path) = 0;

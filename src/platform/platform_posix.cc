@@ -4,13 +4,17 @@
 // systems. Paths are mapped by posix_paths.h.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ansi_codec.h"
 #include "platform/codepage_posix.h"
@@ -58,6 +62,124 @@ class PosixFile : public RawFile {
   int fd_;
 };
 
+// Opens a regular file for reading without ever waiting: a FIFO opened the
+// ordinary way blocks until a writer comes, a device may never end. Returns
+// -1 (and opens nothing) for anything but a regular file; extra_flags may
+// add O_NOFOLLOW.
+int OpenRegularFile(const std::string& posix_path, struct stat* st,
+                    int extra_flags = 0) {
+  const int fd = open(posix_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK |
+                                              O_NOCTTY | extra_flags);
+  if (fd < 0) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// 24 hexadecimal digits from the kernel's random source.
+std::string RandomName() {
+  unsigned char bytes[12];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t r = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+    } else if (r < 0 && errno != EINTR) {
+      // No random source: still a name that is new each time (the file is
+      // created exclusively all the same).
+      struct timespec now;
+      clock_gettime(CLOCK_REALTIME, &now);
+      unsigned long long mix =
+          static_cast<unsigned long long>(now.tv_nsec) ^
+          (static_cast<unsigned long long>(getpid()) << 32) ^
+          static_cast<unsigned long long>(now.tv_sec);
+      for (size_t i = got; i < sizeof bytes; ++i) {
+        bytes[i] = static_cast<unsigned char>(mix >> (8 * (i % 8)));
+      }
+      got = sizeof bytes;
+    }
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string name;
+  for (unsigned char b : bytes) {
+    name += kHex[b >> 4];
+    name += kHex[b & 15];
+  }
+  return name;
+}
+
+// Creates a new file in the folder of posix_path, exclusively (never an
+// existing name, never through a link), under a random name. Returns its
+// descriptor and sets *temp, or -1.
+int CreateFileBeside(const std::string& posix_path, mode_t mode,
+                     std::string* temp) {
+  const size_t slash = posix_path.rfind('/');
+  const std::string folder = slash == std::string::npos
+                                 ? std::string()
+                                 : posix_path.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *temp = folder + ".zk" + RandomName() + ".tmp";
+    const int fd =
+        open(temp->c_str(),
+             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      ForgetPosixFolderListing(*temp);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Copies the rest of file `from` to `to`; false when a read or write failed.
+bool CopyBytes(int from, PosixFile& to) {
+  std::unique_ptr<char[]> buf(new char[size_t{64} * 1024]);
+  for (;;) {
+    const ssize_t n = read(from, buf.get(), size_t{64} * 1024);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!to.Write(buf.get(), static_cast<size_t>(n))) return false;
+  }
+}
+
+// The new file of OpenTextReplace / OpenTextUpdate; lock_fd, when not -1,
+// holds the old file's lock until the version ends.
+class PosixVersion : public FileVersion {
+ public:
+  PosixVersion(std::string temp, std::string target, int lock_fd = -1)
+      : temp_(std::move(temp)), target_(std::move(target)), lock_fd_(lock_fd) {}
+  ~PosixVersion() override {
+    Discard();
+    if (lock_fd_ >= 0) close(lock_fd_);
+  }
+
+  bool Commit() override {
+    if (done_) return false;
+    done_ = rename(temp_.c_str(), target_.c_str()) == 0;
+    ForgetPosixFolderListing(target_);
+    return done_;
+  }
+  void Discard() override {
+    if (done_) return;
+    done_ = true;
+    unlink(temp_.c_str());
+    ForgetPosixFolderListing(temp_);
+  }
+
+ private:
+  std::string temp_;
+  std::string target_;
+  int lock_fd_;
+  bool done_ = false;
+};
+
 bool StatPath(const Str& path, struct stat* st) {
   std::string posix_path;
   return ResolvePosixPath(path, &posix_path) &&
@@ -84,12 +206,11 @@ class PosixPlatform : public CodecPlatform {
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override {
     std::string posix_path;
     if (!ResolvePosixPath(path, &posix_path)) return nullptr;
-    const int fd = open(posix_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    auto file = std::make_unique<PosixFile>(fd);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-    return std::make_unique<LineReader>(std::move(file), codec());
+    const int fd = OpenRegularFile(posix_path, &st);
+    if (fd < 0) return nullptr;
+    return std::make_unique<LineReader>(std::make_unique<PosixFile>(fd),
+                                        codec(), st.st_size);
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -99,10 +220,96 @@ class PosixPlatform : public CodecPlatform {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
                       (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
     const int fd = open(posix_path.c_str(), flags, 0666);
+    ForgetPosixFolderListing(posix_path);
     if (fd < 0) return nullptr;
     return std::make_unique<LineWriter>(std::make_unique<PosixFile>(fd),
                                         codec());
   }
+
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    std::string posix_path, temp;
+    if (!ResolvePosixPath(path, &posix_path)) return nullptr;
+    const int fd = CreateFileBeside(posix_path, 0666, &temp);
+    if (fd < 0) return nullptr;
+    auto file = std::make_unique<PosixFile>(fd);
+    auto version = std::make_unique<PosixVersion>(temp, posix_path);
+    if (mode == WriteMode::kAppend) {
+      // Only a regular file's bytes are taken over; a link there is
+      // replaced like anything else, its target never read.
+      struct stat st;
+      const int old = OpenRegularFile(posix_path, &st, O_NOFOLLOW);
+      if (old >= 0) {
+        const bool copied = CopyBytes(old, *file);
+        close(old);
+        if (!copied) return nullptr;  // the version removes the new file
+      }
+    }
+    return std::make_unique<VersionWriter>(
+        std::make_unique<LineWriter>(std::move(file), codec()),
+        std::move(version));
+  }
+
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override {
+    std::string posix_path;
+    if (!ResolvePosixPath(path, &posix_path)) return UpdateStatus::kMissing;
+    // Another program's save may replace the file while this one waits for
+    // the lock: then the new file is locked instead.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char* real = realpath(posix_path.c_str(), nullptr);
+      if (real == nullptr) return UpdateStatus::kMissing;
+      const std::string target = real;
+      std::free(real);
+      struct stat st, now;
+      const int fd = OpenRegularFile(target, &st);
+      if (fd < 0) return UpdateStatus::kMissing;
+      int locked;
+      while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (locked != 0 || fstat(fd, &st) != 0) {
+        close(fd);
+        return UpdateStatus::kFailed;
+      }
+      if (stat(target.c_str(), &now) != 0 || now.st_dev != st.st_dev ||
+          now.st_ino != st.st_ino) {
+        close(fd);
+        continue;
+      }
+      // Root may write anything: a file without any write permission is
+      // taken as read-only for everybody.
+      if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+        close(fd);
+        return UpdateStatus::kNotWritable;
+      }
+      std::string temp;
+      const int tfd = CreateFileBeside(target, 0600, &temp);
+      const int rfd = tfd < 0 ? -1 : dup(fd);
+      if (rfd < 0) {
+        if (tfd >= 0) {
+          close(tfd);
+          unlink(temp.c_str());
+        }
+        close(fd);
+        return UpdateStatus::kFailed;
+      }
+      // The owner first: a change of owner clears the set-id bits.
+      if (fchown(tfd, st.st_uid, st.st_gid) != 0) {
+        (void)!fchown(tfd, static_cast<uid_t>(-1), st.st_gid);
+      }
+      (void)!fchmod(tfd, st.st_mode & 07777);
+      *old = std::make_unique<LineReader>(std::make_unique<PosixFile>(rfd),
+                                          codec(), st.st_size);
+      *out = std::make_unique<VersionWriter>(
+          std::make_unique<LineWriter>(std::make_unique<PosixFile>(tfd),
+                                       codec()),
+          std::make_unique<PosixVersion>(temp, target, fd));
+      return UpdateStatus::kOpened;
+    }
+    return UpdateStatus::kFailed;
+  }
+
+  void ForgetFolderListings() override { ForgetPosixFolderListings(); }
 
   bool FileExists(const Str& path) override {
     struct stat st;
@@ -116,15 +323,22 @@ class PosixPlatform : public CodecPlatform {
 
   bool RemoveFile(const Str& path) override {
     std::string posix_path;
-    return ResolvePosixPath(path, &posix_path) &&
-           unlink(posix_path.c_str()) == 0;
+    if (!ResolvePosixPath(path, &posix_path)) return false;
+    const bool removed = unlink(posix_path.c_str()) == 0;
+    ForgetPosixFolderListing(posix_path);
+    return removed;
   }
 
   bool ReplaceFile(const Str& from, const Str& to) override {
     std::string posix_from, posix_to;
-    return ResolvePosixPath(from, &posix_from) &&
-           ResolvePosixPath(to, &posix_to) &&
-           rename(posix_from.c_str(), posix_to.c_str()) == 0;
+    if (!ResolvePosixPath(from, &posix_from) ||
+        !ResolvePosixPath(to, &posix_to)) {
+      return false;
+    }
+    const bool renamed = rename(posix_from.c_str(), posix_to.c_str()) == 0;
+    ForgetPosixFolderListing(posix_from);
+    ForgetPosixFolderListing(posix_to);
+    return renamed;
   }
 
   // A search for `folder*` finds "." when the pattern's name part is empty
@@ -154,8 +368,12 @@ class PosixPlatform : public CodecPlatform {
 
   bool SetCurrentFolder(const Str& path) override {
     std::string posix_path;
-    return ResolvePosixPath(path, &posix_path) &&
-           chdir(posix_path.c_str()) == 0;
+    if (!ResolvePosixPath(path, &posix_path) ||
+        chdir(posix_path.c_str()) != 0) {
+      return false;
+    }
+    ForgetRelativeFolderListings();
+    return true;
   }
 
   Str GetEnv(const Str& name) override {

@@ -2,10 +2,13 @@
 // ANSI code page (CP_ACP, 932 on the target systems) for text files. The
 // code page's tables are read once from MultiByteToWideChar and
 // WideCharToMultiByte, so a source file decodes exactly as on Linux.
+#define _CRT_RAND_S  // rand_s: the system's random source
+#include <stdlib.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ansi_codec.h"
 #include "platform/platform.h"
@@ -118,10 +121,171 @@ class Win32File : public RawFile {
   HANDLE handle_;
 };
 
+// A handle that the reader and the version of one update share: the old
+// file stays open (and so locked against other saves) until both are done.
+struct SharedHandle {
+  explicit SharedHandle(HANDLE h) : handle(h) {}
+  ~SharedHandle() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  void Close() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle;
+};
+
+// Reads through a shared handle; closing the reader leaves the handle open.
+class SharedHandleFile : public RawFile {
+ public:
+  explicit SharedHandleFile(std::shared_ptr<SharedHandle> h)
+      : h_(std::move(h)) {}
+  long long Read(char* buf, size_t n) override {
+    DWORD got = 0;
+    const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    if (h_->handle == INVALID_HANDLE_VALUE ||
+        !::ReadFile(h_->handle, buf, want, &got, nullptr)) {
+      return -1;
+    }
+    return got;
+  }
+  bool Write(const char*, size_t) override { return false; }
+  bool Close() override {
+    h_.reset();
+    return true;
+  }
+
+ private:
+  std::shared_ptr<SharedHandle> h_;
+};
+
+// A regular file on disk: not a folder, a pipe, a console or a device.
+bool IsDiskFile(HANDLE h, long long* size) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  *size = static_cast<long long>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  return true;
+}
+
+// The folder part of a path, with its "\" (empty for a bare name).
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+// 24 hexadecimal digits from the system's random source.
+std::wstring RandomName() {
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring name;
+  for (int i = 0; i < 3; ++i) {
+    unsigned int r = 0;
+    if (rand_s(&r) != 0) r = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int k = 0; k < 8; ++k) name += kHex[(r >> (4 * k)) & 15];
+  }
+  return name;
+}
+
+// Creates a new file in the folder of path, exclusively, under a random
+// name. Returns its handle and sets *temp, or INVALID_HANDLE_VALUE.
+HANDLE CreateFileBeside(const std::wstring& path, std::wstring* temp) {
+  const std::wstring folder = FolderOf(path);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *temp = folder + L"~zk" + RandomName() + L".tmp";
+    const HANDLE h =
+        CreateFileW(temp->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The new file of OpenTextReplace / OpenTextUpdate. An update's old file
+// (lock) is closed just before the new one takes its place, since an open
+// file cannot be replaced; ReplaceFileW then carries its attributes and
+// security over.
+class Win32Version : public FileVersion {
+ public:
+  Win32Version(std::wstring temp, std::wstring target,
+               std::shared_ptr<SharedHandle> lock = nullptr)
+      : temp_(std::move(temp)),
+        target_(std::move(target)),
+        lock_(std::move(lock)) {}
+  ~Win32Version() override { Discard(); }
+
+  bool Commit() override {
+    if (done_) return false;
+    if (lock_) {
+      lock_->Close();
+      done_ = ::ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                             nullptr) != 0;
+    }
+    if (!done_) {
+      done_ = MoveFileExW(temp_.c_str(), target_.c_str(),
+                          MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+    return done_;
+  }
+  void Discard() override {
+    if (done_) return;
+    done_ = true;
+    DeleteFileW(temp_.c_str());
+  }
+
+ private:
+  std::wstring temp_;
+  std::wstring target_;
+  std::shared_ptr<SharedHandle> lock_;
+  bool done_ = false;
+};
+
 DWORD Attributes(const Str& path) {
   std::wstring wide;
   return ToWide(path, &wide) ? GetFileAttributesW(wide.c_str())
                              : INVALID_FILE_ATTRIBUTES;
+}
+
+// The file an open handle names, links resolved; `path` when the system
+// cannot tell.
+std::wstring FinalPath(HANDLE h, const std::wstring& path) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (int i = 0; i < 4; ++i) {
+    const DWORD n = GetFinalPathNameByHandleW(
+        h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return path;
+    if (n < buf.size()) return buf.substr(0, n);
+    buf.resize(n + 1);
+  }
+  return path;
+}
+
+// Copies the bytes of the regular file at path (not through a link) to the
+// new file; true also when there is none.
+bool CopyOldBytes(const std::wstring& path, Win32File& to) {
+  const HANDLE h = CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+      nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  Win32File from(h);
+  long long size = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IsDiskFile(h, &size) || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return true;  // replaced like anything else, never read
+  }
+  std::unique_ptr<char[]> buf(new char[size_t{64} * 1024]);
+  for (;;) {
+    const long long n = from.Read(buf.get(), size_t{64} * 1024);
+    if (n == 0) return true;
+    if (n < 0 || !to.Write(buf.get(), static_cast<size_t>(n))) return false;
+  }
 }
 
 class Win32Platform : public CodecPlatform {
@@ -135,8 +299,10 @@ class Win32Platform : public CodecPlatform {
         wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<LineReader>(std::make_unique<Win32File>(h),
-                                        codec());
+    auto file = std::make_unique<Win32File>(h);
+    long long size = 0;
+    if (!IsDiskFile(h, &size)) return nullptr;
+    return std::make_unique<LineReader>(std::move(file), codec(), size);
   }
 
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
@@ -152,6 +318,73 @@ class Win32Platform : public CodecPlatform {
     return std::make_unique<LineWriter>(std::make_unique<Win32File>(h),
                                         codec());
   }
+
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    std::wstring wide, temp;
+    if (!ToWide(path, &wide)) return nullptr;
+    const HANDLE h = CreateFileBeside(wide, &temp);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    auto file = std::make_unique<Win32File>(h);
+    auto version = std::make_unique<Win32Version>(temp, wide);
+    if (mode == WriteMode::kAppend && !CopyOldBytes(wide, *file)) {
+      return nullptr;  // the version removes the new file
+    }
+    return std::make_unique<VersionWriter>(
+        std::make_unique<LineWriter>(std::move(file), codec()),
+        std::move(version));
+  }
+
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override {
+    std::wstring wide, temp;
+    if (!ToWide(path, &wide)) return UpdateStatus::kMissing;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return UpdateStatus::kMissing;
+    }
+    // Opened for writing and shared only with readers: a second save waits
+    // here until the first is done. A link is followed to its target.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int wait = 0; wait < 600; ++wait) {
+      h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE ||
+          GetLastError() != ERROR_SHARING_VIOLATION) {
+        break;
+      }
+      Sleep(50);
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return UpdateStatus::kMissing;
+      }
+      return error == ERROR_ACCESS_DENIED ? UpdateStatus::kNotWritable
+                                          : UpdateStatus::kFailed;
+    }
+    auto lock = std::make_shared<SharedHandle>(h);
+    long long size = 0;
+    if (!IsDiskFile(h, &size)) return UpdateStatus::kMissing;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return UpdateStatus::kFailed;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+      return UpdateStatus::kNotWritable;
+    }
+    const std::wstring target = FinalPath(h, wide);
+    const HANDLE th = CreateFileBeside(target, &temp);
+    if (th == INVALID_HANDLE_VALUE) return UpdateStatus::kFailed;
+    *old = std::make_unique<LineReader>(
+        std::make_unique<SharedHandleFile>(lock), codec(), size);
+    *out = std::make_unique<VersionWriter>(
+        std::make_unique<LineWriter>(std::make_unique<Win32File>(th), codec()),
+        std::make_unique<Win32Version>(temp, target, lock));
+    return UpdateStatus::kOpened;
+  }
+
+  void ForgetFolderListings() override {}  // the system ignores case itself
 
   bool FileExists(const Str& path) override {
     const DWORD a = Attributes(path);

@@ -25,7 +25,14 @@ std::string InternalToPosixPath(const Str& path);
 // keeps its given name in the folder that was found. Relative paths are
 // relative to the current folder. Returns false for a path that names
 // nothing here: empty, with a drive letter ("C:\x") or with a NUL character.
+// Folder listings taken for the lookup are kept until they are forgotten:
+// all of them at the start of a run, one folder's when the program creates,
+// renames or removes a file in it (posix_path names that file), those of
+// relative folders when the current folder changes.
 bool ResolvePosixPath(const Str& path, std::string* posix_path);
+void ForgetPosixFolderListings();
+void ForgetPosixFolderListing(const std::string& posix_path);
+void ForgetRelativeFolderListings();
 
 }  // namespace zk
 

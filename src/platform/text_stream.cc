@@ -13,8 +13,9 @@ constexpr size_t kWriteBlock = size_t{64} * 1024;
 
 }  // namespace
 
-LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec)
-    : file_(std::move(file)), codec_(codec) {}
+LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
+                       long long size)
+    : file_(std::move(file)), codec_(codec), size_(size) {}
 
 bool LineReader::ReadLine(Str* text, std::string* raw) {
   for (;;) {
@@ -84,14 +85,19 @@ void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
   const char* line = buf_.get() + begin_;
   const size_t n = line_end - begin_;
   // Decoded apart and copied in one piece: decoding into *text would fill
-  // it first.
-  if (units_capacity_ < n) {
-    units_capacity_ = std::max(n, 2 * units_capacity_);
-    units_.reset(new char16_t[units_capacity_]);
-  }
-  if (n == 0) {
+  // it first. A long line is decoded into *text all the same, so that the
+  // reader keeps no second copy of it.
+  constexpr size_t kLongLine = size_t{64} * 1024;
+  if (n > kLongLine) {
+    text->resize(n);
+    text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
+  } else if (n == 0) {
     text->clear();
   } else {
+    if (units_capacity_ < n) {
+      units_capacity_ = std::max(n, 2 * units_capacity_);
+      units_.reset(new char16_t[units_capacity_]);
+    }
     text->assign(units_.get(), codec_.DecodeTo(line, n, units_.get()));
   }
   if (raw != nullptr) raw->assign(line, n);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ansi_codec.h"
 #include "platform/platform.h"
@@ -31,10 +32,12 @@ class RawFile {
 // Reads the file in large blocks; a line may be longer than a block.
 class LineReader : public TextReader {
  public:
-  // codec must outlive the reader.
-  LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec);
+  // codec must outlive the reader; size is the file's size (-1: unknown).
+  LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
+             long long size = -1);
   bool ReadLine(Str* text, std::string* raw = nullptr) override;
   bool failed() const override { return failed_; }
+  long long size() const override { return size_; }
 
  private:
   // Reads more bytes after end_, moving the unread part to the front and
@@ -64,6 +67,7 @@ class LineReader : public TextReader {
   bool lf_known_ = false;
   bool at_end_ = false;
   bool failed_ = false;
+  long long size_;
 };
 
 // Collects lines in a buffer and writes it in large blocks. A failed write
@@ -87,6 +91,51 @@ class LineWriter : public TextWriter {
   std::string buf_;
   bool ok_ = true;
   bool closed_ = false;
+};
+
+// The new file behind a writer from OpenTextReplace or OpenTextUpdate, in
+// the platform's own terms.
+class FileVersion {
+ public:
+  virtual ~FileVersion() = default;
+  // Puts the closed new file in its place; false when that failed.
+  virtual bool Commit() = 0;
+  // Removes the new file (it was not, or could not be, put in place).
+  virtual void Discard() = 0;
+};
+
+// A writer whose Close() commits its new file when every line was written
+// and the file closed cleanly, and discards it otherwise; destroyed
+// without Close(), it discards it too.
+class VersionWriter : public TextWriter {
+ public:
+  VersionWriter(std::unique_ptr<TextWriter> lines,
+                std::unique_ptr<FileVersion> version)
+      : lines_(std::move(lines)), version_(std::move(version)) {}
+  ~VersionWriter() override {
+    if (!closed_) {
+      lines_->Close();
+      version_->Discard();
+    }
+  }
+  bool WriteLine(StrView text) override { return lines_->WriteLine(text); }
+  bool WriteRawLine(const std::string& bytes) override {
+    return lines_->WriteRawLine(bytes);
+  }
+  bool Close() override {
+    if (!closed_) {
+      closed_ = true;
+      ok_ = lines_->Close() && version_->Commit();
+      if (!ok_) version_->Discard();
+    }
+    return ok_;
+  }
+
+ private:
+  std::unique_ptr<TextWriter> lines_;
+  std::unique_ptr<FileVersion> version_;
+  bool closed_ = false;
+  bool ok_ = false;
 };
 
 // What both system platforms share: the conversions and widths of their

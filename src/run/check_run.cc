@@ -85,14 +85,15 @@ void DeleteFixedLog(Context& ctx) {
 }
 
 // Checks every project in order and returns the total. A project whose
-// check fails unexpectedly adds nothing; the next one follows.
+// check fails unexpectedly adds nothing and leaves its old result file as
+// it was; the next one follows. (A result file that cannot be written is
+// handled by CheckProject: message 105.)
 long long CheckProjects(Context& ctx, const std::vector<Str>& projects) {
   long long total = 0;
   for (const Str& project : projects) {
     try {
       total += CheckProject(ctx, project);
     } catch (const std::exception&) {
-      // The project's partial results stay; it contributes nothing.
       ctx.state.outcome.failed_projects.push_back(project);
     }
   }
@@ -152,6 +153,7 @@ void cmdStart_Click(Context& ctx) {
   host.SetIdleState(false);
   Str saved_folder = ctx.platform.CurrentFolder();
   ctx.state.outcome = RunOutcome();
+  ctx.platform.ForgetFolderListings();  // folders may have changed since
 
   std::vector<Str> projects;
   long long total = 0;

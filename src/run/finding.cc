@@ -1,6 +1,6 @@
 #include "run/finding.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "model/messages.h"
 
@@ -167,21 +167,32 @@ bool WiderThanWrapLimit(Context& ctx, StrView text) {
   return WidthOf(ctx, text) > kWrapLimit;
 }
 
-// Appends the source line "> text" to lines, wrapped into parts of at most
-// 80 bytes, each cut part ending in the wrap mark ("⇔", "<>" in English).
-void AppendWrappedSource(Context& ctx, const Str& source_text,
-                         std::vector<Str>* lines) {
+// Writes the source line "> text", wrapped into parts of at most 80 bytes,
+// each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
+// from at most the next 81 characters (more than 80 bytes either way), so that
+// time and memory stay linear in the line's length.
+void WriteWrappedSource(Context& ctx, FindingLines& out,
+                        const Str& source_text) {
+  constexpr size_t kIndentLength = sizeof(kSourceIndent) / sizeof(char16_t) - 1;
+  constexpr size_t kWindow = kWrapLimit + 1;
   const Str mark = LocalText(kTextWrapMark, ctx.state.language);
-  Str current = kSourceIndent + source_text;
-  while (WiderThanWrapLimit(ctx, current)) {
-    size_t k = CutPosition(ctx, current);
-    Str next = kSourceIndent + current.substr(k);
-    current.resize(k);
-    current += mark;
-    lines->push_back(std::move(current));
-    current = std::move(next);
+  size_t pos = 0;
+  Str part;
+  for (;;) {
+    part.assign(kSourceIndent);
+    part.append(source_text, std::min(pos, source_text.size()), kWindow);
+    if (!WiderThanWrapLimit(ctx, part)) {
+      out.Line(part);
+      return;
+    }
+    // The cut lies past the indent: 77 bytes hold at least 45 characters,
+    // and the cut is after the upper half of them.
+    size_t k = CutPosition(ctx, part);
+    part.resize(k);
+    part += mark;
+    out.Line(part);
+    pos += k - kIndentLength;
   }
-  lines->push_back(std::move(current));
 }
 
 Str CsvLine(const FindingText& t, const Str& path, const Finding& f,
@@ -198,10 +209,9 @@ Str CsvLine(const FindingText& t, const Str& path, const Finding& f,
   return line + u",,,," + f.source_text;
 }
 
-std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
-                           const Finding& f) {
-  std::vector<Str> lines;
-  lines.push_back(PadLabel(ctx, t.label) + u":" + t.detail);
+void WriteListLines(Context& ctx, FindingLines& out, const FindingText& t,
+                    const Str& path, const Finding& f) {
+  out.Line(PadLabel(ctx, t.label) + u":" + t.detail);
   Str where = Str(13, u' ') + path;
   if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
   if (!t.procedure.empty()) {
@@ -210,17 +220,15 @@ std::vector<Str> ListLines(Context& ctx, const FindingText& t, const Str& path,
   } else if (!t.object.empty()) {
     where += LocalText(kTextListObject, ctx.state.language) + t.object + u" ]";
   }
-  lines.push_back(std::move(where));
-  if (!f.source_text.empty()) AppendWrappedSource(ctx, f.source_text, &lines);
-  return lines;
+  out.Line(where);
+  if (!f.source_text.empty()) WriteWrappedSource(ctx, out, f.source_text);
 }
 
 }  // namespace
 
-namespace {
-
-void Notify(Context& ctx, const FindingText& text, const Finding& f) {
+void NotifyFinding(Context& ctx, const Finding& f) {
   if (ctx.state.finding_listener == nullptr) return;
+  const FindingText text = DescribeFinding(f, ctx.state.language);
   const CheckSession& session = ctx.state.session;
   FindingRecord r;
   r.type = FindingRecord::Type::kFinding;
@@ -238,19 +246,24 @@ void Notify(Context& ctx, const FindingText& text, const Finding& f) {
   ctx.state.finding_listener->OnRecord(r);
 }
 
-}  // namespace
-
-void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
   FindingText text = DescribeFinding(finding, ctx.state.language);
   Str path = ShownPath(ctx, finding.source_file);
   if (ctx.state.csv_output) {
-    out.WriteLine(CsvLine(text, path, finding, ctx.state.language));
-  } else {
-    for (const Str& line : ListLines(ctx, text, path, finding)) {
-      out.WriteLine(line);
-    }
+    out.Line(CsvLine(text, path, finding, ctx.state.language));
+    return;
   }
-  Notify(ctx, text, finding);
+  WriteListLines(ctx, out, text, path, finding);
+}
+
+void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+  struct ToFile : FindingLines {
+    explicit ToFile(ResultFile& f) : file(f) {}
+    void Line(StrView text) override { file.WriteLine(text); }
+    ResultFile& file;
+  } to_file(out);
+  FormatFinding(ctx, finding, to_file);
+  NotifyFinding(ctx, finding);
 }
 
 }  // namespace zk

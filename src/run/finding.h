@@ -19,6 +19,20 @@ struct FindingText {
 };
 FindingText DescribeFinding(const Finding& finding, Language language);
 
+// Where the lines of a finding go, one call per line (without its CR LF).
+class FindingLines {
+ public:
+  virtual ~FindingLines() = default;
+  virtual void Line(StrView text) = 0;
+};
+
+// The lines of one finding as OutputCheckError writes them, its fixed texts
+// in ProgramState::language.
+void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out);
+
+// Gives the written finding to the run's FindingListener, if any.
+void NotifyFinding(Context& ctx, const Finding& finding);
+
 // Writes one finding to `out`, its fixed texts in ProgramState::language,
 // in the list form (two or more lines, the source
 // line wrapped at 80 ANSI bytes) or, with CsvOutput, as one comma-separated

@@ -10,6 +10,7 @@
 #include "analysis/module_scanner.h"
 #include "model/messages.h"
 #include "run/finding.h"
+#include "run/member_pass.h"
 #include "run/result_file.h"
 
 namespace zk {
@@ -97,12 +98,20 @@ void WriteHeader(Context& ctx, ResultFile& out, const Str& project_path) {
 
 // Opens the result file and writes its header. On failure shows message 105
 // (which holds no "%1", so the path does not appear) and returns null.
+//
+// The lines go to a new file that replaces the old result file only when
+// the project is done (or stopped), so a failed project leaves the old file
+// as it was, a link at the result file's place is replaced and never
+// written through, and of two runs at once one run's whole file remains.
+// The fixed log, which the projects of a run fill one after the other, is
+// put in place after every project: each starts from the bytes the
+// earlier ones left (the run deleted the old log at its start).
 std::unique_ptr<ResultFile> OpenResultFile(Context& ctx,
                                            const Str& project_path,
                                            const Str& result_path) {
   WriteMode mode = FixedLogOn(ctx) ? WriteMode::kAppend : WriteMode::kReplace;
   std::unique_ptr<TextWriter> writer =
-      ctx.platform.OpenTextWrite(result_path, mode);
+      ctx.platform.OpenTextReplace(result_path, mode);
   if (writer) {
     auto out = std::make_unique<ResultFile>(std::move(writer), result_path);
     try {
@@ -158,18 +167,28 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 }  // namespace
 
 // Wherever a member is followed by one of another kind, the first later
-// member of its own kind moves up behind it.
+// member of its own kind moves up behind it: that gathers the members of
+// each kind in file order, the kinds in the order of their first members.
+// Done so in one sweep per kind (moving members one by one grew with the
+// square of their number).
 void GroupMembers(std::vector<ProjectMember>* members) {
   std::vector<ProjectMember>& m = *members;
   if (m.size() <= 2) return;
-  for (size_t j = 0; j + 2 < m.size(); ++j) {
-    if (m[j].kind == m[j + 1].kind) continue;
-    for (size_t i = j + 2; i < m.size(); ++i) {
-      if (m[i].kind != m[j].kind) continue;
-      std::rotate(m.begin() + j + 1, m.begin() + i, m.begin() + i + 1);
-      break;
+  std::vector<int> kinds;  // in the order of their first members
+  for (const ProjectMember& member : m) {
+    if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end()) {
+      kinds.push_back(member.kind);
     }
   }
+  if (kinds.size() <= 1) return;
+  std::vector<ProjectMember> grouped;
+  grouped.reserve(m.size());
+  for (int kind : kinds) {
+    for (ProjectMember& member : m) {
+      if (member.kind == kind) grouped.push_back(std::move(member));
+    }
+  }
+  m.swap(grouped);
 }
 
 namespace {
@@ -199,7 +218,10 @@ class SecondPassScope {
 // after it are neither opened nor shown, so that a stop ends a project of
 // thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
-                 FindingSink& out) {
+                 ResultFile& file, FindingSink& out) {
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    return RunFirstPassInParallel(ctx, members, file, out);
+  }
   int count = 0;
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;
@@ -212,8 +234,12 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 // The cross-reference pass: the analysis only removes the variables it sees
 // used; its findings are off and its counts are dropped.
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
-                   FindingSink& out) {
+                   ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    RunCrossReferencePassInParallel(ctx, members, file, out);
+    return;
+  }
   for (const ProjectMember& m : members) {
     if (ctx.state.session.cancel_requested) break;  // no report then
     ctx.state.session.current_source_file = m.path;
@@ -285,9 +311,9 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     return 0;
   }
   ResultFileSink sink(ctx, out);
-  int count = RunFirstPass(ctx, members, sink);
+  int count = RunFirstPass(ctx, members, out, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
-    RunSecondPass(ctx, members, sink);
+    RunSecondPass(ctx, members, out, sink);
     // A stop during the pass leaves variables unseen: no report then.
     if (!state.session.cancel_requested) {
       count += ReportModuleVariables(ctx, out);
@@ -324,6 +350,13 @@ void NoteResultFile(RunOutcome& outcome, const Str& path, bool complete) {
   }
 }
 
+// A project's new result file was given up: nothing is part-written, the
+// old file stays as it was. Only the fixed log, whose earlier projects'
+// parts are in place, now lacks a part and so is incomplete.
+void NoteGivenUp(Context& ctx, const Str& path) {
+  if (FixedLogOn(ctx)) NoteResultFile(ctx.state.outcome, path, false);
+}
+
 // The project from its file on, into the open result file, which is
 // closed at the end. Throws WriteError when the result file fails.
 int CheckOpenProject(Context& ctx, const Str& project_path,
@@ -347,7 +380,10 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
 
   ctx.host.SetProjectLabel(project_path.substr(LastBackslash(project_path)));
   ctx.host.YieldToWindow();
-  if (session.cancel_requested) return 0;  // both files close on return
+  if (session.cancel_requested) {
+    CloseOrThrow(*out);  // a stop keeps what was written
+    return 0;
+  }
   ctx.host.SetPhaseText(u"VBPファイル解析中");
   ctx.host.Repaint();
 
@@ -386,8 +422,16 @@ int CheckProject(Context& ctx, const Str& project_path) {
         CheckOpenProject(ctx, project_path, result_path, std::move(out));
     NoteResultFile(outcome, result_path, !session.cancel_requested);
     return count;
+  } catch (const WriteError&) {
+    // The disk is full or the file could not be put in place: the old
+    // result file stays, the project counts nothing and fails.
+    NoteGivenUp(ctx, result_path);
+    outcome.failed_projects.push_back(project_path);
+    DropCandidates(session);
+    ShowMessageWith(ctx, 105, result_path);
+    return 0;
   } catch (...) {
-    NoteResultFile(outcome, result_path, false);
+    NoteGivenUp(ctx, result_path);
     throw;
   }
 }

@@ -6,6 +6,10 @@ void ResultFile::WriteLine(StrView text) {
   if (!writer_ || !writer_->WriteLine(text)) throw WriteError();
 }
 
+void ResultFile::WriteRawLine(const std::string& bytes) {
+  if (!writer_ || !writer_->WriteRawLine(bytes)) throw WriteError();
+}
+
 bool ResultFile::Close() {
   if (!writer_) return true;
   bool ok = writer_->Close();

@@ -14,11 +14,16 @@ class ResultFile {
  public:
   ResultFile(std::unique_ptr<TextWriter> writer, Str path)
       : writer_(std::move(writer)), path_(std::move(path)) {}
-  ~ResultFile() { Close(); }
+  // A file not closed is given up: a new version never takes the old
+  // file's place.
+  ~ResultFile() = default;
 
   // Throws WriteError when the line cannot be written.
   void WriteLine(StrView text);
-  // Closes the file; later writes throw. Returns false if data was lost.
+  // A line already in the ANSI code page (without its CR LF).
+  void WriteRawLine(const std::string& bytes);
+  // Closes the file (a new version takes its place); later writes throw.
+  // Returns false if data was lost or the file could not be put in place.
   bool Close();
   const Str& path() const { return path_; }
 

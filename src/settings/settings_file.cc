@@ -311,24 +311,33 @@ bool LoadSettings(Context& ctx, WindowSettings& window, const Str& path) {
   return true;
 }
 
+// The new text goes to a file of its own that takes the old one's place in
+// one step, and only when it was written whole (the platform's update: a
+// link is followed to the shared file, the file keeps its permissions,
+// concurrent saves take turns).
 void SaveSettings(Context& ctx, const WindowSettings& window) {
   ProgramState& s = ctx.state;
+  s.settings_not_writable = false;
   if (s.flags.skip_settings_save) return;
-  const Str& path = s.settings_file_path;
-  const Str temp = path + u"~";
-  std::unique_ptr<TextReader> in = ctx.platform.OpenTextRead(path);
-  if (in == nullptr) return;  // the program never creates its settings file
-  std::unique_ptr<TextWriter> out =
-      ctx.platform.OpenTextWrite(temp, WriteMode::kReplace);
-  if (out == nullptr) return;
-  OldLines old(*in);
-  bool ok = SettingsWriter(ctx, window, old, *out).Run();
-  ok = out->Close() && ok;
-  out.reset();
-  in.reset();  // the old file must be closed before it can be replaced
-  if (!ok || !ctx.platform.ReplaceFile(temp, path)) {
-    ctx.platform.RemoveFile(temp);
+  std::unique_ptr<TextReader> in;
+  std::unique_ptr<TextWriter> out;
+  switch (ctx.platform.OpenTextUpdate(s.settings_file_path, &in, &out)) {
+    case UpdateStatus::kOpened:
+      break;
+    case UpdateStatus::kNotWritable:
+      s.settings_not_writable = true;  // left as it is
+      return;
+    default:
+      return;  // the program never creates its settings file
   }
+  bool ok;
+  {
+    OldLines old(*in);
+    ok = SettingsWriter(ctx, window, old, *out).Run();
+  }
+  in.reset();
+  // Not closed, an incomplete text is given up and the old file stays.
+  if (ok) out->Close();
 }
 
 }  // namespace zk

@@ -34,6 +34,15 @@ class CaseFolderPlatform : public Platform {
                                             WriteMode mode) override {
     return inner_.OpenTextWrite(path, mode);
   }
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    return inner_.OpenTextReplace(path, mode);
+  }
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override {
+    return inner_.OpenTextUpdate(path, old, out);
+  }
+  void ForgetFolderListings() override { inner_.ForgetFolderListings(); }
   bool FileExists(const Str& path) override { return inner_.FileExists(path); }
   bool FolderExists(const Str& path) override {
     return inner_.FolderExists(path);
@@ -220,8 +229,9 @@ void RunProgram(Context& ctx, WindowState& window, const Str& command_line) {
 
 }  // namespace
 
-void RunGoldenCase(const std::string& case_name) {
-  SCOPED_TRACE("golden case " + case_name);
+void RunGoldenCase(const std::string& case_name, int jobs) {
+  SCOPED_TRACE("golden case " + case_name + " at " + std::to_string(jobs) +
+               " jobs");
   fs::path source = golden::FixtureRoot() / case_name;
   ASSERT_TRUE(fs::is_directory(source)) << source.string();
   ASSERT_TRUE(fs::exists(source / "args.txt")) << "no args.txt";
@@ -244,6 +254,7 @@ void RunGoldenCase(const std::string& case_name) {
 
   CaseFolderPlatform platform(*system, dir + u"\\zenkaro.exe");
   AppState state;
+  state.jobs = jobs;
   if (fs::exists(source / "lang.txt")) {
     const std::vector<std::string> lines =
         Utf8Lines(ReadBytes(source / "lang.txt"));

@@ -29,8 +29,9 @@ namespace zk {
 
 // Runs the case and reports every difference as a failure of the current
 // test. The copy is removed when the case passes and kept (its path is
-// reported) when it fails.
-void RunGoldenCase(const std::string& case_name);
+// reported) when it fails. `jobs` is ProgramState::jobs for the run: the
+// expected files are the same for every number.
+void RunGoldenCase(const std::string& case_name, int jobs = 1);
 
 namespace golden {
 

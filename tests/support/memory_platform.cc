@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/text_stream.h"
+
 namespace zk {
 
 namespace {
@@ -34,8 +36,12 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 
 class MemoryReader : public TextReader {
  public:
-  MemoryReader(Platform& codec, const std::string& bytes, int fail_after)
-      : codec_(codec), lines_(SplitLines(bytes)), fail_after_(fail_after) {}
+  MemoryReader(Platform& codec, const std::string& bytes, int fail_after,
+               long long size)
+      : codec_(codec),
+        lines_(SplitLines(bytes)),
+        fail_after_(fail_after),
+        size_(size) {}
 
   bool ReadLine(Str* text, std::string* raw) override {
     if (failed_) return false;
@@ -50,12 +56,14 @@ class MemoryReader : public TextReader {
     return true;
   }
   bool failed() const override { return failed_; }
+  long long size() const override { return size_; }
 
  private:
   Platform& codec_;
   std::vector<std::string> lines_;
   size_t next_ = 0;
   int fail_after_;
+  long long size_;
   bool failed_ = false;
 };
 
@@ -63,8 +71,8 @@ class MemoryReader : public TextReader {
 
 class MemoryWriter : public TextWriter {
  public:
-  MemoryWriter(MemoryPlatform& owner, Str key)
-      : owner_(owner), key_(std::move(key)) {}
+  MemoryWriter(MemoryPlatform& owner, Str key, bool fail_close = false)
+      : owner_(owner), key_(std::move(key)), lost_(fail_close) {}
 
   bool WriteLine(StrView text) override {
     return WriteRawLine(owner_.ToAnsi(text));
@@ -87,6 +95,37 @@ class MemoryWriter : public TextWriter {
   Str key_;
   bool closed_ = false;
   bool lost_ = false;
+};
+
+// A new version in the map: put in place by moving its bytes over the
+// target, or erased.
+class MemoryVersion : public FileVersion {
+ public:
+  MemoryVersion(MemoryPlatform& owner, Str temp, Str target, bool fail)
+      : owner_(owner),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        fail_(fail) {}
+  ~MemoryVersion() override { Discard(); }
+  bool Commit() override {
+    if (done_ || fail_) return false;
+    done_ = true;
+    owner_.files_[target_] = std::move(owner_.files_[temp_]);
+    owner_.files_.erase(temp_);
+    return true;
+  }
+  void Discard() override {
+    if (done_) return;
+    done_ = true;
+    owner_.files_.erase(temp_);
+  }
+
+ private:
+  MemoryPlatform& owner_;
+  Str temp_;
+  Str target_;
+  bool fail_;
+  bool done_ = false;
 };
 
 MemoryPlatform::MemoryPlatform() : codec_(MakeSystemPlatform()) {
@@ -202,7 +241,65 @@ std::unique_ptr<TextReader> MemoryPlatform::OpenTextRead(const Str& path) {
   for (const auto& [p, n] : fail_read_after_lines) {
     if (Key(p) == it->first) fail_after = n;
   }
-  return std::make_unique<MemoryReader>(*codec_, it->second, fail_after);
+  long long size = static_cast<long long>(it->second.size());
+  for (const auto& [p, n] : reported_size) {
+    if (Key(p) == it->first) size = n;
+  }
+  return std::make_unique<MemoryReader>(*codec_, it->second, fail_after, size);
+}
+
+Str MemoryPlatform::NewVersionKey(const Str& key) {
+  Str temp = ParentKey(key);
+  if (!EndsWith(temp, u"\\")) temp += u'\\';
+  temp += u"~ZK" + Decimal(++versions_) + u".TMP";
+  version_files.push_back(temp);
+  return temp;
+}
+
+std::unique_ptr<TextWriter> MemoryPlatform::VersionOf(const Str& path,
+                                                      const Str& key,
+                                                      const Str& temp) {
+  return std::make_unique<VersionWriter>(
+      std::make_unique<MemoryWriter>(*this, temp,
+                                     Names(*this, fail_close, path)),
+      std::make_unique<MemoryVersion>(*this, temp, key,
+                                      Names(*this, fail_replace, path)));
+}
+
+std::unique_ptr<TextWriter> MemoryPlatform::OpenTextReplace(const Str& path,
+                                                            WriteMode mode) {
+  Str key = Key(path);
+  if (Names(*this, fail_open_write, path)) return nullptr;
+  if (folders_.count(key) || !folders_.count(ParentKey(key))) return nullptr;
+  Str temp = NewVersionKey(key);
+  auto old = files_.find(key);
+  files_[temp] = mode == WriteMode::kAppend && old != files_.end()
+                     ? old->second
+                     : std::string();
+  return VersionOf(path, key, temp);
+}
+
+UpdateStatus MemoryPlatform::OpenTextUpdate(const Str& path,
+                                            std::unique_ptr<TextReader>* old,
+                                            std::unique_ptr<TextWriter>* out) {
+  Str key = Key(path);
+  auto it = files_.find(key);
+  if (it == files_.end() || Names(*this, fail_open_read, path)) {
+    return UpdateStatus::kMissing;
+  }
+  if (Names(*this, read_only, path)) return UpdateStatus::kNotWritable;
+  if (Names(*this, fail_open_write, path)) return UpdateStatus::kFailed;
+  int fail_after = -1;
+  for (const auto& [p, n] : fail_read_after_lines) {
+    if (Key(p) == key) fail_after = n;
+  }
+  *old =
+      std::make_unique<MemoryReader>(*codec_, it->second, fail_after,
+                                     static_cast<long long>(it->second.size()));
+  Str temp = NewVersionKey(key);
+  files_[temp].clear();
+  *out = VersionOf(path, key, temp);
+  return UpdateStatus::kOpened;
 }
 
 std::unique_ptr<TextWriter> MemoryPlatform::OpenTextWrite(const Str& path,

@@ -53,6 +53,15 @@ class MemoryPlatform : public Platform {
   // SetCurrentFolder fails for every folder, or for these folders.
   bool fail_set_current_folder = false;
   std::set<Str> fail_set_current_folder_for;
+  // Closing a new version of this file (OpenTextReplace / OpenTextUpdate)
+  // reports lost data; putting it in place fails.
+  std::set<Str> fail_close;
+  std::set<Str> fail_replace;
+  // OpenTextUpdate finds these files read-only.
+  std::set<Str> read_only;
+  // The size a reader of this file reports (a huge member without its
+  // bytes).
+  std::map<Str, long long> reported_size;
   // Called with the path before every OpenTextRead (may remove the file to
   // make it vanish between a test for it and its opening).
   std::function<void(const Str&)> before_open_read;
@@ -61,6 +70,16 @@ class MemoryPlatform : public Platform {
   std::vector<Str> opened_for_read;  // paths as given, in call order
   std::vector<Str> removed;          // paths as given
   std::vector<Str> folders_set;      // successful SetCurrentFolder calls
+  int listings_forgotten = 0;        // ForgetFolderListings calls
+  // Every file that was a new version while not yet in place (keys).
+  std::vector<Str> version_files;
+  // Whether one of them is still there (given up but not removed).
+  bool VersionLeft() const {
+    for (const Str& key : version_files) {
+      if (files_.count(key)) return true;
+    }
+    return false;
+  }
 
   std::map<Str, Str> env;
   Str program_path = u"C:\\prog\\zenkaro.exe";
@@ -69,6 +88,11 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override;
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
                                             WriteMode mode) override;
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override;
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override;
+  void ForgetFolderListings() override { ++listings_forgotten; }
   bool FileExists(const Str& path) override;
   bool FolderExists(const Str& path) override;
   bool RemoveFile(const Str& path) override;
@@ -102,7 +126,14 @@ class MemoryPlatform : public Platform {
   int lines_written_ = 0;
   long long bytes_written_ = 0;
 
+  // A new file in the folder of key for a version of it.
+  Str NewVersionKey(const Str& key);
+  std::unique_ptr<TextWriter> VersionOf(const Str& path, const Str& key,
+                                        const Str& temp);
+  int versions_ = 0;
+
   friend class MemoryWriter;
+  friend class MemoryVersion;
 };
 
 }  // namespace zk

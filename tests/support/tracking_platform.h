@@ -42,6 +42,24 @@ class TrackingPlatform : public Platform {
     if (!w) return nullptr;
     return std::make_unique<Writer>(*this, path, std::move(w));
   }
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override {
+    std::unique_ptr<TextWriter> w = inner_.OpenTextReplace(path, mode);
+    if (!w) return nullptr;
+    return std::make_unique<Writer>(*this, path, std::move(w));
+  }
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override {
+    std::unique_ptr<TextReader> r;
+    std::unique_ptr<TextWriter> w;
+    UpdateStatus status = inner_.OpenTextUpdate(path, &r, &w);
+    if (status == UpdateStatus::kOpened) {
+      *old = std::make_unique<Reader>(*this, path, std::move(r));
+      *out = std::make_unique<Writer>(*this, path, std::move(w));
+    }
+    return status;
+  }
+  void ForgetFolderListings() override { inner_.ForgetFolderListings(); }
   bool FileExists(const Str& p) override { return inner_.FileExists(p); }
   bool FolderExists(const Str& p) override { return inner_.FolderExists(p); }
   bool RemoveFile(const Str& p) override { return inner_.RemoveFile(p); }
@@ -86,6 +104,7 @@ class TrackingPlatform : public Platform {
       return inner_->ReadLine(text, raw);
     }
     bool failed() const override { return inner_->failed(); }
+    long long size() const override { return inner_->size(); }
 
    private:
     TrackingPlatform& owner_;

@@ -159,6 +159,18 @@ std::unique_ptr<TextWriter> RelocatedPlatform::OpenTextWrite(const Str& path,
                                                              WriteMode mode) {
   return inner_->OpenTextWrite(path, mode);
 }
+std::unique_ptr<TextWriter> RelocatedPlatform::OpenTextReplace(const Str& path,
+                                                               WriteMode mode) {
+  return inner_->OpenTextReplace(path, mode);
+}
+UpdateStatus RelocatedPlatform::OpenTextUpdate(
+    const Str& path, std::unique_ptr<TextReader>* old,
+    std::unique_ptr<TextWriter>* out) {
+  return inner_->OpenTextUpdate(path, old, out);
+}
+void RelocatedPlatform::ForgetFolderListings() {
+  inner_->ForgetFolderListings();
+}
 bool RelocatedPlatform::FileExists(const Str& path) {
   return inner_->FileExists(path);
 }

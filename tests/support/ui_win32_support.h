@@ -72,6 +72,11 @@ class RelocatedPlatform : public Platform {
   std::unique_ptr<TextReader> OpenTextRead(const Str& path) override;
   std::unique_ptr<TextWriter> OpenTextWrite(const Str& path,
                                             WriteMode mode) override;
+  std::unique_ptr<TextWriter> OpenTextReplace(const Str& path,
+                                              WriteMode mode) override;
+  UpdateStatus OpenTextUpdate(const Str& path, std::unique_ptr<TextReader>* old,
+                              std::unique_ptr<TextWriter>* out) override;
+  void ForgetFolderListings() override;
   bool FileExists(const Str& path) override;
   bool FolderExists(const Str& path) override;
   bool RemoveFile(const Str& path) override;

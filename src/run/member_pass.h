@@ -1,0 +1,43 @@
+// The first pass over a project's members with ProgramState::jobs members
+// analysed at once. What each member writes (findings, failure records,
+// function-list rows, messages, NG marks) goes out in member order, exactly
+// as one job would write it.
+#ifndef ZENKARO_RUN_MEMBER_PASS_H_
+#define ZENKARO_RUN_MEMBER_PASS_H_
+
+#include <vector>
+
+#include "model/context.h"
+#include "model/finding.h"
+#include "run/project_reader.h"
+#include "run/result_file.h"
+
+namespace zk {
+
+// Each member is analysed in a copy of the program state of its own, its
+// output kept until the members before it are written. The module-level
+// variables it declares join the session's lists in member order; uses
+// across members are found by the cross-reference pass (which reads every
+// member that did not fail), except those of a member that failed part-way:
+// it is read again in member order, its output dropped, so that its uses
+// before the failure count for exactly the variables declared before them.
+// After a stop the members not yet written go to the analysis one by one,
+// as with one job. Findings go into `file` in the lines OutputCheckError
+// gives them, everything else through `out`. Returns the findings counted.
+int RunFirstPassInParallel(Context& ctx,
+                           const std::vector<ProjectMember>& members,
+                           ResultFile& file, FindingSink& out);
+
+// The cross-reference pass (inside its scope: switches off) with
+// ProgramState::jobs members at once. Each worker keeps its own copy of the
+// candidate lists and takes out what its members use; an entry stays when
+// no worker saw it used (marks only ever get set, so the order in which
+// the members are read does not matter). Failure records and messages go
+// out in member order.
+void RunCrossReferencePassInParallel(Context& ctx,
+                                     const std::vector<ProjectMember>& members,
+                                     ResultFile& file, FindingSink& out);
+
+}  // namespace zk
+
+#endif  // ZENKARO_RUN_MEMBER_PASS_H_
