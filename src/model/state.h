@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "model/finding.h"
@@ -62,8 +63,9 @@ struct CheckSession {
   bool defer_candidate_flush = false;
   bool second_pass = false;
   // Members of the current project whose first-pass analysis failed or that
-  // could not be opened: the cross-reference pass skips them silently.
-  std::vector<Str> failed_members;
+  // could not be opened: the cross-reference pass skips them silently
+  // (looked up once per member, so a set: the order is not used).
+  std::unordered_set<Str> failed_members;
 };
 
 // Index of chkExtOption boxes.

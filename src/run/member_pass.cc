@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "analysis/candidate_index.h"
@@ -45,7 +46,7 @@ struct MemberResult {
   std::vector<uint32_t> line_ends;
   int count = 0;
   bool cancelled = false;  // the analysis saw the stop
-  std::vector<Str> failed_members;
+  std::unordered_set<Str> failed_members;
   std::vector<int> messages;  // numbered messages shown, for the outcome
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
@@ -359,9 +360,8 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
     ctx.state.finding_listener = listener;
     ctx.state.outcome.messages.resize(messages);
   }
-  for (Str& path : r.failed_members) {
-    session.failed_members.push_back(std::move(path));
-  }
+  session.failed_members.insert(r.failed_members.begin(),
+                                r.failed_members.end());
   if (failed && TracksModuleVariables(ctx.state)) return;
   for (ModuleVarCandidate& c : r.module_var_candidates) {
     session.module_var_candidates.push_back(std::move(c));
