@@ -54,7 +54,8 @@ struct CheckSession {
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
   // Kept by the module-variable check beside the two lists above, which stay
-  // the data of record (exact whenever no source file is being scanned).
+  // the data of record: exact after CandidateIndex::Settle, which the end of
+  // each pass runs; in between they may still hold entries found used.
   std::shared_ptr<CandidateIndex> candidate_index;
   // Set for a worker of the parallel cross-reference pass: the entries
   // found used stay flagged in the index after each file and leave the

@@ -275,6 +275,7 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
       state.outcome.messages.clear();
       state.finding_listener = nullptr;
       if (pass == Pass::kFirst) {
+        CandidateIndex::Settle(state.session);
         result->failed_members = std::move(state.session.failed_members);
         result->module_var_candidates =
             std::move(state.session.module_var_candidates);
@@ -287,10 +288,7 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
     queue.Put(i, std::move(result));
   }
-  if (pass == Pass::kCrossReference) {
-    state.session.defer_candidate_flush = false;
-    CandidateIndex::Flush(state.session);
-  }
+  if (pass == Pass::kCrossReference) CandidateIndex::Settle(state.session);
 }
 
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
@@ -359,6 +357,8 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
     }
     ctx.state.finding_listener = listener;
     ctx.state.outcome.messages.resize(messages);
+    // Exact before the other members' entries are added behind the index.
+    CandidateIndex::Settle(session);
   }
   session.failed_members.insert(r.failed_members.begin(),
                                 r.failed_members.end());
@@ -396,6 +396,7 @@ std::vector<ModuleVarCandidate> WithoutDeclarations(
 // candidate index (a worker builds its own).
 std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   CheckSession& session = state.session;
+  CandidateIndex::Settle(session);
   std::vector<ModuleVarCandidate> modules =
       std::move(session.module_var_candidates);
   std::vector<ModuleVarCandidate> publics =
