@@ -12,6 +12,8 @@ targets hold:
   base       >= 1,000,000 lines, >= 1,000,000 lines/s, peak memory < 64 MB
   modvars10  ten times the module-level variables, same lines: <= 1.3 x base
   procs10    ten times the private procedures in one file: <= 1.3 x procs
+  controls10 ten times the controls per form (400 against 40): <= 1.3 x
+             controls
   file200k   one 200,000-line file: per line no dearer than 2,000-line files
   heavy      a findings-heavy project of 2.6 million lines
   heavy and base, one job: at most 3 times the decode floor
@@ -72,6 +74,10 @@ SCENARIOS = [
                  "5000", "--private-file-lines", "100000"],
      ["--lines", "20000", "--only-modules", "--private-procs",
       "1000", "--private-file-lines", "20000"]),
+    ("controls", ["--lines", "200000", "--form-controls", "40"],
+     ["--lines", "40000", "--form-controls", "40"]),
+    ("controls10", ["--lines", "200000", "--form-controls", "400"],
+     ["--lines", "40000", "--form-controls", "400"]),
     ("file2k", ["--lines", "200000", "--only-modules", "--file-lines",
                 "2000"],
      ["--lines", "40000", "--only-modules", "--file-lines", "2000"]),
@@ -328,6 +334,7 @@ def verdicts(results, jobs, quick):
                            ratio <= 3.0, "%.2f x" % ratio))
     for big, small, limit in [("modvars10", "base", 1.3),
                               ("procs10", "procs", 1.3),
+                              ("controls10", "controls", 1.3),
                               ("file200k", "file2k", 1.0)]:
         if big in results and small in results:
             ratio = per_line(big) / per_line(small)

@@ -12,7 +12,7 @@ second byte is 0x5C), and statements continued over several lines.
 
   gen_project.py OUT_DIR --lines 1000000 [--modvar-factor 1]
                  [--private-procs N] [--file-lines N] [--only-modules]
-                 [--findings usual|heavy]
+                 [--findings usual|heavy] [--form-controls N]
 
 --lines          physical source lines of the project, at least
 --modvar-factor  module-level variables per module, times the usual count
@@ -25,6 +25,9 @@ second byte is 0x5C), and statements continued over several lines.
                  many findings, about 0.38 per line with every check and the
                  module-level variable check on, the result file about twice
                  the size of the sources
+--form-controls  a project of forms only, each of --file-lines lines
+                 (default 8,000) holding N controls straight on the form
+                 (two designer lines each) and code naming them
 
 Prints the number of source files and physical lines written.
 """
@@ -300,7 +303,13 @@ class Project:
             w.add("   %-16s=   %d" % (key, value))
         w.add("   StartUpPosition =   3  'Windows の既定値")
         controls = []
-        for f in range(rnd.randint(1, 3)):
+        for _ in range(self.args.form_controls):
+            cls, prefix = rnd.choice(CONTROLS)
+            c = prefix + self.name()
+            controls.append((cls, c))
+            w.add("   Begin VB.%s %s " % (cls, c))
+            w.add("   End")
+        for f in range(0 if self.args.form_controls else rnd.randint(1, 3)):
             fra = "fra" + self.name()
             w.add("   Begin VB.Frame %s " % fra)
             w.add('      Caption         =   "%s"' % self.japanese(1))
@@ -340,6 +349,13 @@ class Project:
                 self.procedure(w, "Private ", "Sub", "%s_%s" % (c, ev),
                                module_vars, helpers, per_event,
                                error_handler=rnd.random() < 0.7)
+            if self.args.form_controls:
+                # Code that names the form's controls, as forms' code does.
+                w.add("Private Sub Enable_%s(ByVal b As Boolean)" % c)
+                for _ in range(3):
+                    w.add("    %s.Enabled = b And %s.Visible" %
+                          (rnd.choice(controls)[1], rnd.choice(controls)[1]))
+                w.add("End Sub")
             if len(w) >= target_lines:
                 break
         for h in helpers:
@@ -552,6 +568,8 @@ class Project:
         self.globals_module()
         if a.private_procs:
             self.module(a.private_file_lines, private_procs=a.private_procs)
+        while self.lines < a.lines and a.form_controls:
+            self.form(min(a.file_lines or 8000, max(a.lines - self.lines, 100)))
         while self.lines < a.lines and a.findings == "heavy":
             left = a.lines - self.lines
             if rnd.random() < 0.25:
@@ -590,6 +608,7 @@ def main():
     p.add_argument("--file-lines", type=int, default=0)
     p.add_argument("--only-modules", action="store_true")
     p.add_argument("--findings", choices=["usual", "heavy"], default="usual")
+    p.add_argument("--form-controls", type=int, default=0)
     args = p.parse_args()
     project = Project(args)
     project.build()

@@ -469,6 +469,77 @@ TEST_F(LiteralCheckTest, DefaultPropertiesAsTheSearchOfEachControl) {
   EXPECT_GT(reported, 300u);  // the lines do hold such references
 }
 
+// Many controls at once, drawn at random: names that end other names, that
+// differ only in case, that can overlap themselves ("LL", "aba"), one
+// without a default property to check; every control with a property of
+// its own, so that the order of the rows shows the order of the search.
+TEST_F(LiteralCheckTest, DefaultPropertiesOfManyControlsAsTheLiteralSearch) {
+  const std::vector<Str> properties = {u"Text", u"Caption", u"Value",
+                                       u"List", u"Tag",     u"T"};
+  state_.tables.control_defaults.clear();
+  for (const Str& v : properties) {
+    state_.tables.control_defaults.push_back({u"Class" + v, v});
+  }
+  const std::vector<Str> names = {u"List1", u"list1", u"st1", u"1",  u"L",
+                                  u"LL",    u"aba",   u"ab",  u"a",  u"Ｌ",
+                                  u"ｌ",    u"LiSt1", u"T",   u"Tag"};
+  const std::vector<Str> tokens = {
+      u"List1", u"list1", u"L",        u"LL",   u"a",      u"b",
+      u"ab",    u"1",     u"Ｌ",       u"ｌ",   u"(",      u")",
+      u"\"",    u".",     u".Text",    u".T",   u".Tag",   u".Value",
+      u".List", u" ",     u".Caption", u"Text", u".Text.", u"s",
+  };
+  std::mt19937 random(90210);
+  size_t reported = 0;
+  for (int round = 0; round < 12000; ++round) {
+    std::vector<ControlRecord> records;
+    std::vector<std::pair<Str, Str>> controls;
+    const size_t count = 1 + random() % 8;
+    for (size_t k = 0; k < count; ++k) {
+      const Str& name = names[random() % names.size()];
+      bool taken = false;  // the form enters each name once
+      for (const ControlRecord& r : records) taken = taken || r.name == name;
+      if (taken) continue;
+      // Index 6 is past the table: a control without a default property.
+      const int index = static_cast<int>(random() % (properties.size() + 1));
+      records.push_back({name, index, false});
+      if (index < static_cast<int>(properties.size())) {
+        controls.emplace_back(name, properties[index]);
+      }
+    }
+    const Str line = RandomLine(random, tokens, 1 + random() % 14);
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kForm);
+      s.controls = records;
+      CheckDefaultProperties(s, line);
+      std::vector<Str> want = RefDefaultProperties(line, controls, mode);
+      ASSERT_EQ(want, ReportedProperties(DirectRows()))
+          << U8(line) << " mode " << mode << " controls " << records.size();
+      reported += want.size();
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold such references
+}
+
+// Controls entered between two lines of one file (the index follows the
+// list) and a change of the comparison mode on the same file.
+TEST_F(LiteralCheckTest, DefaultPropertiesFollowTheGrowingList) {
+  state_.tables.control_defaults = {{u"TextBox", u"Text"}};
+  state_.settings.compare_mode = 0;
+  FileScan& s = Direct(kForm);
+  const Str line = u"x = Text1.Text & text2.Text";
+  CheckDefaultProperties(s, line);  // no controls yet
+  s.controls.push_back({u"Text1", 0, false});
+  CheckDefaultProperties(s, line);
+  s.controls.push_back({u"Text2", 0, false});
+  CheckDefaultProperties(s, line);
+  state_.settings.compare_mode = 1;
+  CheckDefaultProperties(s, line);
+  EXPECT_EQ(std::vector<Str>({u"Text", u"Text", u"Text", u"Text"}),
+            ReportedProperties(DirectRows()));
+}
+
 TEST_F(LiteralCheckTest, UseCountsAsTheSearchOfEachName) {
   const std::vector<Str> tokens = {u"a", u"ab", u"b", u" ", u"(", u",", u"=",
                                    u"-", u"+",  u".", u"$", u":", u"_", u"#"};

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "analysis/candidate_index.h"
 #include "analysis/text_scan.h"
 #include "check_test_support.h"
 #include "text/like.h"
@@ -86,10 +87,13 @@ class ModuleVariablesTest : public CheckTest {
     OnlySwitches({});
     state_.settings.module_variable_check = true;
   }
+  // The lists as the project reader reads them after a pass.
   std::vector<ModuleVarCandidate>& Unused() {
+    CandidateIndex::Settle(state_.session);
     return state_.session.module_var_candidates;
   }
   std::vector<ModuleVarCandidate>& OwnFileOnly() {
+    CandidateIndex::Settle(state_.session);
     return state_.session.public_var_candidates;
   }
   // The lists as texts: name "@" file "<" line ">" declaration.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "analysis/report.h"
-#include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
 #include "text/compare.h"
@@ -246,50 +245,145 @@ bool DefaultPropertyAt(StrView line, size_t dot, StrView v) {
   return after >= line.size() || line[after] != u'.';
 }
 
-// Every position of the line, as the comparison mode sees its characters.
-StartFilter FoldedStarts(StrView line, bool fold) {
-  StartFilter starts;
-  if (line.empty()) return starts;
-  char16_t c = Folded(line[0], fold);
-  for (size_t i = 1; i < line.size(); ++i) {
-    const char16_t next = Folded(line[i], fold);
-    starts.Add(c, next);
-    c = next;
+// A reported reference to control k whose name ends at `end`.
+struct ControlHit {
+  uint32_t control;
+  uint32_t end;
+  bool operator<(const ControlHit& o) const {
+    return control != o.control ? control < o.control : end < o.end;
   }
-  starts.AddLast(c);
-  return starts;
-}
+};
 
-// False when name (not empty) occurs nowhere in the line of `starts`.
-bool MayStand(const StartFilter& starts, StrView name, bool fold) {
-  const char16_t first = Folded(name[0], fold);
-  return name.size() == 1 ? starts.MayStart(first)
-                          : starts.MayStart(first, Folded(name[1], fold));
-}
-
-void CheckControlReferences(FileScan& s, const Str& line,
-                            const ControlRecord& control,
-                            CloseParenTable& parens) {
+// The default property of the control, or null when it has none to check.
+const Str* DefaultPropertyOf(const FileScan& s, const ControlRecord& control) {
   const std::vector<ControlDefault>& defaults = s.tables().control_defaults;
   if (control.name.empty() || control.default_index < 0 ||
       static_cast<size_t>(control.default_index) >= defaults.size()) {
-    return;
+    return nullptr;
   }
-  const StrView v = defaults[control.default_index].default_property;
+  return &defaults[control.default_index].default_property;
+}
+
+// The period after a control's name that ends at a: the one right there, or
+// the one after the ")" closing the "(" there; npos when there is none.
+size_t PeriodAfter(StrView line, size_t a, CloseParenTable& parens) {
+  size_t c = a;
+  if (a < line.size() && line[a] == u'(') c = parens.CloseOf(a) + 1;
+  return c < line.size() && line[c] == u'.' ? c : StrView::npos;
+}
+
+// Control k the literal way: each occurrence of its name, the search going
+// on after it, followed (after an index in parentheses) by "." and the
+// default property.
+void FindControlReferences(FileScan& s, const Str& line, uint32_t k,
+                           CloseParenTable& parens,
+                           std::vector<ControlHit>* hits) {
+  const ControlRecord& control = s.controls[k];
+  const Str* v = DefaultPropertyOf(s, control);
+  if (v == nullptr) return;
   const int mode = s.settings().compare_mode;
   size_t p = 0;
   while (p < line.size()) {
     size_t f = FindInMode(line, control.name, p, mode);
     if (f == StrView::npos) break;
     size_t a = f + control.name.size();
-    size_t c = a;
-    if (a < line.size() && line[a] == u'(') c = parens.CloseOf(a) + 1;
-    if (c < line.size() && line[c] == u'.' && DefaultPropertyAt(line, c, v)) {
-      Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
-             s.proc_name, line, v);
+    size_t c = PeriodAfter(line, a, parens);
+    if (c != StrView::npos && DefaultPropertyAt(line, c, *v)) {
+      hits->push_back({k, static_cast<uint32_t>(a)});
     }
     p = a;
   }
+}
+
+// Whether some proper prefix of the name is also its suffix: only then can
+// two occurrences overlap, and the search that goes on after each
+// occurrence pass over one.
+bool CanOverlapItself(StrView name) {
+  for (size_t k = 1; k < name.size(); ++k) {
+    if (name.substr(0, k) == name.substr(name.size() - k)) return true;
+  }
+  return false;
+}
+
+Str FoldedName(StrView name, bool fold) {
+  Str out(name);
+  for (char16_t& c : out) c = Folded(c, fold);
+  return out;
+}
+
+ControlNameIndex& ControlIndexOf(FileScan& s) {
+  ControlNameIndex& index = s.control_index;
+  const int mode = s.settings().compare_mode;
+  if (index.control_count == s.controls.size() && index.compare_mode == mode) {
+    return index;
+  }
+  const bool fold = mode == 1;
+  index = ControlNameIndex();
+  index.control_count = s.controls.size();
+  index.compare_mode = mode;
+  index.last_chars.assign(size_t{1} << 10, 0);
+  for (uint32_t k = 0; k < s.controls.size(); ++k) {
+    if (DefaultPropertyOf(s, s.controls[k]) == nullptr) continue;
+    Str name = FoldedName(s.controls[k].name, fold);
+    if (CanOverlapItself(name)) {
+      index.overlapping.push_back(k);
+      continue;
+    }
+    const char16_t last = name.back();
+    index.last_chars[last >> 6] |= uint64_t{1} << (last & 63);
+    index.lengths.push_back(name.size());
+    index.by_name[std::move(name)].push_back(k);
+  }
+  std::sort(index.lengths.begin(), index.lengths.end());
+  index.lengths.erase(std::unique(index.lengths.begin(), index.lengths.end()),
+                      index.lengths.end());
+  return index;
+}
+
+// Every reference of the line, as the search of each control's name in the
+// list's order finds them: by control, then by position.
+//
+// A name that cannot overlap itself is found at every occurrence, so the
+// line is walked once: at each "." and "(" (where a reported name ends)
+// the text before it is looked up in the index, one length of name at a
+// time. Names that can overlap themselves are searched as written.
+void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
+                    std::vector<ControlHit>* hits) {
+  const bool fold = index.compare_mode == 1;
+  CloseParenTable parens(line);
+  thread_local Str key;
+  const size_t n = line.size();
+  if (!index.by_name.empty()) {
+    for (size_t a = 1; a < n; ++a) {
+      if (line[a] != u'.' && line[a] != u'(') continue;
+      const char16_t last = Folded(line[a - 1], fold);
+      if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) continue;
+      size_t c = StrView::npos;
+      bool period_known = false;
+      for (size_t length : index.lengths) {
+        if (length > a) break;
+        key.assign(line, a - length, length);
+        if (fold) {
+          for (char16_t& ch : key) ch = Folded(ch, true);
+        }
+        auto it = index.by_name.find(key);
+        if (it == index.by_name.end()) continue;
+        if (!period_known) {
+          c = PeriodAfter(line, a, parens);
+          period_known = true;
+        }
+        if (c == StrView::npos) break;
+        for (uint32_t k : it->second) {
+          if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k])))
+            hits->push_back({k, static_cast<uint32_t>(a)});
+        }
+      }
+    }
+  }
+  for (uint32_t k : index.overlapping) {
+    FindControlReferences(s, line, k, parens, hits);
+  }
+  if (key.capacity() > kKeptBufferSize) Str().swap(key);
 }
 
 }  // namespace
@@ -337,14 +431,17 @@ void CheckDefaultProperties(FileScan& s, const Str& line) {
   // A line that writes properties (a user control's WriteProperties) names
   // them on purpose.
   if (FindText(line, u".WriteProperty("sv) != StrView::npos) return;
-  const bool fold = s.settings().compare_mode == 1;
-  const StartFilter starts = FoldedStarts(line, fold);
-  CloseParenTable parens(line);
-  for (const ControlRecord& control : s.controls) {
-    if (!control.name.empty() && !MayStand(starts, control.name, fold)) {
-      continue;  // the name does not occur in the line
-    }
-    CheckControlReferences(s, line, control, parens);
+  ControlNameIndex& index = ControlIndexOf(s);
+  thread_local std::vector<ControlHit> hits;
+  hits.clear();
+  FindReferences(s, line, index, &hits);
+  std::sort(hits.begin(), hits.end());
+  for (const ControlHit& hit : hits) {
+    Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
+           s.proc_name, line, *DefaultPropertyOf(s, s.controls[hit.control]));
+  }
+  if (hits.capacity() > kKeptBufferSize) {
+    std::vector<ControlHit>().swap(hits);
   }
 }
 

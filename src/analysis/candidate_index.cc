@@ -49,12 +49,27 @@ CandidateIndex& CandidateIndex::Of(CheckSession& session) {
 }
 
 void CandidateIndex::Flush(CheckSession& session) noexcept {
-  if (!session.candidate_index || session.defer_candidate_flush) return;
+  if (session.defer_candidate_flush) return;
+  Compact(session, false);
+}
+
+void CandidateIndex::Settle(CheckSession& session) noexcept {
+  Compact(session, true);
+}
+
+void CandidateIndex::Compact(CheckSession& session, bool always) noexcept {
+  if (!session.candidate_index) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
   for (int list = 0; list < 2; ++list) {
-    index.Compact(Entries(session, static_cast<ListId>(list)),
-                  index.lists_[list]);
+    std::vector<ModuleVarCandidate>& entries =
+        Entries(session, static_cast<ListId>(list));
+    ListState& state = index.lists_[list];
+    // A sweep moves the whole list: after a file it waits until it removes
+    // at least as many entries as it keeps.
+    if (always || state.dead_count * 2 > entries.size()) {
+      index.Compact(entries, state);
+    }
   }
 }
 

@@ -2,12 +2,16 @@
 // variables not yet seen used), so that a procedure line costs about its
 // length however many variables the project declares.
 //
-// The lists stay the data of record: between two files they hold exactly the
-// entries still alive, in declaration order, and the project reader reads
-// them as they are. While a file is scanned, an entry found used is only
-// flagged; Flush (run when the file's scan ends) removes the flagged entries
-// in one sweep. When the lists were changed behind the index's back (the
-// project reader empties them per project) the index rebuilds itself.
+// The lists stay the data of record whenever someone else reads them: an
+// entry found used while a file is scanned is only flagged, and Flush (run
+// when the file's scan ends) removes the flagged entries only once they are
+// more than half of a list, so that a file costs about what it changed and
+// not the length of the lists. Until then the lists may hold flagged
+// entries; Settle removes them, and whoever reads or changes the lists
+// other than through the index (the project reader's report, the parallel
+// passes' merges and copies) settles them first. When the lists were
+// changed behind the index's back (the project reader empties them per
+// project) the index rebuilds itself.
 #ifndef ZENKARO_ANALYSIS_CANDIDATE_INDEX_H_
 #define ZENKARO_ANALYSIS_CANDIDATE_INDEX_H_
 
@@ -29,11 +33,16 @@ class CandidateIndex {
   // The index of the session, created on first use and brought in step with
   // its lists.
   static CandidateIndex& Of(CheckSession& session);
-  // Removes the flagged entries from the session's lists, keeping the order
-  // of the others. Does nothing when there is no index, nothing is flagged,
-  // the session defers it (defer_candidate_flush) or the lists were changed
-  // by others meanwhile. Never throws.
+  // The end of a file's scan: removes the flagged entries from a list,
+  // keeping the order of the others, when they are more than half of it.
+  // Does nothing when there is no index, the session defers it
+  // (defer_candidate_flush) or the lists were changed by others meanwhile.
+  // Never throws.
   static void Flush(CheckSession& session) noexcept;
+  // Removes every flagged entry from the session's lists (whatever
+  // defer_candidate_flush says): afterwards they hold exactly the entries
+  // still alive, in declaration order. Never throws.
+  static void Settle(CheckSession& session) noexcept;
 
   // Appends entry to the list and indexes it.
   void Append(CheckSession& session, ListId list, ModuleVarCandidate entry);
@@ -111,6 +120,7 @@ class CandidateIndex {
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);
+  static void Compact(CheckSession& session, bool always) noexcept;
   void Compact(std::vector<ModuleVarCandidate>& entries,
                ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {

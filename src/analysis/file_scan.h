@@ -4,6 +4,7 @@
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "model/context.h"
@@ -46,6 +47,24 @@ struct ControlRecord {
   Str name;
   int default_index = 0;  // index into ControlDefaultTable
   bool is_array = false;
+};
+
+// The default-property check's index of a file's controls (body_checks.cc),
+// so that a line costs about its length however many controls the form
+// holds. Built again whenever the list has grown or the comparison mode
+// changed since (controls are only ever appended).
+struct ControlNameIndex {
+  size_t control_count = 0;  // of FileScan::controls, when built
+  int compare_mode = -1;
+  // Names as the comparison mode sees them (folded in text mode): the
+  // controls of that name, ascending.
+  std::unordered_map<Str, std::vector<uint32_t>> by_name;
+  std::vector<size_t> lengths;  // of the names in by_name, ascending
+  // Folded last characters of the names in by_name, one bit each.
+  std::vector<uint64_t> last_chars;
+  // Controls whose name can overlap an occurrence of itself (a proper
+  // prefix that is also its suffix): searched name by name.
+  std::vector<uint32_t> overlapping;
 };
 
 // The module-variable check's part of one file's scan. While a file is
@@ -95,6 +114,7 @@ struct FileScan {
   // Designer section.
   std::vector<Str> object_names;
   std::vector<ControlRecord> controls;
+  ControlNameIndex control_index;
   Str current_object_name;
   Str current_object_class;
   bool clip_controls_pending = true;

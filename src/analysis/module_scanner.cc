@@ -313,14 +313,12 @@ void WriteFailureRecord(FileScan& s, const Str& description) {
 }
 
 bool FailedInFirstPass(const CheckSession& session) {
-  const auto& failed = session.failed_members;
-  return std::find(failed.begin(), failed.end(), session.current_source_file) !=
-         failed.end();
+  return session.failed_members.count(session.current_source_file) != 0;
 }
 
 void NoteFailedMember(CheckSession& session) {
   if (!session.second_pass)
-    session.failed_members.push_back(session.current_source_file);
+    session.failed_members.insert(session.current_source_file);
 }
 
 void InitFileScan(FileScan& s) {

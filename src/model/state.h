@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "model/finding.h"
@@ -54,7 +55,8 @@ struct CheckSession {
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
   // Kept by the module-variable check beside the two lists above, which stay
-  // the data of record (exact whenever no source file is being scanned).
+  // the data of record: exact after CandidateIndex::Settle, which the end of
+  // each pass runs; in between they may still hold entries found used.
   std::shared_ptr<CandidateIndex> candidate_index;
   // Set for a worker of the parallel cross-reference pass: the entries
   // found used stay flagged in the index after each file and leave the
@@ -63,8 +65,9 @@ struct CheckSession {
   bool defer_candidate_flush = false;
   bool second_pass = false;
   // Members of the current project whose first-pass analysis failed or that
-  // could not be opened: the cross-reference pass skips them silently.
-  std::vector<Str> failed_members;
+  // could not be opened: the cross-reference pass skips them silently
+  // (looked up once per member, so a set: the order is not used).
+  std::unordered_set<Str> failed_members;
 };
 
 // Index of chkExtOption boxes.

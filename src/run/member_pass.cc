@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "analysis/candidate_index.h"
@@ -45,7 +46,7 @@ struct MemberResult {
   std::vector<uint32_t> line_ends;
   int count = 0;
   bool cancelled = false;  // the analysis saw the stop
-  std::vector<Str> failed_members;
+  std::unordered_set<Str> failed_members;
   std::vector<int> messages;  // numbered messages shown, for the outcome
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
@@ -274,6 +275,7 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
       state.outcome.messages.clear();
       state.finding_listener = nullptr;
       if (pass == Pass::kFirst) {
+        CandidateIndex::Settle(state.session);
         result->failed_members = std::move(state.session.failed_members);
         result->module_var_candidates =
             std::move(state.session.module_var_candidates);
@@ -286,10 +288,7 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
     queue.Put(i, std::move(result));
   }
-  if (pass == Pass::kCrossReference) {
-    state.session.defer_candidate_flush = false;
-    CandidateIndex::Flush(state.session);
-  }
+  if (pass == Pass::kCrossReference) CandidateIndex::Settle(state.session);
 }
 
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
@@ -358,10 +357,11 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
     }
     ctx.state.finding_listener = listener;
     ctx.state.outcome.messages.resize(messages);
+    // Exact before the other members' entries are added behind the index.
+    CandidateIndex::Settle(session);
   }
-  for (Str& path : r.failed_members) {
-    session.failed_members.push_back(std::move(path));
-  }
+  session.failed_members.insert(r.failed_members.begin(),
+                                r.failed_members.end());
   if (failed && TracksModuleVariables(ctx.state)) return;
   for (ModuleVarCandidate& c : r.module_var_candidates) {
     session.module_var_candidates.push_back(std::move(c));
@@ -396,6 +396,7 @@ std::vector<ModuleVarCandidate> WithoutDeclarations(
 // candidate index (a worker builds its own).
 std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   CheckSession& session = state.session;
+  CandidateIndex::Settle(session);
   std::vector<ModuleVarCandidate> modules =
       std::move(session.module_var_candidates);
   std::vector<ModuleVarCandidate> publics =

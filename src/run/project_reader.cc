@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "analysis/candidate_index.h"
 #include "analysis/module_scanner.h"
 #include "model/messages.h"
 #include "run/finding.h"
@@ -219,15 +220,18 @@ class SecondPassScope {
 // thousands of files at once; what the result file holds stays as it is.
 int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
                  ResultFile& file, FindingSink& out) {
-  if (ctx.state.jobs > 1 && members.size() > 1) {
-    return RunFirstPassInParallel(ctx, members, file, out);
-  }
   int count = 0;
-  for (const ProjectMember& m : members) {
-    if (ctx.state.session.cancel_requested) break;
-    ctx.state.session.current_source_file = m.path;
-    count += CheckSourceFile(ctx, m.kind, out);
+  if (ctx.state.jobs > 1 && members.size() > 1) {
+    count = RunFirstPassInParallel(ctx, members, file, out);
+  } else {
+    for (const ProjectMember& m : members) {
+      if (ctx.state.session.cancel_requested) break;
+      ctx.state.session.current_source_file = m.path;
+      count += CheckSourceFile(ctx, m.kind, out);
+    }
   }
+  // The candidate lists as the report and the next pass read them.
+  CandidateIndex::Settle(ctx.state.session);
   return count;
 }
 
@@ -238,13 +242,14 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
   SecondPassScope scope(ctx.state);
   if (ctx.state.jobs > 1 && members.size() > 1) {
     RunCrossReferencePassInParallel(ctx, members, file, out);
-    return;
+  } else {
+    for (const ProjectMember& m : members) {
+      if (ctx.state.session.cancel_requested) break;  // no report then
+      ctx.state.session.current_source_file = m.path;
+      CheckSourceFile(ctx, m.kind, out);
+    }
   }
-  for (const ProjectMember& m : members) {
-    if (ctx.state.session.cancel_requested) break;  // no report then
-    ctx.state.session.current_source_file = m.path;
-    CheckSourceFile(ctx, m.kind, out);
-  }
+  CandidateIndex::Settle(ctx.state.session);  // as the report reads them
 }
 
 int ReportCandidate(Context& ctx, ResultFile& out,
