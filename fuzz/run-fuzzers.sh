@@ -41,19 +41,31 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-failed=()
-printf '\n%-18s %10s %8s %s\n' target executions seconds result
-for t in "${targets[@]}"; do
-  work="$build/corpus/$t"
-  artifacts="$build/artifacts/$t"
-  log="$build/$t.log"
+# The targets run side by side, one core each; the table follows when all
+# have ended.
+fuzz_one() {
+  local t=$1 work="$build/corpus/$1" artifacts="$build/artifacts/$1"
+  local log="$build/$1.log"
   mkdir -p "$work" "$artifacts"
-  status=0
+  local status=0
   "$build/fuzz/$t" "$work" "$root/fuzz/corpus/$t" \
     -dict="$root/fuzz/zenkaro.dict" -max_total_time="$seconds" \
     -timeout=30 -rss_limit_mb=2048 -len_control=20 -max_len="$(max_len "$t")" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 ||
     status=$?
+  echo "$status" >"$build/$t.status"
+}
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+done
+wait
+
+failed=()
+printf '\n%-18s %10s %8s %s\n' target executions seconds result
+for t in "${targets[@]}"; do
+  log="$build/$t.log"
+  artifacts="$build/artifacts/$t"
+  status=$(cat "$build/$t.status")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" |
     tail -1)
