@@ -15,6 +15,10 @@
 #   VALIDATOR (Sarif.Multitool, see scripts/sarif-validator.sh): also checks
 #   the SARIF log with baselineState against the GitHub rules.
 set -euo pipefail
+# Result files that a run of scripts/run-example.sh left in examples/.
+drop_results() {
+  find "$1" -type f \( -iname '*.err' -o -iname '*.csv' \) -delete
+}
 
 zenkaro=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -203,7 +207,7 @@ check "two baseline options" 2
 # The sample group: a baseline written from it holds every finding, and the
 # result files are those of a run without a baseline.
 ex=$work/ex
-cp -r "$source_dir/examples" "$ex"
+cp -r "$source_dir/examples" "$ex" && drop_results "$ex"
 all=/O1/P1/A1/U1/B1/M1/D1/F1/C1/I1/W1/E1/N1/G1
 zk "$ex" "$all" SampleGroup.vbg
 check "sample without baseline" 1

@@ -7,6 +7,10 @@
 # appears in a result file (the fixed log's "CheckProject = " lines) the
 # expected file holds {dir} instead.
 set -euo pipefail
+# Result files that a run of scripts/run-example.sh left in examples/.
+drop_results() {
+  find "$1" -type f \( -iname '*.err' -o -iname '*.csv' \) -delete
+}
 
 zenkaro=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -25,7 +29,7 @@ internal_dir=$(printf '%s' "$work/ex" | tr '/' '\\')
 run_case() {
   local name=$1 want_status=$2 result=$3
   shift 3
-  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
+  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex" && drop_results "$work/ex"
   mkdir -p "$work/ex/log"
   local status=0
   (cd "$work" && "$zenkaro" --config "$work/own.ini" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
@@ -94,7 +98,7 @@ run_status status_no_project 2 /~INI
 # The machine formats get the findings in the same order at any number of
 # jobs (the workers' records are given out in member order).
 for format in gnu sarif; do
-  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex"
+  rm -rf "$work/ex" && cp -r "$source_dir/examples" "$work/ex" && drop_results "$work/ex"
   (cd "$work/ex" && "$zenkaro" --jobs 1 --format=$format /D1/W1 \
      SampleGroup.vbg > "$work/one.$format" 2>/dev/null) || true
   (cd "$work/ex" && "$zenkaro" --jobs 4 --format=$format /D1/W1 \

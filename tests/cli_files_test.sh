@@ -5,6 +5,10 @@
 #   cli_files_test.sh ZENKARO_BINARY SOURCE_DIR
 # Every run has a time limit, so a hang fails the test instead of blocking.
 set -uo pipefail
+# Result files that a run of scripts/run-example.sh left in examples/.
+drop_results() {
+  find "$1" -type f \( -iname '*.err' -o -iname '*.csv' \) -delete
+}
 
 zenkaro=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -23,7 +27,7 @@ ok() { echo "ok   $*"; }
 # ~INI, unless a case copies the program).
 fresh() {
   rm -rf "$work/ex" "$work/outside"
-  cp -r "$source_dir/examples" "$work/ex"
+  cp -r "$source_dir/examples" "$work/ex" && drop_results "$work/ex"
   mkdir -p "$work/outside"
 }
 

@@ -35,7 +35,10 @@ def crlf(*lines):
 
 
 def setup(work, settings="beside"):
-    shutil.copytree(os.path.join(SOURCE, "examples"), os.path.join(work, "ex"))
+    # Result files a run of scripts/run-example.sh left in examples/ stay out.
+    shutil.copytree(os.path.join(SOURCE, "examples"), os.path.join(work, "ex"),
+                    ignore=shutil.ignore_patterns("*.ERR", "*.CSV", "*.err",
+                                                  "*.csv"))
     st = os.path.join(work, "st")
     os.makedirs(st)
     with open(os.path.join(st, "Clean.vbp"), "wb") as f:
