@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kReadBlock = size_t{256} * 1024;
 constexpr size_t kWriteBlock = size_t{64} * 1024;
+// A buffer this large holds a long line (see Fill).
+constexpr size_t kLongBuffer = size_t{1024} * 1024;
 
 }  // namespace
 
@@ -65,19 +67,36 @@ void LineReader::Fill() {
     begin_ = 0;
   }
   if (end_ == capacity_) {
-    const size_t grown = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    size_t grown = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    if (capacity_ > 0 && size_ >= read_total_) {
+      // The most the line can take: the rest of the file, and a byte to see
+      // the end. A line past kLongBuffer grows the buffer to that at once
+      // (up to 64 times): doubling it through every size would leave the
+      // smaller buffers behind as freed but resident heap; its pages are
+      // touched only as far as the reads go. A file that grew since its
+      // size was taken grows by a block, then doubles again.
+      const size_t whole = end_ + static_cast<size_t>(size_ - read_total_) + 1;
+      if (capacity_ >= kLongBuffer) {
+        grown = std::max(grown, std::min(whole, 64 * capacity_));
+      }
+      grown = std::min(grown, std::max(whole, capacity_ + kReadBlock));
+    }
     std::unique_ptr<char[]> bigger(new char[grown]);
     if (end_ > 0) std::memcpy(bigger.get(), buf_.get(), end_);
     buf_ = std::move(bigger);
     capacity_ = grown;
   }
-  const long long n = file_->Read(buf_.get() + end_, capacity_ - end_);
+  // No more at a time than the buffer holds already (or a block), so that
+  // a buffer grown at once for a long line is filled as the line needs.
+  const size_t room = std::min(capacity_ - end_, std::max(kReadBlock, end_));
+  const long long n = file_->Read(buf_.get() + end_, room);
   if (n <= 0) {
     at_end_ = true;
     failed_ = n < 0;
     return;
   }
   end_ += static_cast<size_t>(n);
+  read_total_ += n;
 }
 
 void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,

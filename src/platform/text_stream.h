@@ -68,6 +68,7 @@ class LineReader : public TextReader {
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;
+  long long read_total_ = 0;  // bytes read from the file so far
 };
 
 // Collects lines in a buffer and writes it in large blocks. A failed write
