@@ -96,8 +96,8 @@ TEST(LineReaderTest, LongLinesAcrossBlocksComeOutWhole) {
       bytes += line + end;
       expected.push_back(decode(line));
     }
-    bytes += make_line(2 * kBlock + 5);  // the last line has no terminator
-    expected.push_back(decode(make_line(2 * kBlock + 5)));
+    bytes += make_line(5 * kBlock + 5);  // the last line has no terminator
+    expected.push_back(decode(make_line(5 * kBlock + 5)));
     const long long size = static_cast<long long>(bytes.size());
     // The size as opened, unknown, too small (the file grew since) and too
     // large; reads of any size.
@@ -114,6 +114,25 @@ TEST(LineReaderTest, LongLinesAcrossBlocksComeOutWhole) {
         for (size_t i = 0; i < lines.size(); ++i) {
           EXPECT_TRUE(lines[i] == expected[i]) << "line " << i;
         }
+      }
+    }
+  }
+}
+
+// A file of one long line without a terminator, of lengths around the
+// sizes at which the reader decodes what it holds.
+TEST(LineReaderTest, ALongLastLineWithoutTerminatorComesOutWhole) {
+  const size_t kMega = 1024 * 1024;
+  for (size_t n : {kMega - 1, kMega, kMega + 1, 2 * kMega, 2 * kMega + 1,
+                   3 * kMega - 1, 4 * kMega}) {
+    const std::string bytes(n, 'x');
+    for (long long told : {static_cast<long long>(n), -1LL}) {
+      for (size_t step : {size_t{1} << 30, size_t{65536}, size_t{kMega}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "length " << n << " size " << told << " step " << step);
+        const std::vector<Str> lines = ReadAll(bytes, told, step);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0] == Str(n, u'x'));
       }
     }
   }

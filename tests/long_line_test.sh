@@ -54,9 +54,9 @@ if joined != src:
              '(%d of %d bytes)' % (len(joined), len(src)))
 PYEOF
 
-# The line is 4 MB (8 MB as UTF-16): the program holds its bytes as read
-# and its text, the finding only views the text (some 25 MB in all, under
-# 70 MB under the address sanitizer); the square of its length would be
+# The line is 4 MB (8 MB as UTF-16): the program holds its text once (the
+# reader decodes it as it reads, the finding only views it): some 14 MB in
+# all, more under the address sanitizer; the square of its length would be
 # hundreds of gigabytes, a copy per check or finding a few more times 8 MB.
 peak_kb=$(tail -n 1 "$work/peak")
 if [ "$peak_kb" -gt $((96 * 1024)) ]; then
