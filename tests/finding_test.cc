@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,20 @@ class FindingTest : public ::testing::Test {
     return platform.Utf8Lines(path);
   }
 
-  static Finding Make(int kind, const char* file, int line, const char* proc,
-                      const char* source, const char* word) {
+  Finding Make(int kind, const char* file, int line, const char* proc,
+               const char* source, const char* word) {
     Finding f;
     f.kind = kind;
     f.source_file = FromUtf8(file);
     f.line = line;
     f.procedure_name = FromUtf8(proc);
-    f.source_text = FromUtf8(source);
+    sources.push_back(FromUtf8(source));  // the finding only views it
+    f.source_text = sources.back();
     f.word = FromUtf8(word);
     return f;
   }
 
+  std::deque<Str> sources;
   MemoryPlatform platform;
   AppState state;
   FakeHost host{state};

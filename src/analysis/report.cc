@@ -12,7 +12,7 @@ void Report(FileScan& s, int kind, int line, StrView procedure_name,
   f.line = line;
   f.physical_line = kind == kOptionExplicit ? 0 : s.PhysicalOfReported(line);
   f.procedure_name = Str(procedure_name);
-  f.source_text = Str(source_text);
+  f.source_text = source_text;
   f.word = Str(word);
   s.out.WriteFinding(f);
   s.ctx.host.ShowErrorMark(kind, false);

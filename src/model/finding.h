@@ -46,7 +46,10 @@ struct Finding {
   // line, whatever TagJumpMode is); 0 when the finding has no line.
   int physical_line = 0;
   Str procedure_name;
-  Str source_text;
+  // The source line shown with the finding: a view of the scanner's line,
+  // valid while FindingSink::WriteFinding runs (a line may be many
+  // megabytes; whoever keeps a finding keeps its own copy, as FindingRecord).
+  StrView source_text;
   Str word;
 };
 

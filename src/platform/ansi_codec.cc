@@ -103,6 +103,17 @@ void AnsiCodec::Decode(const char* bytes, size_t n, Str* out) const {
 }
 
 size_t AnsiCodec::DecodeTo(const char* bytes, size_t n, char16_t* out) const {
+  return DecodeBytes<false>(bytes, n, out, nullptr);
+}
+
+size_t AnsiCodec::DecodeStartTo(const char* bytes, size_t n, char16_t* out,
+                                size_t* used) const {
+  return DecodeBytes<true>(bytes, n, out, used);
+}
+
+template <bool kStart>
+size_t AnsiCodec::DecodeBytes(const char* bytes, size_t n, char16_t* out,
+                              size_t* used) const {
   char16_t* d = out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + n;
@@ -127,10 +138,16 @@ size_t AnsiCodec::DecodeTo(const char* bytes, size_t n, char16_t* out) const {
         p += 2;
         continue;
       }
+    } else if (kStart) {
+      break;  // the last byte starts a character: left to the rest
     }
     // A lead byte that nothing completes: the next byte starts afresh.
     *d++ = kReplacement;
     ++p;
+  }
+  if (kStart) {
+    *used =
+        static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes));
   }
   return static_cast<size_t>(d - out);
 }

@@ -54,6 +54,12 @@ class AnsiCodec {
   // Writes the characters of bytes[0..n) to out, which has room for n
   // characters (never more come out). Returns how many were written.
   size_t DecodeTo(const char* bytes, size_t n, char16_t* out) const;
+  // The same for the start of a longer text: stops before a last byte that
+  // starts a two-byte character (the bytes that follow may complete it) and
+  // sets *used to the bytes decoded. Decoding the rest after them gives what
+  // one DecodeTo of the whole gives.
+  size_t DecodeStartTo(const char* bytes, size_t n, char16_t* out,
+                       size_t* used) const;
   // Appends the bytes of text to *out.
   void EncodeAppend(StrView text, std::string* out) const;
   // Bytes that c takes when encoded (1 or 2; 1 for "?").
@@ -65,6 +71,10 @@ class AnsiCodec {
   // pair_ entry of an undefined pair; never a decoded character.
   static constexpr char16_t kNoPair = 0xFFFF;
 
+  // DecodeTo (kStart false) and DecodeStartTo (true).
+  template <bool kStart>
+  size_t DecodeBytes(const char* bytes, size_t n, char16_t* out,
+                     size_t* used) const;
   void BuildDecodeTables(AnsiCodecSource& source);
   void BuildEncodeTable(AnsiCodecSource& source);
 

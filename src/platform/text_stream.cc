@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kReadBlock = size_t{256} * 1024;
 constexpr size_t kWriteBlock = size_t{64} * 1024;
+// A buffer this large holds a long line (see Fill).
+constexpr size_t kLongBuffer = size_t{1024} * 1024;
 
 }  // namespace
 
@@ -18,6 +20,7 @@ LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
     : file_(std::move(file)), codec_(codec), size_(size) {}
 
 bool LineReader::ReadLine(Str* text, std::string* raw) {
+  want_raw_ = raw != nullptr;
   for (;;) {
     const size_t i = FindTerminator(scan_);
     if (i < end_ && buf_[i] == '\n') {
@@ -34,7 +37,11 @@ bool LineReader::ReadLine(Str* text, std::string* raw) {
       Fill();  // sets at_end_ when no more bytes come
       continue;
     }
-    if (failed_ || begin_ == end_) return false;
+    if (failed_ || (begin_ == end_ && !head_used_)) {
+      head_ = Str();
+      head_used_ = false;
+      return false;
+    }
     TakeLine(end_, 0, text, raw);  // the last line has no terminator
     return true;
   }
@@ -58,6 +65,7 @@ size_t LineReader::FindTerminator(size_t from) {
 
 void LineReader::Fill() {
   lf_known_ = false;
+  if (!want_raw_ && scan_ - begin_ >= kLongBuffer) DecodeHead();
   if (begin_ > 0) {
     std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -65,25 +73,79 @@ void LineReader::Fill() {
     begin_ = 0;
   }
   if (end_ == capacity_) {
-    const size_t grown = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    size_t grown = capacity_ == 0 ? kReadBlock : capacity_ * 2;
+    if (capacity_ > 0 && size_ >= read_total_) {
+      // The most the line can take: the rest of the file, and a byte to see
+      // the end. A line past kLongBuffer grows the buffer to that at once
+      // (up to 64 times): doubling it through every size would leave the
+      // smaller buffers behind as freed but resident heap; its pages are
+      // touched only as far as the reads go. A file that grew since its
+      // size was taken grows by a block, then doubles again.
+      const size_t whole = end_ + static_cast<size_t>(size_ - read_total_) + 1;
+      if (capacity_ >= kLongBuffer) {
+        grown = std::max(grown, std::min(whole, 64 * capacity_));
+      }
+      grown = std::min(grown, std::max(whole, capacity_ + kReadBlock));
+    }
     std::unique_ptr<char[]> bigger(new char[grown]);
     if (end_ > 0) std::memcpy(bigger.get(), buf_.get(), end_);
     buf_ = std::move(bigger);
     capacity_ = grown;
   }
-  const long long n = file_->Read(buf_.get() + end_, capacity_ - end_);
+  // No more at a time than the buffer holds already (or a block), so that
+  // a buffer grown at once for a long line is filled as the line needs.
+  const size_t room = std::min(capacity_ - end_, std::max(kReadBlock, end_));
+  const long long n = file_->Read(buf_.get() + end_, room);
   if (n <= 0) {
     at_end_ = true;
     failed_ = n < 0;
     return;
   }
   end_ += static_cast<size_t>(n);
+  read_total_ += n;
+}
+
+// A line of more than kLongBuffer bytes is decoded as it is read, so that
+// its bytes and its characters are never all held at once: the characters
+// go to head_, the buffer keeps only the bytes not yet decoded. head_ is
+// reserved for the most the line can take (the rest of the file, up to 64
+// times what it holds) so that it is not copied as it grows; its pages are
+// touched only as far as it is filled.
+void LineReader::DecodeHead() {
+  const char* bytes = buf_.get() + begin_;
+  const size_t n = scan_ - begin_;
+  const size_t old = head_.size();
+  if (head_.capacity() < old + n) {
+    size_t want = std::max(old + n, 2 * head_.capacity());
+    if (size_ >= read_total_) {
+      const size_t whole =
+          old + (end_ - begin_) + static_cast<size_t>(size_ - read_total_);
+      want = std::max(want, std::min(whole, 64 * (old + n)));
+    }
+    head_.reserve(want);
+  }
+  head_.resize(old + n);
+  size_t used = 0;
+  head_.resize(old + codec_.DecodeStartTo(bytes, n, &head_[old], &used));
+  head_used_ = true;
+  begin_ += used;
 }
 
 void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
                           std::string* raw) {
   const char* line = buf_.get() + begin_;
   const size_t n = line_end - begin_;
+  if (head_used_) {  // a long line: its start is decoded already
+    const size_t old = head_.size();
+    head_.resize(old + n);
+    head_.resize(old + codec_.DecodeTo(line, n, &head_[old]));
+    text->swap(head_);
+    head_ = Str();  // nothing of the line (or the text it replaced) kept
+    head_used_ = false;
+    begin_ = line_end + skip;
+    scan_ = begin_;
+    return;
+  }
   // Decoded apart and copied in one piece: decoding into *text would fill
   // it first. A long line is decoded into *text all the same, so that the
   // reader keeps no second copy of it.

@@ -44,6 +44,8 @@ class LineReader : public TextReader {
   // growing the buffer when a line fills it (the first call allocates it).
   // Sets at_end_ when nothing more comes (and failed_ when reading failed).
   void Fill();
+  // Decodes the bytes of a long line read so far into head_ (see Fill).
+  void DecodeHead();
   // Index of the first CR or LF in [from, end_), or end_ when there is none.
   size_t FindTerminator(size_t from);
   // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
@@ -57,9 +59,14 @@ class LineReader : public TextReader {
   // The characters of the line being delivered, before they are copied out.
   std::unique_ptr<char16_t[]> units_;
   size_t units_capacity_ = 0;
-  size_t begin_ = 0;  // start of the unread bytes
-  size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
-  size_t end_ = 0;    // end of the bytes read so far
+  // The characters of a long line's bytes already decoded and dropped from
+  // the buffer (see Fill); the rest of the line follows in the buffer.
+  Str head_;
+  bool head_used_ = false;
+  bool want_raw_ = false;  // the line being read is wanted as bytes too
+  size_t begin_ = 0;       // start of the unread bytes
+  size_t scan_ = 0;        // [begin_, scan_) holds no line terminator
+  size_t end_ = 0;         // end of the bytes read so far
   // The first LF at or after the last search start, or end_ when none;
   // valid while lf_known_ (until the buffer changes). Keeps a file with CR
   // line ends from searching the rest of the block for a LF on every line.
@@ -68,6 +75,7 @@ class LineReader : public TextReader {
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;
+  long long read_total_ = 0;  // bytes read from the file so far
 };
 
 // Collects lines in a buffer and writes it in large blocks. A failed write

@@ -171,8 +171,7 @@ bool WiderThanWrapLimit(Context& ctx, StrView text) {
 // each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
 // from at most the next 81 characters (more than 80 bytes either way), so that
 // time and memory stay linear in the line's length.
-void WriteWrappedSource(Context& ctx, FindingLines& out,
-                        const Str& source_text) {
+void WriteWrappedSource(Context& ctx, FindingLines& out, StrView source_text) {
   constexpr size_t kIndentLength = sizeof(kSourceIndent) / sizeof(char16_t) - 1;
   constexpr size_t kWindow = kWrapLimit + 1;
   const Str mark = LocalText(kTextWrapMark, ctx.state.language);
@@ -206,7 +205,9 @@ Str CsvLine(const FindingText& t, const Str& path, const Finding& f,
   } else {
     line += u",,";
   }
-  return line + u",,,," + f.source_text;
+  line += u",,,,";
+  line += f.source_text;
+  return line;
 }
 
 void WriteListLines(Context& ctx, FindingLines& out, const FindingText& t,

@@ -53,6 +53,9 @@ struct MemberResult {
   std::exception_ptr error;
 };
 
+// Source lines longer than this have room made for them (WriteFinding).
+constexpr size_t kLongSource = size_t{64} * 1024;
+
 // Findings are put into their lines here, in the worker, so that the run's
 // own thread only copies bytes.
 class RecordingSink : public FindingSink {
@@ -72,6 +75,16 @@ class RecordingSink : public FindingSink {
       Platform& platform;
       MemberResult& result;
     } encoder(ctx_.platform, *result_);
+    // A finding on a long line takes about its bytes again: room for the
+    // most its parts can take (two bytes a character, each part of at
+    // least 40 characters with its indent and mark), so that the buffer is
+    // not copied as it grows; the pages beyond what is written stay
+    // untouched.
+    const size_t n = finding.source_text.size();
+    if (n > kLongSource) {
+      result_->encoded.reserve(result_->encoded.size() + 2 * n +
+                               (n / 40 + 1) * 20 + 4096);
+    }
     FormatFinding(ctx_, finding, encoder);
     e.line_count =
         static_cast<uint32_t>(result_->line_ends.size()) - e.first_line;

@@ -1,0 +1,142 @@
+// LineReader over files whose lines cross its blocks: lines far longer
+// than a block (the buffer grown at once for them), two-byte characters cut
+// by a block's end, and a file whose size differs from the one it was opened
+// with. Each is read whole and must give the lines decoded as one piece.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text_stream.h"
+
+namespace zk {
+namespace {
+
+// 0x81 starts a two-byte character (0x81 0x40..0xFF); every other byte is
+// the character of its value.
+class TinyCodePage : public AnsiCodecSource {
+ public:
+  bool IsLeadByte(unsigned char b) override { return b == 0x81; }
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (n == 1 && p[0] != 0x81) {
+      *c = p[0];
+      return true;
+    }
+    if (n == 2 && p[0] == 0x81 && p[1] >= 0x40) {
+      *c = static_cast<char16_t>(0x3000 + p[1]);
+      return true;
+    }
+    return false;
+  }
+  bool EncodeOne(char16_t, std::string*) override { return false; }
+};
+
+const AnsiCodec& Codec() {
+  static TinyCodePage source;
+  static const AnsiCodec codec(source);
+  return codec;
+}
+
+// Hands out the bytes at most `step` at a time.
+class BytesFile : public RawFile {
+ public:
+  BytesFile(std::string bytes, size_t step)
+      : bytes_(std::move(bytes)), step_(step) {}
+  long long Read(char* buf, size_t n) override {
+    const size_t k = std::min({n, step_, bytes_.size() - pos_});
+    std::copy_n(bytes_.data() + pos_, k, buf);
+    pos_ += k;
+    return static_cast<long long>(k);
+  }
+  bool Write(const char*, size_t) override { return false; }
+  bool Close() override { return true; }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t pos_ = 0;
+};
+
+std::vector<Str> ReadAll(const std::string& bytes, long long size,
+                         size_t step) {
+  LineReader reader(std::make_unique<BytesFile>(bytes, step), Codec(), size);
+  std::vector<Str> lines;
+  Str line;
+  while (reader.ReadLine(&line)) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+TEST(LineReaderTest, LongLinesAcrossBlocksComeOutWhole) {
+  const size_t kBlock = 256 * 1024;
+  // A line of n bytes: "a" runs with a two-byte character every 7 bytes, so
+  // that block ends fall inside characters too.
+  auto make_line = [](size_t n) {
+    std::string s;
+    while (s.size() + 2 <= n) s += (s.size() % 7 == 5) ? "\x81\x50" : "a";
+    s.resize(n, 'b');
+    return s;
+  };
+  auto decode = [](const std::string& s) {
+    Str t;
+    Codec().Decode(s.data(), s.size(), &t);
+    return t;
+  };
+  const std::vector<size_t> lengths = {
+      0,          10,         kBlock - 1,     kBlock,    kBlock + 1,
+      3 * kBlock, 4 * kBlock, 4 * kBlock + 3, 9 * kBlock};
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    std::string bytes;
+    std::vector<Str> expected;
+    for (size_t n : lengths) {
+      const std::string line = make_line(n);
+      bytes += line + end;
+      expected.push_back(decode(line));
+    }
+    bytes += make_line(5 * kBlock + 5);  // the last line has no terminator
+    expected.push_back(decode(make_line(5 * kBlock + 5)));
+    const long long size = static_cast<long long>(bytes.size());
+    // The size as opened, unknown, too small (the file grew since) and too
+    // large; reads of any size.
+    for (long long told : {size, -1LL, size / 3, 0LL, 2 * size}) {
+      for (size_t step : {size_t{1} << 30, size_t{4096}, size_t{100003}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "end "
+                     << (end[0] == '\n' ? "LF"
+                         : end[1]       ? "CRLF"
+                                        : "CR")
+                     << " size " << told << " step " << step);
+        const std::vector<Str> lines = ReadAll(bytes, told, step);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+          EXPECT_TRUE(lines[i] == expected[i]) << "line " << i;
+        }
+      }
+    }
+  }
+}
+
+// A file of one long line without a terminator, of lengths around the
+// sizes at which the reader decodes what it holds.
+TEST(LineReaderTest, ALongLastLineWithoutTerminatorComesOutWhole) {
+  const size_t kMega = 1024 * 1024;
+  for (size_t n : {kMega - 1, kMega, kMega + 1, 2 * kMega, 2 * kMega + 1,
+                   3 * kMega - 1, 4 * kMega}) {
+    const std::string bytes(n, 'x');
+    for (long long told : {static_cast<long long>(n), -1LL}) {
+      for (size_t step : {size_t{1} << 30, size_t{65536}, size_t{kMega}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "length " << n << " size " << told << " step " << step);
+        const std::vector<Str> lines = ReadAll(bytes, told, step);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0] == Str(n, u'x'));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk
