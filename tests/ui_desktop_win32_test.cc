@@ -193,33 +193,6 @@ TEST(TextViewerProbeTest, LiesInTempOrAtTheRootOfTheDrive) {
       u"\"C:\\Program Files\\ed\\ed.exe\" \"C:\\a b\\x.ERR\"");
 }
 
-// The windows of Notepad that opened a file named `name` are closed.
-bool CloseNotepadOn(const Str& name, int timeout_ms) {
-  struct Search {
-    Str name;
-    bool found;
-  } search = {name, false};
-  DWORD end = GetTickCount() + timeout_ms;
-  while (!search.found && GetTickCount() < end) {
-    EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          wchar_t cls[32];
-          if (GetClassNameW(hwnd, cls, 32) == 0 || wcscmp(cls, L"Notepad")) {
-            return TRUE;
-          }
-          if (Contains(ControlText(hwnd), s->name)) {
-            s->found = true;
-            PostMessageW(hwnd, WM_CLOSE, 0, 0);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    Sleep(50);
-  }
-  return search.found;
-}
-
 class ResultViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -318,10 +291,10 @@ TEST_F(ResultViewerTest, ShowOpensResultsInTheirViewers) {
   ASSERT_TRUE(p.Start());
   RunAndShow(p);
   EXPECT_EQ(p.window().viewer().viewer_program(), u"Notepad.exe");
-  EXPECT_TRUE(CloseNotepadOn(u"Sample.ERR", 10000));
+  EXPECT_TRUE(uitest::CloseNotepadOn(u"Sample.ERR", 10000));
   Click(p.Option(15));  // a function list: a CSV file
   RunAndShow(p);
-  EXPECT_TRUE(CloseNotepadOn(u"Sample.CSV", 10000));
+  EXPECT_TRUE(uitest::CloseNotepadOn(u"Sample.CSV", 10000));
 }
 
 // --- Zenkaro.exe as the verb and a batch start it

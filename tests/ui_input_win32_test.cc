@@ -91,34 +91,6 @@ bool AnyMarkVisible(Program& p) {
   return false;
 }
 
-// Closes the Notepad windows that show a file named `name`; true when one
-// was found within the time limit.
-bool CloseNotepadOn(const Str& name, int timeout_ms) {
-  struct Search {
-    Str name;
-    bool found;
-  } search = {name, false};
-  DWORD end = GetTickCount() + timeout_ms;
-  while (!search.found && GetTickCount() < end) {
-    EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          wchar_t cls[32];
-          if (GetClassNameW(hwnd, cls, 32) == 0 || wcscmp(cls, L"Notepad")) {
-            return TRUE;
-          }
-          if (Contains(ControlText(hwnd), s->name)) {
-            s->found = true;
-            PostMessageW(hwnd, WM_CLOSE, 0, 0);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    Sleep(50);
-  }
-  return search.found;
-}
-
 class UserInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,7 +190,7 @@ TEST_F(UserInputTest, EveryAccessKeyActsWithAlt) {
   EXPECT_TRUE(PumpFor(
       p, [&] { return !p.window().viewer().viewer_program().empty(); }));
   if (p.window().viewer().viewer_program() == u"Notepad.exe") {
-    EXPECT_TRUE(CloseNotepadOn(u"Sample.ERR", 10000));
+    EXPECT_TRUE(uitest::CloseNotepadOn(u"Sample.ERR", 10000));
   }
   ASSERT_TRUE(BringToFront(p));
 

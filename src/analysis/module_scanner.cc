@@ -297,18 +297,17 @@ void WriteFailureRecord(FileScan& s, const Str& description) {
   s.out.WriteLine(path + u"(" + Decimal(line) + u"): " + s.current_line);
   s.out.WriteLine(
       LocalTextWith(kTextFailureRecord, s.ctx.state.language, s.proc_name));
-  FindingRecord r;
-  r.type = FindingRecord::Type::kFailure;
-  r.project = s.session().project_path;
-  r.project_folder = s.session().project_folder;
-  r.member = path;
-  r.line = line;
-  r.physical_line = s.line_counter > 0 ? s.PhysicalOf(s.line_counter) : 0;
-  r.procedure = s.proc_name;
-  r.source_text = s.current_line;
-  r.detail = description;
-  r.message = 108;
-  NotifyFindingListener(s.ctx.state, r);
+  if (s.ctx.state.finding_listener != nullptr) {
+    FindingRecord r =
+        RecordFor(s.session(), FindingRecord::Type::kFailure, path);
+    r.line = line;
+    r.physical_line = s.line_counter > 0 ? s.PhysicalOf(s.line_counter) : 0;
+    r.procedure = s.proc_name;
+    r.source_text = s.current_line;
+    r.detail = description;
+    r.message = 108;
+    NotifyFindingListener(s.ctx.state, r);
+  }
   ShowMessageWith(s.ctx, 108, description);
 }
 
@@ -341,11 +340,8 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
       ctx.platform.OpenTextRead(session.current_source_file);
   if (!reader) {
     NoteFailedMember(session);
-    FindingRecord r;
-    r.type = FindingRecord::Type::kMessage;
-    r.project = session.project_path;
-    r.project_folder = session.project_folder;
-    r.member = session.current_source_file;
+    FindingRecord r = RecordFor(session, FindingRecord::Type::kMessage,
+                                session.current_source_file);
     r.detail = session.current_source_file;
     r.message = 107;
     NotifyFindingListener(ctx.state, r);

@@ -120,6 +120,17 @@ struct ProgramState {
   bool settings_not_writable = false;
 };
 
+// A record of the given type about `member` of the project being checked.
+inline FindingRecord RecordFor(const CheckSession& session,
+                               FindingRecord::Type type, const Str& member) {
+  FindingRecord r;
+  r.type = type;
+  r.project = session.project_path;
+  r.project_folder = session.project_folder;
+  r.member = member;
+  return r;
+}
+
 // Tells the run's listener, if any, of one record.
 inline void NotifyFindingListener(ProgramState& state,
                                   const FindingRecord& record) {

@@ -231,11 +231,8 @@ void NotifyFinding(Context& ctx, const Finding& f) {
   if (ctx.state.finding_listener == nullptr) return;
   const FindingText text = DescribeFinding(f, ctx.state.language);
   const CheckSession& session = ctx.state.session;
-  FindingRecord r;
-  r.type = FindingRecord::Type::kFinding;
-  r.project = session.project_path;
-  r.project_folder = session.project_folder;
-  r.member = f.source_file;
+  FindingRecord r =
+      RecordFor(session, FindingRecord::Type::kFinding, f.source_file);
   r.kind = f.kind;
   r.line = f.line;
   r.physical_line = f.physical_line;

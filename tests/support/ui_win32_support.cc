@@ -459,5 +459,31 @@ void DialogWatcher::Run(std::function<int(HWND)> act, int timeout_ms) {
   }
 }
 
+bool CloseNotepadOn(const Str& name, int timeout_ms) {
+  struct Search {
+    Str name;
+    bool found;
+  } search = {name, false};
+  DWORD end = GetTickCount() + timeout_ms;
+  while (!search.found && GetTickCount() < end) {
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          wchar_t cls[32];
+          if (GetClassNameW(hwnd, cls, 32) == 0 || wcscmp(cls, L"Notepad")) {
+            return TRUE;
+          }
+          if (Contains(ControlText(hwnd), s->name)) {
+            s->found = true;
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    Sleep(50);
+  }
+  return search.found;
+}
+
 }  // namespace uitest
 }  // namespace zk

@@ -197,6 +197,10 @@ class ChildProcess {
 // The text of a message box (its static text 0xFFFF).
 Str MessageBoxText(HWND dialog);
 
+// Closes the Notepad windows that show a file named `name`; true when one
+// was found within the time limit.
+bool CloseNotepadOn(const Str& name, int timeout_ms);
+
 }  // namespace uitest
 }  // namespace zk
 
