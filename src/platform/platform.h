@@ -10,6 +10,7 @@
 #ifndef ZENKARO_PLATFORM_PLATFORM_H_
 #define ZENKARO_PLATFORM_PLATFORM_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ class TextWriter {
   virtual bool WriteLine(StrView text) = 0;
   // Writes bytes as they are, followed by CR LF.
   virtual bool WriteRawLine(const std::string& bytes) = 0;
+  // The same for the n bytes at `bytes` (that need no string of their own).
+  virtual bool WriteRawBytesLine(const char* bytes, size_t n) {
+    return WriteRawLine(std::string(bytes, n));
+  }
   // Flushes and closes; returns false if anything written was lost.
   virtual bool Close() = 0;
 };
@@ -120,6 +125,11 @@ class Platform {
   // systems).
   virtual std::string ToAnsi(StrView text) = 0;
   virtual Str FromAnsi(const std::string& bytes) = 0;
+  // Appends the bytes of text in the ANSI code page to *out: ToAnsi without
+  // a string of its own. Each character gives AnsiWidth(c) bytes.
+  virtual void AppendAnsi(StrView text, std::string* out) {
+    *out += ToAnsi(text);
+  }
   // Bytes that c takes in the ANSI code page (1 or 2; "?" for characters it
   // cannot hold counts 1).
   virtual int AnsiWidth(char16_t c) = 0;

@@ -184,6 +184,11 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
   return EndLine();
 }
 
+bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
+  buf_.append(bytes, n);
+  return EndLine();
+}
+
 bool LineWriter::EndLine() {
   buf_ += "\r\n";
   if (buf_.size() >= kWriteBlock) Flush();

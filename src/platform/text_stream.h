@@ -88,6 +88,7 @@ class LineWriter : public TextWriter {
   ~LineWriter() override;
   bool WriteLine(StrView text) override;
   bool WriteRawLine(const std::string& bytes) override;
+  bool WriteRawBytesLine(const char* bytes, size_t n) override;
   bool Close() override;
 
  private:
@@ -130,6 +131,9 @@ class VersionWriter : public TextWriter {
   bool WriteRawLine(const std::string& bytes) override {
     return lines_->WriteRawLine(bytes);
   }
+  bool WriteRawBytesLine(const char* bytes, size_t n) override {
+    return lines_->WriteRawBytesLine(bytes, n);
+  }
   bool Close() override {
     if (!closed_) {
       closed_ = true;
@@ -161,6 +165,9 @@ class CodecPlatform : public Platform {
     Str text;
     codec_.Decode(bytes.data(), bytes.size(), &text);
     return text;
+  }
+  void AppendAnsi(StrView text, std::string* out) override {
+    codec_.EncodeAppend(text, out);
   }
   int AnsiWidth(char16_t c) override { return codec_.Width(c); }
 

@@ -10,6 +10,10 @@ void ResultFile::WriteRawLine(const std::string& bytes) {
   if (!writer_ || !writer_->WriteRawLine(bytes)) throw WriteError();
 }
 
+void ResultFile::WriteRawLine(const char* bytes, size_t n) {
+  if (!writer_ || !writer_->WriteRawBytesLine(bytes, n)) throw WriteError();
+}
+
 bool ResultFile::Close() {
   if (!writer_) return true;
   bool ok = writer_->Close();
