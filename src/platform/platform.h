@@ -133,6 +133,10 @@ class Platform {
   // Bytes that c takes in the ANSI code page (1 or 2; "?" for characters it
   // cannot hold counts 1).
   virtual int AnsiWidth(char16_t c) = 0;
+  // The conversions above as a key: platforms that give the same non-null
+  // key convert alike, and a key stays so for the rest of the process, so
+  // that texts encoded once may be kept under it. Null: no such key.
+  virtual const void* AnsiConversionKey() { return nullptr; }
 };
 
 // The platform of the build: PosixPlatform or Win32Platform. Its ANSI code

@@ -186,7 +186,11 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
 
 bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
   buf_.append(bytes, n);
-  return EndLine();
+  // EndLine with two push_backs: no second append for CR LF.
+  buf_.push_back('\r');
+  buf_.push_back('\n');
+  if (buf_.size() >= kWriteBlock) Flush();
+  return ok_;
 }
 
 bool LineWriter::EndLine() {

@@ -151,7 +151,8 @@ class VersionWriter : public TextWriter {
 };
 
 // What both system platforms share: the conversions and widths of their
-// ANSI code page, through one codec that must outlive the platform.
+// ANSI code page, through one codec that lives for the rest of the process
+// (one of CachedCodePageCodec's): it is the platform's AnsiConversionKey.
 class CodecPlatform : public Platform {
  public:
   explicit CodecPlatform(const AnsiCodec& codec) : codec_(codec) {}
@@ -170,6 +171,7 @@ class CodecPlatform : public Platform {
     codec_.EncodeAppend(text, out);
   }
   int AnsiWidth(char16_t c) override { return codec_.Width(c); }
+  const void* AnsiConversionKey() override { return &codec_; }
 
  protected:
   const AnsiCodec& codec() const { return codec_; }

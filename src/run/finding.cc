@@ -1,6 +1,7 @@
 #include "run/finding.h"
 
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "model/messages.h"
@@ -100,8 +101,12 @@ FindingParts PartsOf(const Finding& f) {
   return p;  // the undefined kind's texts
 }
 
-// The fixed texts of the result files in one language, looked up once per
-// process instead of once per finding.
+// The fixed texts of the result files (kTextLabelFirst to kTextWrapMark).
+constexpr int kFixedFirst = kTextLabelFirst;
+constexpr int kFixedEnd = kTextWrapMark + 1;
+
+// The fixed texts in one language, looked up once per process instead of
+// once per finding.
 class FixedTexts {
  public:
   static const FixedTexts& Of(Language lang) {
@@ -109,17 +114,48 @@ class FixedTexts {
     static const FixedTexts english(Language::kEnglish);
     return lang == Language::kJapanese ? japanese : english;
   }
-  // The text of a result file id (kTextLabelFirst to kTextWrapMark).
-  StrView operator[](int id) const { return texts_[id - kFirst]; }
+  StrView operator[](int id) const { return texts_[id - kFixedFirst]; }
 
  private:
-  static constexpr int kFirst = kTextLabelFirst;
-  static constexpr int kEnd = kTextWrapMark + 1;
   explicit FixedTexts(Language lang) {
-    for (int id = kFirst; id < kEnd; ++id)
-      texts_[id - kFirst] = LocalText(id, lang);
+    for (int id = kFixedFirst; id < kFixedEnd; ++id) {
+      texts_[id - kFixedFirst] = LocalText(id, lang);
+    }
   }
-  Str texts_[kEnd - kFirst];
+  Str texts_[kFixedEnd - kFixedFirst];
+};
+
+// The fixed texts of one language encoded through one conversion of the
+// platform (Platform::AnsiConversionKey), so that a finding copies their
+// bytes. Each thread keeps the last set it used: a run has one language and
+// one code page.
+class EncodedTexts {
+ public:
+  // Null when the platform has no conversion key.
+  static const EncodedTexts* For(Platform& platform, Language lang) {
+    const void* key = platform.AnsiConversionKey();
+    if (key == nullptr) return nullptr;
+    thread_local std::unique_ptr<const EncodedTexts> last;
+    if (last == nullptr || last->key_ != key || last->language_ != lang) {
+      last.reset(new EncodedTexts(platform, key, lang));
+    }
+    return last.get();
+  }
+  const std::string& operator[](int id) const {
+    return bytes_[id - kFixedFirst];
+  }
+
+ private:
+  EncodedTexts(Platform& platform, const void* key, Language lang)
+      : key_(key), language_(lang) {
+    const FixedTexts& texts = FixedTexts::Of(lang);
+    for (int id = kFixedFirst; id < kFixedEnd; ++id) {
+      platform.AppendAnsi(texts[id], &bytes_[id - kFixedFirst]);
+    }
+  }
+  const void* key_;
+  Language language_;
+  std::string bytes_[kFixedEnd - kFixedFirst];
 };
 
 }  // namespace
@@ -166,14 +202,27 @@ Str FixedLogPath(Context& ctx, const Str& source_file) {
 }
 
 // A finding's lines are put together as bytes: the texts through the
-// platform's ANSI code page, and the few ASCII marks and digits of the
-// forms as they are (ASCII is the same in every ANSI code page). A text's
-// width in ANSI bytes is what it adds to the line.
+// platform's ANSI code page (the fixed ones encoded once, when the platform
+// allows), and the few ASCII marks and digits of the forms as they are
+// (ASCII is the same in every ANSI code page). A text's width in ANSI bytes
+// is what it adds to the line.
 class LineBuilder {
  public:
   LineBuilder(Context& ctx, FindingLines& out)
-      : platform_(ctx.platform), out_(out), bytes_(out.bytes()) {}
+      : platform_(ctx.platform),
+        texts_(FixedTexts::Of(ctx.state.language)),
+        encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
+        out_(out),
+        bytes_(out.bytes()) {}
   void Text(StrView text) { platform_.AppendAnsi(text, &bytes_); }
+  // A fixed text of the result files, by id.
+  void Fixed(int id) {
+    if (encoded_ != nullptr) {
+      bytes_ += (*encoded_)[id];
+    } else {
+      Text(texts_[id]);
+    }
+  }
   void Ascii(const char* text, size_t n) { bytes_.append(text, n); }
   void Ascii(char c) { bytes_.push_back(c); }
   void Spaces(size_t n) { bytes_.append(n, ' '); }
@@ -189,20 +238,21 @@ class LineBuilder {
 
  private:
   Platform& platform_;
+  const FixedTexts& texts_;
+  const EncodedTexts* encoded_;
   FindingLines& out_;
   std::string& bytes_;
 };
 
-void AppendDetail(LineBuilder& b, const FindingParts& p,
-                  const FixedTexts& texts) {
+void AppendDetail(LineBuilder& b, const FindingParts& p) {
   if (p.prefix == 0) {
     b.Text(p.whole);
     return;
   }
-  b.Text(texts[p.prefix]);
+  b.Fixed(p.prefix);
   if (p.suffix != 0) {
     b.Text(p.name);
-    b.Text(texts[p.suffix]);
+    b.Fixed(p.suffix);
   }
 }
 
@@ -217,27 +267,35 @@ void AppendPath(Context& ctx, LineBuilder& b, const Finding& f) {
 constexpr char kSourceIndentBytes[] = "            > ";  // the same in bytes
 constexpr size_t kIndentLength = sizeof(kSourceIndentBytes) - 1;
 
-// The cut of an over-long part (the indent and then `window`): after the
-// last space in the upper half of the longest prefix of at most 77 bytes,
-// else after that prefix. Counts characters, the indent's included.
+// The character at i of a part: the indent, then `window`.
+char16_t PartAt(StrView window, size_t i) {
+  return i < kIndentLength ? kSourceIndent[i] : window[i - kIndentLength];
+}
+
+// The cut of a part whose longest prefix of at most 77 bytes has `best`
+// characters: after the last space in the upper half of that prefix, else
+// after the prefix. Counts characters, the indent's included.
+size_t CutAfterSpace(StrView window, size_t best) {
+  // 1-based positions p with best/2 < p <= best hold index p - 1.
+  for (size_t p = best; p > best / 2; --p) {
+    if (PartAt(window, p - 1) == u' ') return p;
+  }
+  return best;
+}
+
+// The cut of an over-long part (the indent and then `window`), its widths
+// asked character by character.
 size_t CutPosition(Platform& platform, StrView window) {
   const size_t n = kIndentLength + window.size();
-  auto at = [&](size_t i) {
-    return i < kIndentLength ? kSourceIndent[i] : window[i - kIndentLength];
-  };
   size_t best = 0;
   int bytes = 0;
   while (best < n && best < static_cast<size_t>(kWrapPrefix)) {
-    int w = platform.AnsiWidth(at(best));
+    int w = platform.AnsiWidth(PartAt(window, best));
     if (bytes + w > kWrapPrefix) break;
     bytes += w;
     ++best;
   }
-  // 1-based positions p with best/2 < p <= best hold index p - 1.
-  for (size_t p = best; p > best / 2; --p) {
-    if (at(p - 1) == u' ') return p;
-  }
-  return best;
+  return CutAfterSpace(window, best);
 }
 
 // Writes the source line "> text", wrapped into parts of at most 80 bytes,
@@ -246,48 +304,61 @@ size_t CutPosition(Platform& platform, StrView window) {
 // time and memory stay linear in the line's length. A part of at most 80
 // characters is encoded at once and kept when its bytes fit (always when it
 // has at most 40 characters: a character takes one or two bytes).
-void WriteWrappedSource(LineBuilder& b, StrView source_text, StrView mark) {
+void WriteWrappedSource(LineBuilder& b, StrView source_text) {
   constexpr size_t kWindow = kWrapLimit + 1;
+  constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
   size_t pos = 0;
   for (;;) {
     const StrView window = source_text.substr(pos, kWindow);
     const size_t chars = kIndentLength + window.size();
+    const size_t start = b.size();
+    b.Ascii(kSourceIndentBytes, kIndentLength);
+    const size_t text_start = b.size();
     if (chars <= static_cast<size_t>(kWrapLimit)) {
-      const size_t start = b.size();
-      b.Ascii(kSourceIndentBytes, kIndentLength);
       b.Text(window);
       if (chars * 2 <= static_cast<size_t>(kWrapLimit) ||
           b.size() - start <= static_cast<size_t>(kWrapLimit)) {
         b.EndLine();
         return;
       }
-      b.Truncate(start);
+      b.Truncate(text_start);
     }
     // The cut lies past the indent: 77 bytes hold at least 45 characters,
-    // and the cut is after the upper half of them.
-    const size_t k = CutPosition(b.platform(), window) - kIndentLength;
-    b.Ascii(kSourceIndentBytes, kIndentLength);
-    b.Text(window.substr(0, k));
-    b.Text(mark);
+    // and the cut is after the upper half of them. When the window's first
+    // 63 characters take one byte each (most lines of code), the longest
+    // prefix of at most 77 bytes is the indent and those 63, and their
+    // bytes are in the line already.
+    size_t k;  // characters of the window kept in this part
+    const StrView head = window.substr(0, kHead);
+    b.Text(head);
+    if (head.size() == kHead && b.size() - text_start == kHead) {
+      k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      b.Truncate(text_start + k);
+    } else {
+      b.Truncate(text_start);
+      k = CutPosition(b.platform(), window) - kIndentLength;
+      b.Text(window.substr(0, k));
+    }
+    b.Fixed(kTextWrapMark);
     b.EndLine();
     pos += k;
   }
 }
 
 void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
-                  const FixedTexts& texts, const Finding& f) {
-  b.Text(texts[p.label]);
+                  const Finding& f) {
+  b.Fixed(p.label);
   b.Ascii(',');
-  AppendDetail(b, p, texts);
+  AppendDetail(b, p);
   b.Ascii(',');
   AppendPath(ctx, b, f);
   b.Ascii(',');
   if (f.line != -1) b.Number(f.line);
   if (!p.procedure.empty()) {
-    b.Text(texts[kTextCsvProcedure]);
+    b.Fixed(kTextCsvProcedure);
     b.Text(p.procedure);
   } else if (!p.object.empty()) {
-    b.Text(texts[kTextCsvObject]);
+    b.Fixed(kTextCsvObject);
     b.Text(p.object);
   } else {
     b.Ascii(",,", 2);
@@ -298,14 +369,14 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
 }
 
 void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
-                    const FixedTexts& texts, const Finding& f) {
+                    const Finding& f) {
   // The label padded with spaces to kLabelWidth bytes.
   const size_t label_start = b.size();
-  b.Text(texts[p.label]);
+  b.Fixed(p.label);
   const size_t width = b.size() - label_start;
   if (width < static_cast<size_t>(kLabelWidth)) b.Spaces(kLabelWidth - width);
   b.Ascii(':');
-  AppendDetail(b, p, texts);
+  AppendDetail(b, p);
   b.EndLine();
 
   b.Spaces(13);
@@ -316,17 +387,17 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
     b.Ascii(')');
   }
   if (!p.procedure.empty()) {
-    b.Text(texts[kTextListProcedure]);
+    b.Fixed(kTextListProcedure);
     b.Text(p.procedure);
     b.Ascii(" ]", 2);
   } else if (!p.object.empty()) {
-    b.Text(texts[kTextListObject]);
+    b.Fixed(kTextListObject);
     b.Text(p.object);
     b.Ascii(" ]", 2);
   }
   b.EndLine();
   if (!f.source_text.empty()) {
-    WriteWrappedSource(b, f.source_text, texts[kTextWrapMark]);
+    WriteWrappedSource(b, f.source_text);
   }
 }
 
@@ -351,12 +422,11 @@ void NotifyFinding(Context& ctx, const Finding& f) {
 
 void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
   const FindingParts parts = PartsOf(finding);
-  const FixedTexts& texts = FixedTexts::Of(ctx.state.language);
   LineBuilder b(ctx, out);
   if (ctx.state.csv_output) {
-    WriteCsvLine(ctx, b, parts, texts, finding);
+    WriteCsvLine(ctx, b, parts, finding);
   } else {
-    WriteListLines(ctx, b, parts, texts, finding);
+    WriteListLines(ctx, b, parts, finding);
   }
 }
 
