@@ -1,6 +1,7 @@
 #include "run/finding.h"
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -125,17 +126,24 @@ class FixedTexts {
   Str texts_[kFixedEnd - kFixedFirst];
 };
 
+// a == b, compared as bytes (char_traits<char16_t> compares unit by unit).
+bool SameText(const Str& a, const Str& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 // The fixed texts of one language encoded through one conversion of the
 // platform (Platform::AnsiConversionKey), so that a finding copies their
-// bytes. Each thread keeps the last set it used: a run has one language and
-// one code page.
+// bytes, and the shown path of the last member written, encoded. Each
+// thread keeps the last set it used: a run has one language and one code
+// page, and the findings of a member come one after the other.
 class EncodedTexts {
  public:
   // Null when the platform has no conversion key.
-  static const EncodedTexts* For(Platform& platform, Language lang) {
+  static EncodedTexts* For(Platform& platform, Language lang) {
     const void* key = platform.AnsiConversionKey();
     if (key == nullptr) return nullptr;
-    thread_local std::unique_ptr<const EncodedTexts> last;
+    thread_local std::unique_ptr<EncodedTexts> last;
     if (last == nullptr || last->key_ != key || last->language_ != lang) {
       last.reset(new EncodedTexts(platform, key, lang));
     }
@@ -143,6 +151,25 @@ class EncodedTexts {
   }
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
+  }
+  // The bytes of the path shown for source_file (with the fixed log: made
+  // absolute against project_folder), made by `shown` when they are not
+  // those of the last call.
+  template <typename Shown>
+  const std::string& Path(Platform& platform, bool fixed_log,
+                          const Str& project_folder, const Str& source_file,
+                          Shown shown) {
+    if (!path_known_ || fixed_log != path_fixed_log_ ||
+        !SameText(source_file, path_source_) ||
+        (fixed_log && !SameText(project_folder, path_folder_))) {
+      path_bytes_.clear();
+      platform.AppendAnsi(shown(), &path_bytes_);
+      path_known_ = true;
+      path_fixed_log_ = fixed_log;
+      path_source_ = source_file;
+      path_folder_ = fixed_log ? project_folder : Str();
+    }
+    return path_bytes_;
   }
 
  private:
@@ -156,6 +183,11 @@ class EncodedTexts {
   const void* key_;
   Language language_;
   std::string bytes_[kFixedEnd - kFixedFirst];
+  bool path_known_ = false;
+  bool path_fixed_log_ = false;
+  Str path_source_;
+  Str path_folder_;
+  std::string path_bytes_;
 };
 
 }  // namespace
@@ -206,6 +238,12 @@ Str FixedLogPath(Context& ctx, const Str& source_file) {
 // allows), and the few ASCII marks and digits of the forms as they are
 // (ASCII is the same in every ANSI code page). A text's width in ANSI bytes
 // is what it adds to the line.
+constexpr size_t kWhereIndent = 13;  // spaces before the path in the list
+constexpr char kSpaces[] = "             ";
+static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
+                  kWhereIndent >= static_cast<size_t>(kLabelWidth),
+              "Spaces() gives up to kWhereIndent spaces");
+
 class LineBuilder {
  public:
   LineBuilder(Context& ctx, FindingLines& out)
@@ -224,8 +262,11 @@ class LineBuilder {
     }
   }
   void Ascii(const char* text, size_t n) { bytes_.append(text, n); }
+  void Bytes(const std::string& bytes) { bytes_ += bytes; }
+  EncodedTexts* encoded() { return encoded_; }
   void Ascii(char c) { bytes_.push_back(c); }
-  void Spaces(size_t n) { bytes_.append(n, ' '); }
+  // n up to kWhereIndent spaces.
+  void Spaces(size_t n) { bytes_.append(kSpaces, n); }
   void Number(int n) {
     char digits[16];
     const std::to_chars_result r = std::to_chars(digits, digits + 16, n);
@@ -239,7 +280,7 @@ class LineBuilder {
  private:
   Platform& platform_;
   const FixedTexts& texts_;
-  const EncodedTexts* encoded_;
+  EncodedTexts* encoded_;
   FindingLines& out_;
   std::string& bytes_;
 };
@@ -257,7 +298,14 @@ void AppendDetail(LineBuilder& b, const FindingParts& p) {
 }
 
 void AppendPath(Context& ctx, LineBuilder& b, const Finding& f) {
-  if (IsOn(ctx.host.ExtOption(kExtFixedLog))) {
+  const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
+  if (EncodedTexts* encoded = b.encoded()) {
+    b.Bytes(encoded->Path(ctx.platform, fixed_log,
+                          ctx.state.session.project_folder, f.source_file, [&] {
+                            return fixed_log ? FixedLogPath(ctx, f.source_file)
+                                             : f.source_file;
+                          }));
+  } else if (fixed_log) {
     b.Text(FixedLogPath(ctx, f.source_file));
   } else {
     b.Text(f.source_file);
@@ -379,7 +427,7 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
   AppendDetail(b, p);
   b.EndLine();
 
-  b.Spaces(13);
+  b.Spaces(kWhereIndent);
   AppendPath(ctx, b, f);
   if (f.line != -1) {
     b.Ascii('(');
