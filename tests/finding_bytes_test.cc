@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,79 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
           << setup.name << " round " << round << " kind " << f.kind
           << " source " << ToUtf8(source) << " take_out " << take_out;
     }
+  }
+}
+
+// --- a line that fails half way ---------------------------------------------
+
+// A writer that collects lines in its own buffer (as LineWriter does) or
+// takes them one by one.
+class CollectingWriter : public TextWriter {
+ public:
+  CollectingWriter(std::string* file, bool in_place)
+      : file_(file), in_place_(in_place) {}
+  bool WriteLine(StrView) override { return false; }
+  bool WriteRawLine(const std::string& bytes) override {
+    *(in_place_ ? &buffer_ : file_) += bytes + "\r\n";
+    return true;
+  }
+  std::string* LineBuffer() override { return in_place_ ? &buffer_ : nullptr; }
+  bool EndBufferedLine() override {
+    buffer_ += "\r\n";
+    if (buffer_.size() > 100) Close();  // now and then, as LineWriter does
+    return true;
+  }
+  bool Close() override {
+    *file_ += buffer_;
+    buffer_.clear();
+    return true;
+  }
+
+ private:
+  std::string* file_;
+  bool in_place_;
+  std::string buffer_;
+};
+
+// The system platform, except that encoding "boom" fails.
+class FailingPlatform : public MemoryPlatform {
+ public:
+  FailingPlatform() : system_(MakeSystemPlatform(932)) {}
+  void AppendAnsi(StrView text, std::string* out) override {
+    if (text == u"boom") throw std::runtime_error("no memory");
+    system_->AppendAnsi(text, out);
+  }
+  const void* AnsiConversionKey() override {
+    return system_->AnsiConversionKey();
+  }
+
+ private:
+  std::unique_ptr<Platform> system_;
+};
+
+TEST(FindingBytesTest, ALineThatFailsHalfWayLeavesNoBytes) {
+  for (bool in_place : {true, false}) {
+    FailingPlatform platform;
+    AppState state;
+    FakeHost host(state);
+    Context ctx{platform, host, state};
+    std::string file;
+    ResultFile out(std::make_unique<CollectingWriter>(&file, in_place),
+                   u"r.ERR");
+    Finding f;
+    f.kind = kEmptyProcedure;
+    f.source_file = u"a.bas";
+    f.line = 3;
+    f.procedure_name = u"P";
+    OutputCheckError(ctx, out, f);
+    f.procedure_name = u"boom";  // fails after the label of the first line
+    EXPECT_THROW(OutputCheckError(ctx, out, f), std::runtime_error);
+    out.WriteRawLine(std::string("record"));
+    EXPECT_TRUE(out.Close());
+    const std::string first = platform.ToAnsi(
+        u"中身無関数  :関数 P は 中身がありません.\r\n"
+        u"             a.bas(3) 関数[ P ]\r\n");
+    EXPECT_EQ(file, first + "record\r\n") << in_place;
   }
 }
 

@@ -48,6 +48,14 @@ class TextWriter {
   virtual bool WriteRawBytesLine(const char* bytes, size_t n) {
     return WriteRawLine(std::string(bytes, n));
   }
+  // Lines put together in place, for a writer that collects lines in a
+  // buffer: a line's bytes are appended to the buffer returned, after the
+  // lines it may hold already, and EndBufferedLine() ends the line as
+  // WriteRawLine would (and may take the lines out of the buffer). Nothing
+  // else may be written in between. Null when the writer has no such
+  // buffer, or is closed.
+  virtual std::string* LineBuffer() { return nullptr; }
+  virtual bool EndBufferedLine() { return false; }
   // Flushes and closes; returns false if anything written was lost.
   virtual bool Close() = 0;
 };

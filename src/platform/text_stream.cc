@@ -186,15 +186,12 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
 
 bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
   buf_.append(bytes, n);
-  // EndLine with two push_backs: no second append for CR LF.
-  buf_.push_back('\r');
-  buf_.push_back('\n');
-  if (buf_.size() >= kWriteBlock) Flush();
-  return ok_;
+  return EndLine();
 }
 
 bool LineWriter::EndLine() {
-  buf_ += "\r\n";
+  buf_.push_back('\r');
+  buf_.push_back('\n');
   if (buf_.size() >= kWriteBlock) Flush();
   return ok_;
 }

@@ -89,6 +89,8 @@ class LineWriter : public TextWriter {
   bool WriteLine(StrView text) override;
   bool WriteRawLine(const std::string& bytes) override;
   bool WriteRawBytesLine(const char* bytes, size_t n) override;
+  std::string* LineBuffer() override { return closed_ ? nullptr : &buf_; }
+  bool EndBufferedLine() override { return EndLine(); }
   bool Close() override;
 
  private:
@@ -134,6 +136,10 @@ class VersionWriter : public TextWriter {
   bool WriteRawBytesLine(const char* bytes, size_t n) override {
     return lines_->WriteRawBytesLine(bytes, n);
   }
+  std::string* LineBuffer() override {
+    return closed_ ? nullptr : lines_->LineBuffer();
+  }
+  bool EndBufferedLine() override { return lines_->EndBufferedLine(); }
   bool Close() override {
     if (!closed_) {
       closed_ = true;

@@ -479,22 +479,19 @@ void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
 }
 
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
-  // Each line goes to the file as soon as it is complete, so that the
-  // buffer holds one line at a time (a long source line comes in parts).
+  // The lines are put together in the file's own buffer and written as
+  // each ends (a long source line comes in parts).
   struct ToFile : FindingLines {
-    explicit ToFile(ResultFile& f) : FindingLines(f.line_buffer()), file(f) {}
-    void LineEnd() override {
-      file.WriteRawLine(bytes().data(), bytes().size());
-      bytes().clear();
-    }
+    explicit ToFile(ResultFile& f) : FindingLines(f.LineBuffer()), file(f) {}
+    void LineEnd() override { file.EndLine(); }
     ResultFile& file;
   } to_file(out);
-  std::string& buffer = out.line_buffer();
-  buffer.clear();  // a line cut off by a failed write is not kept
-  FormatFinding(ctx, finding, to_file);
-  // A very long line (a CSV row of a long source line) is not kept.
-  constexpr size_t kKeptBuffer = size_t{64} * 1024;
-  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  try {
+    FormatFinding(ctx, finding, to_file);
+  } catch (...) {
+    out.AbandonLine();  // no part of a line before a failure record
+    throw;
+  }
   NotifyFinding(ctx, finding);
 }
 
