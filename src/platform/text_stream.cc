@@ -184,8 +184,14 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
   return EndLine();
 }
 
+bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
+  buf_.append(bytes, n);
+  return EndLine();
+}
+
 bool LineWriter::EndLine() {
-  buf_ += "\r\n";
+  buf_.push_back('\r');
+  buf_.push_back('\n');
   if (buf_.size() >= kWriteBlock) Flush();
   return ok_;
 }

@@ -88,6 +88,9 @@ class LineWriter : public TextWriter {
   ~LineWriter() override;
   bool WriteLine(StrView text) override;
   bool WriteRawLine(const std::string& bytes) override;
+  bool WriteRawBytesLine(const char* bytes, size_t n) override;
+  std::string* LineBuffer() override { return closed_ ? nullptr : &buf_; }
+  bool EndBufferedLine() override { return EndLine(); }
   bool Close() override;
 
  private:
@@ -130,6 +133,13 @@ class VersionWriter : public TextWriter {
   bool WriteRawLine(const std::string& bytes) override {
     return lines_->WriteRawLine(bytes);
   }
+  bool WriteRawBytesLine(const char* bytes, size_t n) override {
+    return lines_->WriteRawBytesLine(bytes, n);
+  }
+  std::string* LineBuffer() override {
+    return closed_ ? nullptr : lines_->LineBuffer();
+  }
+  bool EndBufferedLine() override { return lines_->EndBufferedLine(); }
   bool Close() override {
     if (!closed_) {
       closed_ = true;
@@ -147,7 +157,8 @@ class VersionWriter : public TextWriter {
 };
 
 // What both system platforms share: the conversions and widths of their
-// ANSI code page, through one codec that must outlive the platform.
+// ANSI code page, through one codec that lives for the rest of the process
+// (one of CachedCodePageCodec's): it is the platform's AnsiConversionKey.
 class CodecPlatform : public Platform {
  public:
   explicit CodecPlatform(const AnsiCodec& codec) : codec_(codec) {}
@@ -162,7 +173,11 @@ class CodecPlatform : public Platform {
     codec_.Decode(bytes.data(), bytes.size(), &text);
     return text;
   }
+  void AppendAnsi(StrView text, std::string* out) override {
+    codec_.EncodeAppend(text, out);
+  }
   int AnsiWidth(char16_t c) override { return codec_.Width(c); }
+  const void* AnsiConversionKey() override { return &codec_; }
 
  protected:
   const AnsiCodec& codec() const { return codec_; }
