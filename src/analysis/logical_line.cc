@@ -21,29 +21,58 @@ void TrimInPlace(Str* s) {
 }
 
 // Joins the trimmed next physical line to *line, which ends in " _".
-void JoinContinuation(JoinForm form, StrView next, Str* line) {
+// Returns whether the join dropped the space too.
+bool JoinContinuation(JoinForm form, StrView next, Str* line) {
   bool closes_list =
       form == JoinForm::kScanner && !next.empty() && next[0] == u')';
   // Before a closing ")" the space goes too: "Foo(a _" + ")" -> "Foo(a)".
   line->resize(line->size() - (closes_list ? 2 : 1));
   line->append(next);
+  return closes_list;
+}
+
+bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
+                std::vector<size_t>* closing_joins) {
+  if (closing_joins != nullptr) closing_joins->clear();
+  if (!reader.ReadLine(line)) return false;
+  ++*counter;
+  TrimInPlace(line);
+  if (!EndsWith(*line, kContinuationMark)) return true;
+  Str next;
+  do {
+    if (!reader.ReadLine(&next)) throw ReadPastEndError();
+    ++*counter;
+    TrimInPlace(&next);
+    const size_t joined_at = line->size() - 2;
+    if (JoinContinuation(form, next, line) && closing_joins != nullptr) {
+      closing_joins->push_back(joined_at);
+    }
+  } while (EndsWith(*line, kContinuationMark));
+  return true;
 }
 
 }  // namespace
 
 bool ReadLogicalLine(TextReader& reader, JoinForm form, Str* line,
                      int* counter) {
-  if (!reader.ReadLine(line)) return false;
-  ++*counter;
-  TrimInPlace(line);
-  Str next;
-  while (EndsWith(*line, kContinuationMark)) {
-    if (!reader.ReadLine(&next)) throw ReadPastEndError();
-    ++*counter;
-    TrimInPlace(&next);
-    JoinContinuation(form, next, line);
+  return ReadJoined(reader, form, line, counter, nullptr);
+}
+
+bool ReadLogicalLine(TextReader& reader, Str* line, int* counter,
+                     std::vector<size_t>* closing_joins) {
+  return ReadJoined(reader, JoinForm::kScanner, line, counter, closing_joins);
+}
+
+void ReferenceForm(StrView scanner_line,
+                   const std::vector<size_t>& closing_joins, Str* reference) {
+  reference->clear();
+  size_t done = 0;
+  for (size_t at : closing_joins) {
+    reference->append(scanner_line.data() + done, at - done);
+    reference->push_back(u' ');
+    done = at;
   }
-  return true;
+  reference->append(scanner_line.data() + done, scanner_line.size() - done);
 }
 
 }  // namespace zk

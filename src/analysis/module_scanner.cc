@@ -271,8 +271,14 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
     s.current_line.clear();
-    ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
-                    &s.line_counter);
+    if (s.kept_references.keeping) {
+      ReadLogicalLine(reader, &s.current_line, &s.line_counter,
+                      &s.kept_references.closing_joins);
+      KeepReferenceLine(s, s.current_line);
+    } else {
+      ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                      &s.line_counter);
+    }
     // The line is analysed in place: only the marker's cut changes it, and
     // the cut line is what the failure record shows from then on.
     HandleLine(s, s.current_line);
@@ -354,6 +360,7 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
 
   FileScan s(ctx, out, module_kind);
   InitFileScan(s);
+  StartKeepingReferences(s);
   Str failure;
   try {
     // A member this large cannot be held in memory: it fails at once, as
