@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "analysis/analysis_error.h"
@@ -43,6 +44,22 @@ std::vector<Logical> ReadAll(const std::vector<Str>& lines, JoinForm form) {
   int counter = 0;
   while (ReadLogicalLine(reader, form, &line, &counter))
     out.push_back({line, counter});
+  return out;
+}
+
+// The scanner's form read with its closing joins, turned into the
+// reference form.
+std::vector<Logical> ReadBothForms(const std::vector<Str>& lines) {
+  VectorReader reader(lines);
+  std::vector<Logical> out;
+  Str line = u"stale";
+  std::vector<size_t> joins = {7};
+  Str reference = u"stale";
+  int counter = 0;
+  while (ReadLogicalLine(reader, &line, &counter, &joins)) {
+    ReferenceForm(line, joins, &reference);
+    out.push_back({reference, counter});
+  }
   return out;
 }
 
@@ -87,6 +104,29 @@ TEST(LogicalLineTest, Joining) {
         << Describe(c.physical);
     EXPECT_EQ(ReadAll(c.physical, JoinForm::kReference), c.reference)
         << Describe(c.physical);
+    EXPECT_EQ(ReadBothForms(c.physical), c.reference) << Describe(c.physical);
+  }
+}
+
+// Random lines with continuations to ")" and to other text: the reference
+// form rebuilt from the scanner's form and its closing joins is the one
+// read directly.
+TEST(LogicalLineTest, ReferenceFormFromTheScannersForm) {
+  const std::vector<Str> pieces = {u"a", u" ",  u")",  u"_",  u" _",
+                                   u"(", u"\"", u"表", u" )", u""};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Str> lines;
+    for (int n = 1 + random() % 6; n > 0; --n) {
+      Str line;
+      for (int k = random() % 5; k > 0; --k) {
+        line += pieces[random() % pieces.size()];
+      }
+      lines.push_back(line);
+    }
+    lines.push_back(u"end");  // no continuation mark on the last line
+    ASSERT_EQ(ReadAll(lines, JoinForm::kReference), ReadBothForms(lines))
+        << Describe(lines);
   }
 }
 
