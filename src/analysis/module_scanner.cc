@@ -218,8 +218,14 @@ void HandleLine(FileScan& s, Str& line) {
     if (s.in_procedure) NoteDescription(s, line);
     return;
   }
-  if (StartsWith(line, u"Attribute "sv) && HandleAttributeLine(s, line)) return;
-  ApplyMarker(s, line);
+  if (StartsWith(line, u"Attribute "sv)) {
+    KeepAttributeLine(s);
+    if (HandleAttributeLine(s, line)) return;
+    ApplyMarker(s, line);
+  } else {
+    ApplyMarker(s, line);
+    KeepCodeLine(s, line);
+  }
   if (s.in_procedure) {
     HandleProcedureLine(s, line);
   } else {
@@ -274,7 +280,9 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     if (s.kept_references.keeping) {
       ReadLogicalLine(reader, &s.current_line, &s.line_counter,
                       &s.kept_references.closing_joins);
-      KeepReferenceLine(s, s.current_line);
+      if (!s.kept_references.closing_joins.empty()) {
+        KeepJoinedLine(s, s.current_line);
+      }
     } else {
       ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
                       &s.line_counter);

@@ -58,9 +58,13 @@ class ReferenceLines {
   // searched, or nullptr for a line that is not (the header, module-level
   // lines, heads, end lines, empty lines and comments).
   const Str* Code(const Str& line);
+  // The same for a line that is neither empty, a comment nor an attribute
+  // line, given without its comment as the scanner cuts it.
+  const Str* CodeOfCut(const Str& cut);
 
  private:
   const Str& Cleaned(const Str& line);
+  const Str& CleanedCut(const Str& cut);
   void OpenProcedure(const Str& text);
 
   ReferenceLineState& st_;
@@ -138,6 +142,22 @@ const Str* ReferenceLines::Code(const Str& line) {
   return &text;
 }
 
+const Str* ReferenceLines::CodeOfCut(const Str& cut) {
+  if (!st_.header_seen) return nullptr;
+  if (!st_.in_procedure) {
+    OpenProcedure(CleanedCut(cut));
+    return nullptr;
+  }
+  const Str& text = CleanedCut(cut);
+  // An end line holds no literal: its text is the line, "End " first.
+  if (IsEndLine(text)) {
+    st_.in_procedure = false;
+    st_.current.clear();
+    return nullptr;
+  }
+  return &text;
+}
+
 bool ReferenceScan::Line(const Str& line) {
   if (const Str* code = lines_.Code(line)) CountUses(*code);
   return names_.unused > 0;
@@ -187,6 +207,14 @@ const Str& ReferenceLines::Cleaned(const Str& line) {
   }
   while (!cleaned.empty() && cleaned.back() == u' ') cleaned.pop_back();
   return cleaned;
+}
+
+// Cleaned() of a line without its comment, which is what Cleaned() of the
+// whole line gives (the comment goes, the spaces before it too): only
+// literals are left to mask.
+const Str& ReferenceLines::CleanedCut(const Str& cut) {
+  if (FindUnit(cut, u'"') == StrView::npos) return cut;
+  return Cleaned(cut);
 }
 
 // A line that holds " Sub ", " Function " or " Property " opens a procedure
@@ -283,23 +311,8 @@ void ScanReferences(FileScan& s, TextReader& lines) {
 // real module holds.
 constexpr size_t kKeptCodeLimit = size_t{1} << 22;
 
-}  // namespace
-
-void StartKeepingReferences(FileScan& s) {
-  s.kept_references.keeping =
-      s.check(kUnusedProcedure) && !s.session().second_pass;
-}
-
-void KeepReferenceLine(FileScan& s, const Str& line) {
-  KeptReferences& kept = s.kept_references;
-  const Str* reference = &line;
-  if (!kept.closing_joins.empty()) {
-    ReferenceForm(line, kept.closing_joins, &kept.reference);
-    reference = &kept.reference;
-  }
-  const Str* code = ReferenceLines(kept.state).Code(*reference);
-  if (code == nullptr) return;
-  if (kept.code.size() + code->size() + 1 > kKeptCodeLimit) {
+void KeepCode(KeptReferences& kept, const Str& code) {
+  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
     // Too large to keep: the file is read again once scanned.
     kept.keeping = false;
     Str().swap(kept.code);
@@ -310,9 +323,39 @@ void KeepReferenceLine(FileScan& s, const Str& line) {
       kept.parts.back().procedure != kept.state.procedure) {
     kept.parts.push_back({0, kept.state.procedure, kept.state.current});
   }
-  kept.code.append(*code);
+  kept.code.append(code);
   kept.code.push_back(u'(');
   kept.parts.back().end = kept.code.size();
+}
+
+}  // namespace
+
+void StartKeepingReferences(FileScan& s) {
+  s.kept_references.keeping =
+      s.check(kUnusedProcedure) && !s.session().second_pass;
+}
+
+void KeepJoinedLine(FileScan& s, const Str& line) {
+  KeptReferences& kept = s.kept_references;
+  ReferenceForm(line, kept.closing_joins, &kept.reference);
+  if (const Str* code = ReferenceLines(kept.state).Code(kept.reference)) {
+    KeepCode(kept, *code);
+  }
+}
+
+void KeepAttributeLine(FileScan& s) {
+  KeptReferences& kept = s.kept_references;
+  if (kept.keeping && kept.closing_joins.empty()) {
+    kept.state.header_seen = true;
+  }
+}
+
+void KeepCodeLine(FileScan& s, const Str& cut) {
+  KeptReferences& kept = s.kept_references;
+  if (!kept.keeping || !kept.closing_joins.empty()) return;
+  if (const Str* code = ReferenceLines(kept.state).CodeOfCut(cut)) {
+    KeepCode(kept, *code);
+  }
 }
 
 void ScanPrivateProcedureReferences(FileScan& s) {

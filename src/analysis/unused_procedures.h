@@ -16,10 +16,15 @@ void ScanPrivateProcedureReferences(FileScan& s);
 // reference scan (check 12 on, not the cross-reference pass).
 void StartKeepingReferences(FileScan& s);
 
-// One logical line of the file in the scanner's form, while
-// s.kept_references.keeping, with s.kept_references.closing_joins as
-// ReadLogicalLine gave them; before the line is analysed.
-void KeepReferenceLine(FileScan& s, const Str& line);
+// While s.kept_references.keeping, the logical lines of the file are kept
+// as they are read: a line whose reference form differs from the scanner's
+// (s.kept_references.closing_joins not empty) whole, before it is analysed
+// (KeepJoinedLine); any other line as the scanner analyses it: an
+// attribute line (KeepAttributeLine), or any other line that is neither
+// empty nor a comment, once its comment is cut (KeepCodeLine).
+void KeepJoinedLine(FileScan& s, const Str& line);
+void KeepAttributeLine(FileScan& s);
+void KeepCodeLine(FileScan& s, const Str& cut);
 
 }  // namespace zk
 
