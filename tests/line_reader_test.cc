@@ -168,6 +168,53 @@ Str DecodeAsWritten(const std::string& bytes, bool shifted) {
   return out;
 }
 
+// Lines split as written: a line ends at a CR, a LF or a CR LF; the last
+// one needs no terminator.
+std::vector<Str> SplitAsWritten(const std::string& bytes) {
+  std::vector<Str> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      line += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(DecodeAsWritten(line, false));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(DecodeAsWritten(line, false));
+  return lines;
+}
+
+// Random files of short and long lines with every kind of terminator, read
+// in blocks of several sizes (the terminators are searched for sixteen
+// bytes at a time).
+TEST(LineReaderTest, LinesEqualTheSplitAsWritten) {
+  const std::vector<std::string> pieces = {"a",
+                                           "abcdefghijklmno",
+                                           std::string(40, 'x'),
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\n\r",
+                                           "\x81",
+                                           "\x81\x40",
+                                           "\x81\r"};
+  std::mt19937 random(13);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int k = random() % 12; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    const std::vector<Str> want = SplitAsWritten(bytes);
+    for (size_t step : {size_t{1} << 30, size_t{7}, size_t{1}}) {
+      ASSERT_EQ(ReadAll(bytes, static_cast<long long>(bytes.size()), step),
+                want)
+          << round << " step " << step;
+    }
+  }
+}
+
 // Random texts of ASCII runs of every length around the eight bytes decoded
 // at once, lead bytes, completed or not, and other high bytes.
 TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {
