@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_error.h"
+#include "analysis/text_scan.h"
 
 namespace zk {
 namespace {
@@ -157,6 +158,26 @@ TEST(LogicalLineTest, ContinuationOnLastLineFails) {
       EXPECT_EQ(line, c.joined) << Describe(c.physical);
       EXPECT_EQ(counter, c.counter) << Describe(c.physical);
     }
+  }
+}
+
+// Random lines of quotes, apostrophes, spaces and other characters, of
+// lengths around the four units looked at at once: the cut is the one
+// StripCommentLength gives, and it holds a quote when it does.
+TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
+  const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
+                                   u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
+  std::mt19937 random(21);
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    for (int k = random() % 14; k > 0; --k) {
+      line += pieces[random() % pieces.size()];
+    }
+    bool holds_quote = false;
+    const size_t cut = CommentCut(line, &holds_quote);
+    ASSERT_EQ(cut, StripCommentLength(line)) << ToUtf8(line);
+    ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
+        << ToUtf8(line);
   }
 }
 

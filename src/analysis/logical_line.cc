@@ -1,6 +1,10 @@
 #include "analysis/logical_line.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "analysis/analysis_error.h"
+#include "analysis/text_scan.h"
 
 namespace zk {
 namespace {
@@ -51,7 +55,50 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
   return true;
 }
 
+// The first '"' or "'" at or after from in line, or line.size(). Eight
+// units at a time (the compiler's vectors: two compares and an or), the
+// block that holds one then unit by unit.
+size_t FindQuoteOrApostrophe(StrView line, size_t from) {
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  const Units quotes = {u'"', u'"', u'"', u'"', u'"', u'"', u'"', u'"'};
+  const Units apostrophes = {u'\'', u'\'', u'\'', u'\'',
+                             u'\'', u'\'', u'\'', u'\''};
+  const char16_t* const p = line.data();
+  const size_t n = line.size();
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    Units units;
+    std::memcpy(&units, p + i, sizeof units);
+    const Units hits = (units == quotes) | (units == apostrophes);
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (p[i] == u'"' || p[i] == u'\'') return i;
+  }
+  return n;
+}
+
 }  // namespace
+
+size_t CommentCut(StrView line, bool* holds_quote) {
+  const size_t n = line.size();
+  size_t end = n;
+  *holds_quote = false;
+  for (size_t i = FindQuoteOrApostrophe(line, 0); i < n;) {
+    if (line[i] == u'\'') {
+      end = i;
+      break;
+    }
+    *holds_quote = true;  // a literal opens
+    const size_t after = SkipStringLiteral(line, i + 1) + 1;
+    if (after >= n) break;  // it runs to the end of the line
+    i = FindQuoteOrApostrophe(line, after);
+  }
+  while (end > 0 && line[end - 1] == u' ') --end;
+  return end;
+}
 
 bool ReadLogicalLine(TextReader& reader, JoinForm form, Str* line,
                      int* counter) {

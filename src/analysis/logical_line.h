@@ -33,6 +33,12 @@ bool ReadLogicalLine(TextReader& reader, Str* line, int* counter,
 void ReferenceForm(StrView scanner_line,
                    const std::vector<size_t>& closing_joins, Str* reference);
 
+// The length of a logical line without its comment, as StripCommentLength
+// gives it (the comment starts at the first "'" outside literals; the
+// spaces before it go too), found in one walk that stops only at quotes and
+// apostrophes. *holds_quote tells whether that part holds a '"'.
+size_t CommentCut(StrView line, bool* holds_quote);
+
 }  // namespace zk
 
 #endif  // ZENKARO_ANALYSIS_LOGICAL_LINE_H_

@@ -87,16 +87,18 @@ bool EndsWithMarker(StrView line) {
 }
 
 // Sets LineMarked and cuts the comment off the line (in place: this runs for
-// every line).
-void ApplyMarker(FileScan& s, Str& line) {
+// every line). Returns whether the cut line holds a quote.
+bool ApplyMarker(FileScan& s, Str& line) {
   s.line_marked = EndsWithMarker(line);
-  const size_t kept = StripCommentLength(line);
+  bool holds_quote = false;
+  const size_t kept = CommentCut(line, &holds_quote);
   if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
       StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
     s.line_marked = true;
   }
   line.resize(kept);
   if (&line != &s.current_line) s.current_line = line;
+  return holds_quote;
 }
 
 // A module-level line that has no scope word and is no head.
@@ -223,8 +225,8 @@ void HandleLine(FileScan& s, Str& line) {
     if (HandleAttributeLine(s, line)) return;
     ApplyMarker(s, line);
   } else {
-    ApplyMarker(s, line);
-    KeepCodeLine(s, line);
+    const bool holds_quote = ApplyMarker(s, line);
+    KeepCodeLine(s, line, holds_quote);
   }
   if (s.in_procedure) {
     HandleProcedureLine(s, line);

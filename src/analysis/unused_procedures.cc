@@ -60,11 +60,11 @@ class ReferenceLines {
   const Str* Code(const Str& line);
   // The same for a line that is neither empty, a comment nor an attribute
   // line, given without its comment as the scanner cuts it.
-  const Str* CodeOfCut(const Str& cut);
+  const Str* CodeOfCut(const Str& cut, bool holds_quote);
 
  private:
   const Str& Cleaned(const Str& line);
-  const Str& CleanedCut(const Str& cut);
+  const Str& CleanedCut(const Str& cut, bool holds_quote);
   void OpenProcedure(const Str& text);
 
   ReferenceLineState& st_;
@@ -142,13 +142,13 @@ const Str* ReferenceLines::Code(const Str& line) {
   return &text;
 }
 
-const Str* ReferenceLines::CodeOfCut(const Str& cut) {
+const Str* ReferenceLines::CodeOfCut(const Str& cut, bool holds_quote) {
   if (!st_.header_seen) return nullptr;
   if (!st_.in_procedure) {
-    OpenProcedure(CleanedCut(cut));
+    OpenProcedure(CleanedCut(cut, holds_quote));
     return nullptr;
   }
-  const Str& text = CleanedCut(cut);
+  const Str& text = CleanedCut(cut, holds_quote);
   // An end line holds no literal: its text is the line, "End " first.
   if (IsEndLine(text)) {
     st_.in_procedure = false;
@@ -212,8 +212,8 @@ const Str& ReferenceLines::Cleaned(const Str& line) {
 // Cleaned() of a line without its comment, which is what Cleaned() of the
 // whole line gives (the comment goes, the spaces before it too): only
 // literals are left to mask.
-const Str& ReferenceLines::CleanedCut(const Str& cut) {
-  if (FindUnit(cut, u'"') == StrView::npos) return cut;
+const Str& ReferenceLines::CleanedCut(const Str& cut, bool holds_quote) {
+  if (!holds_quote) return cut;
   return Cleaned(cut);
 }
 
@@ -350,10 +350,11 @@ void KeepAttributeLine(FileScan& s) {
   }
 }
 
-void KeepCodeLine(FileScan& s, const Str& cut) {
+void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
   KeptReferences& kept = s.kept_references;
   if (!kept.keeping || !kept.closing_joins.empty()) return;
-  if (const Str* code = ReferenceLines(kept.state).CodeOfCut(cut)) {
+  if (const Str* code =
+          ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
     KeepCode(kept, *code);
   }
 }

@@ -21,10 +21,11 @@ void StartKeepingReferences(FileScan& s);
 // (s.kept_references.closing_joins not empty) whole, before it is analysed
 // (KeepJoinedLine); any other line as the scanner analyses it: an
 // attribute line (KeepAttributeLine), or any other line that is neither
-// empty nor a comment, once its comment is cut (KeepCodeLine).
+// empty nor a comment, once its comment is cut (KeepCodeLine, told whether
+// the cut line holds a quote).
 void KeepJoinedLine(FileScan& s, const Str& line);
 void KeepAttributeLine(FileScan& s);
-void KeepCodeLine(FileScan& s, const Str& cut);
+void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote);
 
 }  // namespace zk
 
