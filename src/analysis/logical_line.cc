@@ -9,7 +9,11 @@
 namespace zk {
 namespace {
 
-constexpr StrView kContinuationMark = u" _";
+// Whether the line ends in the continuation mark " _".
+bool EndsInContinuation(const Str& line) {
+  const size_t n = line.size();
+  return n >= 2 && line[n - 1] == u'_' && line[n - 2] == u' ';
+}
 
 // Removes the spaces at both ends of *s in place (tabs stay).
 void TrimInPlace(Str* s) {
@@ -41,7 +45,7 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
   if (!reader.ReadLine(line)) return false;
   ++*counter;
   TrimInPlace(line);
-  if (!EndsWith(*line, kContinuationMark)) return true;
+  if (!EndsInContinuation(*line)) return true;
   Str next;
   do {
     if (!reader.ReadLine(&next)) throw ReadPastEndError();
@@ -51,7 +55,7 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
     if (JoinContinuation(form, next, line) && closing_joins != nullptr) {
       closing_joins->push_back(joined_at);
     }
-  } while (EndsWith(*line, kContinuationMark));
+  } while (EndsInContinuation(*line));
   return true;
 }
 

@@ -370,12 +370,12 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
 
   FileScan s(ctx, out, module_kind);
   InitFileScan(s);
-  StartKeepingReferences(s);
   Str failure;
   try {
     // A member this large cannot be held in memory: it fails at once, as
     // when memory runs out, without being read.
     if (reader->size() > kLargestMember) throw std::bad_alloc();
+    StartKeepingReferences(s, reader->size());
     if (ScanLines(s, *reader) == ScanEnd::kCancelled) return s.finding_count;
     reader.reset();
     FinishFile(s);

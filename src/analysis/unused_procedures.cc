@@ -330,9 +330,15 @@ void KeepCode(KeptReferences& kept, const Str& code) {
 
 }  // namespace
 
-void StartKeepingReferences(FileScan& s) {
-  s.kept_references.keeping =
-      s.check(kUnusedProcedure) && !s.session().second_pass;
+void StartKeepingReferences(FileScan& s, long long file_size) {
+  KeptReferences& kept = s.kept_references;
+  kept.keeping = s.check(kUnusedProcedure) && !s.session().second_pass;
+  // Room at once for as many characters as the file has bytes (no more
+  // come out of them), within the bound; touched only as it fills.
+  if (kept.keeping && file_size > 0) {
+    kept.code.reserve(static_cast<size_t>(
+        std::min(file_size, static_cast<long long>(kKeptCodeLimit))));
+  }
 }
 
 void KeepJoinedLine(FileScan& s, const Str& line) {

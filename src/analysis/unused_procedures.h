@@ -13,8 +13,9 @@ namespace zk {
 void ScanPrivateProcedureReferences(FileScan& s);
 
 // Before a file's first line: whether its lines are to be kept for the
-// reference scan (check 12 on, not the cross-reference pass).
-void StartKeepingReferences(FileScan& s);
+// reference scan (check 12 on, not the cross-reference pass); file_size is
+// the file's size in bytes (-1 when not known).
+void StartKeepingReferences(FileScan& s, long long file_size);
 
 // While s.kept_references.keeping, the logical lines of the file are kept
 // as they are read: a line whose reference form differs from the scanner's
