@@ -85,7 +85,9 @@ struct ReferenceLineState {
   bool in_procedure = false;
   Str current;        // the current procedure's name
   int procedure = 0;  // procedures opened so far
-  Str cleaned;        // the last code line when it had to be cut
+  // The last line searched without its comment and with its literals
+  // masked, when that differs from the line.
+  Str cleaned;
 };
 
 // What the unused-procedure check keeps of the file's first reading, so
