@@ -4,6 +4,10 @@
 #include <map>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zk {
 
 namespace {
@@ -15,17 +19,39 @@ constexpr uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 
-// The length of the run of bytes below 0x80 at the start of [p, end), found
-// eight bytes at a time.
-size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+// Writes the run of bytes below 0x80 at the start of [p, end) to d as the
+// characters of the same values and returns its length. d has room for a
+// character per byte of [p, end): the blocks may write past the run there,
+// where the characters that follow will be written.
+size_t WidenAscii(const unsigned char* p, const unsigned char* end,
+                  char16_t* d) {
   const unsigned char* q = p;
-  uint64_t word;
-  while (end - q >= 8) {
-    std::memcpy(&word, q, sizeof word);
-    if ((word & kHighBits) != 0) break;
-    q += 8;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, then eight, each widened whole; the run ends
+  // at the first byte with its high bit set.
+  const __m128i zero = _mm_setzero_si128();
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8),
+                     _mm_unpackhi_epi8(bytes, zero));
+    const int high = _mm_movemask_epi8(bytes);
+    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
+    q += 16;
+    d += 16;
   }
-  while (q < end && *q < 0x80) ++q;
+  if (end - q >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_unpacklo_epi8(bytes, zero));
+    const int high = _mm_movemask_epi8(bytes) & 0xFF;
+    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
+    q += 8;
+    d += 8;
+  }
+#endif
+  while (q < end && *q < 0x80) *d++ = *q++;
   return static_cast<size_t>(q - p);
 }
 
@@ -121,8 +147,7 @@ size_t AnsiCodec::DecodeBytes(const char* bytes, size_t n, char16_t* out,
   const unsigned char* const end = p + n;
   while (p < end) {
     if (*p < 0x80 && ascii_identity_) {
-      const size_t run = AsciiRun(p, end);
-      for (size_t k = 0; k < run; ++k) d[k] = p[k];
+      const size_t run = WidenAscii(p, end, d);
       d += run;
       p += run;
       continue;

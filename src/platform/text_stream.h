@@ -67,11 +67,6 @@ class LineReader : public TextReader {
   size_t begin_ = 0;       // start of the unread bytes
   size_t scan_ = 0;        // [begin_, scan_) holds no line terminator
   size_t end_ = 0;         // end of the bytes read so far
-  // The first LF at or after the last search start, or end_ when none;
-  // valid while lf_known_ (until the buffer changes). Keeps a file with CR
-  // line ends from searching the rest of the block for a LF on every line.
-  size_t lf_ = 0;
-  bool lf_known_ = false;
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;
