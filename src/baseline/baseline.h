@@ -68,6 +68,12 @@ Str BaselineCode(StrView source_text);
 // The key of one finding.
 BaselineKey KeyOf(const BaselineFinding& finding);
 
+// The same key put together in *key, whose texts keep their room, for a
+// finding given by its parts: `project` the project's path as
+// BaselineFinding::project names it, the rest as there.
+void FillKeyOf(StrView project, StrView file, int kind, StrView name,
+               StrView source_text, StrView text, BaselineKey* key);
+
 // Keys with a count each (at least 1), in the order of the file.
 using Baseline = std::map<BaselineKey, int>;
 
