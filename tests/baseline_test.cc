@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <random>
 #include <vector>
 
 namespace zk {
@@ -206,6 +208,68 @@ TEST(BaselineTest, FileIsSortedAndStable) {
   EXPECT_EQ(FormatBaseline(Baseline()),
             "{\n  \"format\": \"zenkaro-baseline\",\n  \"version\": 1,\n"
             "  \"entries\": [\n  ]\n}\n");
+}
+
+// The file's entries against the plain rule they stand for (each entry a
+// JSON value of the library, dumped), for keys with quotes, controls and
+// bytes that are not UTF-8; and the key filled in again, after a longer
+// one, as a key made new.
+TEST(BaselineTest, EntriesAsTheLibraryWritesThemAndKeysFilledAgain) {
+  using Json = nlohmann::ordered_json;
+  std::mt19937 rng(99);
+  static const char* const kTexts[] = {
+      "",     "Main",  "a\"b\\c",    "\t\n\x01", "\xe9\x96\xa2\xe6\x95\xb0",
+      "\xff", "x\xc3", "s=Left(t,3)"};
+  const auto pick = [&] { return kTexts[rng() % 8]; };
+  for (int round = 0; round < 200; ++round) {
+    Baseline baseline;
+    for (int i = 0; i < 8; ++i) {
+      BaselineKey key;
+      key.project = pick();
+      key.file = pick();
+      key.kind = static_cast<int>(rng() % 20);
+      key.name = pick();
+      key.code = pick();
+      if (key.code.empty()) key.text = pick();
+      baseline[key] = 1 + static_cast<int>(rng() % 3);
+    }
+    std::string plain =
+        "{\n  \"format\": \"zenkaro-baseline\",\n  \"version\": 1,\n"
+        "  \"entries\": [";
+    const char* separator = "\n    ";
+    for (const auto& [key, count] : baseline) {
+      Json entry;
+      entry["project"] = key.project;
+      entry["file"] = key.file;
+      entry["kind"] = key.kind;
+      entry["name"] = key.name;
+      if (!key.code.empty()) {
+        entry["code"] = key.code;
+      } else {
+        entry["text"] = key.text;
+      }
+      entry["count"] = count;
+      plain += separator;
+      plain += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+      separator = ",\n    ";
+    }
+    plain += "\n  ]\n}\n";
+    ASSERT_EQ(FormatBaseline(baseline), plain);
+  }
+  const BaselineFinding a =
+      F(u"lib\\Long\\Path\\Module.bas", 5, u"LongProcedureName",
+        u"s = Left(t, 3) ' note", u"detail");
+  const BaselineFinding b = F(u"B.bas", 7, u"F", u"", u"empty F");
+  BaselineKey key;
+  FillKeyOf(a.project, a.file, a.kind, a.name, a.source_text, a.text, &key);
+  EXPECT_EQ(key, KeyOf(a));
+  FillKeyOf(b.project, b.file, b.kind, b.name, b.source_text, b.text, &key);
+  EXPECT_EQ(key, KeyOf(b));
+  EXPECT_EQ(key.code, "");
+  EXPECT_EQ(key.text, "empty F");
+  FillKeyOf(a.project, a.file, a.kind, a.name, a.source_text, a.text, &key);
+  EXPECT_EQ(key, KeyOf(a));
+  EXPECT_EQ(key.text, "");
 }
 
 TEST(BaselineTest, ReadsHandWrittenFiles) {
