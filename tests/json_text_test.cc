@@ -100,7 +100,7 @@ TEST(JsonText, RandomBytesAsTheLibraryWritesThem) {
   }
 }
 
-TEST(AppendUtf8, RandomTextAsToUtf8) {
+TEST(AppendUtf8, RandomTextAsToUtf8AndItsJson) {
   std::mt19937 rng(7);
   static const char16_t kUnits[] = {u'a',   u' ',   0x7F,   0x80,   0x7FF,
                                     0x800,  0x3042, 0xFF76, 0xD83D, 0xDE00,
@@ -115,6 +115,11 @@ TEST(AppendUtf8, RandomTextAsToUtf8) {
     std::string out = "prefix";
     AppendUtf8(s, &out);
     ASSERT_EQ(out, "prefix" + ToUtf8(s));
+    std::string json = "prefix", plain = "prefix";
+    AppendJsonText(s, &json);
+    ASSERT_TRUE(AppendJsonString(ToUtf8(s), &plain));
+    ASSERT_EQ(json, plain);
+    ASSERT_EQ(json.substr(6), LibraryDump(ToUtf8(s)));
   }
 }
 

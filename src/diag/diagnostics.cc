@@ -352,13 +352,6 @@ uint64_t Fnv(uint64_t h, std::string_view bytes) {
   return h;
 }
 
-// Appends s as a JSON string: most texts directly, a text that is not
-// well-formed UTF-8 (a path's bytes) through the library, which replaces
-// what is broken.
-void AppendJson(std::string_view s, std::string* out) {
-  if (!AppendJsonString(s, out)) *out += Dump(Json(std::string(s)));
-}
-
 }  // namespace
 
 bool ParseDiagFormat(const std::string& name, DiagFormat* format) {
@@ -511,10 +504,11 @@ void DiagnosticsWriter::WriteSarifResult(const FindingRecord& r,
   line_ += kRules[index].id;
   line_.append("\",\"ruleIndex\":");
   AppendNumber(index, &line_);
-  line_.append(",\"level\":\"warning\",\"message\":{\"text\":");
-  text_.clear();
-  AppendFindingMessage(r, &text_);
-  AppendJson(text_, &line_);
+  line_.append(",\"level\":\"warning\",\"message\":{\"text\":\"");
+  AppendJsonTextChars(r.label, &line_);
+  line_.append(": ");
+  AppendJsonTextChars(r.detail, &line_);
+  line_ += '"';
   line_.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
   line_ += place.artifact;
   if (r.physical_line > 0) {
@@ -528,18 +522,14 @@ void DiagnosticsWriter::WriteSarifResult(const FindingRecord& r,
     line_ += kHex[(fingerprint >> shift) & 15];
   }
   line_.append("\"},\"properties\":{\"label\":");
-  text_.clear();
-  AppendUtf8(r.label, &text_);
-  AppendJson(text_, &line_);
+  AppendJsonText(r.label, &line_);
   if (r.line >= 0) {
     line_.append(",\"reportedLine\":");
     AppendNumber(r.line, &line_);
   }
   if (!r.procedure.empty()) {
     line_.append(",\"procedure\":");
-    text_.clear();
-    AppendUtf8(r.procedure, &text_);
-    AppendJson(text_, &line_);
+    AppendJsonText(r.procedure, &line_);
   }
   line_ += '}';
   if (r.baseline_state != FindingRecord::BaselineState::kNone) {

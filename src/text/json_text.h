@@ -13,48 +13,56 @@
 
 namespace zk {
 
+namespace json_text_detail {
+
+// Writes the code point at s[*i] in UTF-8 at p (a surrogate without its
+// pair as U+FFFD), moves *i past it and returns the end of what it wrote.
+inline char* EncodeUtf8At(StrView s, size_t* i, char* p) {
+  char32_t cp = s[*i];
+  if (cp >= 0xD800 && cp < 0xDC00 && *i + 1 < s.size() && s[*i + 1] >= 0xDC00 &&
+      s[*i + 1] < 0xE000) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (s[*i + 1] - 0xDC00);
+    ++*i;
+  } else if (cp >= 0xD800 && cp < 0xE000) {
+    cp = 0xFFFD;
+  }
+  ++*i;
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+
+}  // namespace json_text_detail
+
 // Appends s in UTF-8 to *out: the same bytes as ToUtf8(s) (a surrogate
-// without its pair becomes U+FFFD).
+// without its pair becomes U+FFFD). Room for the most it can take (three
+// bytes a unit) is made at once and the rest cut off again.
 inline void AppendUtf8(StrView s, std::string* out) {
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    // Runs of ASCII, the most of a VB6 line, go over without a branch each.
-    size_t j = i;
-    while (j < n && s[j] < 0x80) ++j;
-    if (j > i) {
-      const size_t at = out->size();
-      out->resize(at + (j - i));
-      char* p = &(*out)[at];
-      for (size_t k = i; k < j; ++k) *p++ = static_cast<char>(s[k]);
-      i = j;
-      if (i == n) break;
-    }
-    char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
-    }
-    ++i;
-    if (cp < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      const char b[3] = {static_cast<char>(0xE0 | (cp >> 12)),
-                         static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                         static_cast<char>(0x80 | (cp & 0x3F))};
-      out->append(b, 3);
+  const size_t at = out->size();
+  out->resize(at + 3 * s.size());
+  char* const start = &(*out)[0];
+  char* p = start + at;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] < 0x80) {
+      *p++ = static_cast<char>(s[i++]);
     } else {
-      const char b[4] = {static_cast<char>(0xF0 | (cp >> 18)),
-                         static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                         static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                         static_cast<char>(0x80 | (cp & 0x3F))};
-      out->append(b, 4);
+      p = json_text_detail::EncodeUtf8At(s, &i, p);
     }
   }
+  out->resize(static_cast<size_t>(p - start));
 }
 
 namespace json_text_detail {
@@ -97,27 +105,27 @@ inline bool AppendJsonString(std::string_view s, std::string* out) {
   out->push_back('"');
   size_t i = 0;
   while (i < s.size()) {
-    // A run of bytes that go over as they stand.
+    // A run of bytes that go over as they stand (well-formed sequences
+    // beyond ASCII included).
     size_t j = i;
     while (j < s.size()) {
       const auto c = static_cast<uint8_t>(s[j]);
-      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+      if (c >= 0x80) {
+        const size_t n = json_text_detail::Utf8SequenceAt(s, j);
+        if (n == 0) {
+          out->resize(start);
+          return false;
+        }
+        j += n;
+        continue;
+      }
+      if (c < 0x20 || c == '"' || c == '\\') break;
       ++j;
     }
     out->append(s.data() + i, j - i);
     i = j;
     if (i == s.size()) break;
     const auto c = static_cast<uint8_t>(s[i]);
-    if (c >= 0x80) {
-      const size_t n = json_text_detail::Utf8SequenceAt(s, i);
-      if (n == 0) {
-        out->resize(start);
-        return false;
-      }
-      out->append(s.data() + i, n);
-      i += n;
-      continue;
-    }
     out->push_back('\\');
     switch (c) {
       case '"':
@@ -151,6 +159,69 @@ inline bool AppendJsonString(std::string_view s, std::string* out) {
   }
   out->push_back('"');
   return true;
+}
+
+// Appends what the JSON string of s in UTF-8 holds between its quotes:
+// the same bytes as AppendJsonString(ToUtf8(s)) without its quotes, which
+// always succeeds (ToUtf8 writes well-formed UTF-8), without the UTF-8
+// text in between.
+inline void AppendJsonTextChars(StrView s, std::string* out) {
+  static const char kHex[] = "0123456789abcdef";
+  const size_t at = out->size();
+  out->resize(at + 6 * s.size());  // a control character takes six
+  char* const start = &(*out)[0];
+  char* p = start + at;
+  for (size_t i = 0; i < s.size();) {
+    const char16_t c = s[i];
+    if (c >= 0x80) {
+      p = json_text_detail::EncodeUtf8At(s, &i, p);
+      continue;
+    }
+    ++i;
+    if (c >= 0x20 && c != u'"' && c != u'\\') {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    *p++ = '\\';
+    switch (c) {
+      case u'"':
+        *p++ = '"';
+        break;
+      case u'\\':
+        *p++ = '\\';
+        break;
+      case u'\b':
+        *p++ = 'b';
+        break;
+      case u'\t':
+        *p++ = 't';
+        break;
+      case u'\n':
+        *p++ = 'n';
+        break;
+      case u'\f':
+        *p++ = 'f';
+        break;
+      case u'\r':
+        *p++ = 'r';
+        break;
+      default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHex[c >> 4];
+        *p++ = kHex[c & 15];
+        break;
+    }
+  }
+  out->resize(static_cast<size_t>(p - start));
+}
+
+// The JSON string of s in UTF-8, quotes included.
+inline void AppendJsonText(StrView s, std::string* out) {
+  out->push_back('"');
+  AppendJsonTextChars(s, out);
+  out->push_back('"');
 }
 
 }  // namespace zk
