@@ -1,5 +1,6 @@
 #include "baseline/baseline.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <iterator>
@@ -141,13 +142,27 @@ Baseline BaselineOf(const std::vector<BaselineFinding>& findings) {
   return baseline;
 }
 
-BaselineMatcher::BaselineMatcher(const Baseline& baseline)
-    : baseline_(baseline), left_(baseline) {}
+BaselineMatcher::BaselineMatcher(const Baseline& baseline) {
+  entries_.reserve(baseline.size());
+  left_.reserve(baseline.size());
+  for (auto it = baseline.begin(); it != baseline.end(); ++it) {
+    entries_.push_back(it);
+    left_.push_back(it->second);
+  }
+}
 
 bool BaselineMatcher::Hold(const BaselineKey& key) {
-  auto it = left_.find(key);
-  const bool held = it != left_.end() && it->second > 0;
-  if (held) --it->second;
+  const auto at =
+      std::lower_bound(entries_.begin(), entries_.end(), key,
+                       [](Baseline::const_iterator e, const BaselineKey& k) {
+                         return e->first < k;
+                       });
+  bool held = false;
+  if (at != entries_.end() && (*at)->first == key) {
+    int& left = left_[static_cast<size_t>(at - entries_.begin())];
+    held = left > 0;
+    if (held) --left;
+  }
   ++(held ? held_count_ : new_count_);
   return held;
 }
@@ -156,12 +171,11 @@ BaselineMatch BaselineMatcher::Finish(const BaselineScope& scope) const {
   BaselineMatch m;
   m.held_count = held_count_;
   m.new_count = new_count_;
-  // left_ holds the keys of baseline_, in the same order; the entries
-  // come in key order, so each goes in at the end of its map.
-  auto left = left_.begin();
-  for (const auto& [key, count] : baseline_) {
-    const int unused = (left++)->second;
-    if (unused == 0 || (scope && !scope(key))) {
+  // The entries come in key order, so each goes in at the end of its map.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const auto& [key, count] = *entries_[i];
+    const int unused = left_[i];
+    if (unused == 0 || OutOfScope(scope, i)) {
       m.kept.emplace_hint(m.kept.end(), key, count);
       continue;
     }
@@ -170,6 +184,14 @@ BaselineMatch BaselineMatcher::Finish(const BaselineScope& scope) const {
     if (count > unused) m.kept.emplace_hint(m.kept.end(), key, count - unused);
   }
   return m;
+}
+
+int BaselineMatcher::FixedCount(const BaselineScope& scope) const {
+  int fixed = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (left_[i] != 0 && !OutOfScope(scope, i)) fixed += left_[i];
+  }
+  return fixed;
 }
 
 BaselineMatch MatchBaseline(const Baseline& baseline,

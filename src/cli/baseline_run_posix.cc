@@ -164,7 +164,16 @@ bool BaselineRun::Finish(bool run_ok, const CheckSettings& settings,
   lines->clear();
   BaselineMatch match;
   if (matcher_) {
-    match = matcher_->Finish(ScopeOf(projects_, settings));
+    // Checking against the baseline needs only the counts; the entries
+    // kept are for --update-baseline.
+    const BaselineScope scope = ScopeOf(projects_, settings);
+    if (mode_ == BaselineMode::kCheck) {
+      match.held_count = matcher_->held_count();
+      match.new_count = matcher_->new_count();
+      match.fixed_count = matcher_->FixedCount(scope);
+    } else {
+      match = matcher_->Finish(scope);
+    }
     lines->push_back(Text(
         kTextBaselineSummary,
         {std::to_string(findings_), std::to_string(match.held_count),
