@@ -63,6 +63,76 @@ BaselineFinding F(const char16_t* file, int kind, const char16_t* name,
   return f;
 }
 
+// The statement of a line, written the plain way (a text that grows), for
+// random lines of the pieces that matter: blanks, quotes, comments, "Rem",
+// ":" and word characters.
+Str PlainBaselineCode(StrView s) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  const auto word = [](char16_t c) {
+    return c >= 0x80 || c == u'_' || (c >= u'0' && c <= u'9') ||
+           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  };
+  const auto rem_at = [&](size_t i) {
+    if (s.size() - i < 3) return false;
+    for (size_t k = 0; k < 3; ++k) {
+      char16_t c = s[i + k];
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+      if (c != u"REM"[k]) return false;
+    }
+    return s.size() - i == 3 || blank(s[i + 3]);
+  };
+  Str out;
+  bool blank_seen = false, statement_start = true, cut = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (blank(c)) {
+      blank_seen = true;
+      ++i;
+      continue;
+    }
+    if (c == u'\'' || (statement_start && rem_at(i))) {
+      cut = true;
+      break;
+    }
+    if (blank_seen && !out.empty() && word(out.back()) && word(c)) out += u' ';
+    blank_seen = false;
+    statement_start = c == u':';
+    if (c == u'"') {
+      size_t end = s.size();
+      for (size_t k = i + 1; k < s.size(); ++k) {
+        if (s[k] != u'"') continue;
+        if (k + 1 < s.size() && s[k + 1] == u'"') {
+          ++k;
+          continue;
+        }
+        end = k + 1;
+        break;
+      }
+      out.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  while (cut && !out.empty() && out.back() == u':') out.pop_back();
+  return out;
+}
+
+TEST(BaselineTest, CodeOfRandomLinesAsThePlainRule) {
+  std::mt19937 rng(314);
+  static const char16_t* const kPieces[] = {
+      u" ",     u"\t", u"  ", u"\"", u"\"\"", u"'", u":", u"Rem", u"rem ",
+      u"REM\t", u"x",  u"1",  u"_",  u"=",    u"+", u"ﾃ", u"Dim", u"As"};
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    const int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) line += kPieces[rng() % 18];
+    ASSERT_EQ(U8(BaselineCode(line)), U8(PlainBaselineCode(line))) << U8(line);
+  }
+}
+
 TEST(BaselineTest, KeyLeavesOutLinesAndNormalisesPaths) {
   BaselineKey k = KeyOf(F(u"mods\\Util.bas", 5, u"Main", u"s = Left(t, 3)"));
   EXPECT_EQ(k.project, "sub/App.vbp");

@@ -66,8 +66,12 @@ void SetUtf8(StrView s, std::string* out) {
 
 // BaselineCode(s) into *out (emptied first).
 void SetBaselineCode(StrView s, Str* out_text) {
+  // Written through a pointer into room for the whole line: the statement
+  // is never longer (a space is kept only where blanks were dropped).
   Str& out = *out_text;
-  out.clear();
+  out.resize(s.size());
+  char16_t* const o = &out[0];
+  size_t n = 0;
   bool blank_seen = false;
   bool statement_start = true;  // at the start or after a ":"
   bool cut = false;
@@ -83,22 +87,22 @@ void SetBaselineCode(StrView s, Str* out_text) {
       cut = true;
       break;
     }
-    if (blank_seen && !out.empty() && IsWordChar(out.back()) && IsWordChar(c)) {
-      out += u' ';
+    if (blank_seen && n > 0 && IsWordChar(o[n - 1]) && IsWordChar(c)) {
+      o[n++] = u' ';
     }
     blank_seen = false;
     statement_start = c == u':';
     if (c == u'"') {
       const size_t end = LiteralEnd(s, i);
-      out.append(s.substr(i, end - i));
-      i = end;
+      for (; i < end; ++i) o[n++] = s[i];
       continue;
     }
-    out += c;
+    o[n++] = c;
     ++i;
   }
   // "x = 1: ' note" keeps "x=1", not "x=1:".
-  while (cut && !out.empty() && out.back() == u':') out.pop_back();
+  while (cut && n > 0 && o[n - 1] == u':') --n;
+  out.resize(n);
 }
 
 // Appends s as a JSON string: through the library only when it is not
