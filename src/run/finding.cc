@@ -453,9 +453,12 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
 
 }  // namespace
 
-void NotifyFinding(Context& ctx, const Finding& f) {
-  FindingListener* listener = ctx.state.finding_listener;
-  if (listener == nullptr) return;
+namespace {
+
+// NotifyFinding for a run with a listener. Kept out of line, so that a run
+// without one (the window, the plain command line) pays only the test.
+[[gnu::noinline]] void TellListener(Context& ctx, const Finding& f,
+                                    FindingListener* listener) {
   // One record per thread, filled in again for each finding, so that its
   // texts keep their room; the label and the detail as DescribeFinding
   // gives them, from the fixed texts looked up once.
@@ -488,6 +491,13 @@ void NotifyFinding(Context& ctx, const Finding& f) {
   listener->OnRecord(r);
   // A line of megabytes is not kept for the findings after it.
   if (r.source_text.capacity() > kKeptSourceRoom) r.source_text = Str();
+}
+
+}  // namespace
+
+void NotifyFinding(Context& ctx, const Finding& f) {
+  FindingListener* listener = ctx.state.finding_listener;
+  if (listener != nullptr) TellListener(ctx, f, listener);
 }
 
 void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
