@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/report.h"
-#include "analysis/start_filter.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
 #include "text/find.h"
@@ -69,22 +69,6 @@ void CountUse(LocalEntry& entry) {
   if (entry.use_count < INT_MAX) ++entry.use_count;
 }
 
-// The starts of the positions where a use can stand: the line's start and
-// every position after a use prefix character.
-StartFilter UseStarts(StrView text) {
-  StartFilter starts;
-  const size_t n = text.size();
-  for (size_t at = 0; at < n; ++at) {
-    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
-    if (at + 1 < n) {
-      starts.Add(text[at], text[at + 1]);
-    } else {
-      starts.AddLast(text[at]);
-    }
-  }
-  return starts;
-}
-
 // The occurrences of the entry's name, each searched from the end of the
 // previous one, counted or not, so the walk over the line is linear.
 void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
@@ -93,6 +77,50 @@ void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
        at = FindText(text, name, at + name.size())) {
     if (IsUseAt(tables, text, at, name.size())) CountUse(entry);
   }
+}
+
+// The characters that can follow a use (" ().,;:" and the type-suffix
+// characters): one bit each for U+0020..U+005F, where all of them lie
+// (others, should a table hold one, are looked up in it).
+class UseEnds {
+ public:
+  explicit UseEnds(const AnalysisTables& tables) : tables_(tables) {
+    for (char16_t c : kUseSuffixes) Set(c);
+    for (const Str& suffix : tables.type_suffix_chars) {
+      if (suffix.size() == 1 && !Set(suffix[0])) others_ = true;
+    }
+  }
+  bool IsEnd(char16_t c) const {
+    const unsigned d = static_cast<unsigned>(c) - 0x20u;
+    if (d < 64) return (bits_ >> d) & 1;
+    return others_ && IsTypeSuffix(tables_, c);
+  }
+
+ private:
+  bool Set(char16_t c) {
+    const unsigned d = static_cast<unsigned>(c) - 0x20u;
+    if (d >= 64) return false;
+    bits_ |= uint64_t{1} << d;
+    return true;
+  }
+  const AnalysisTables& tables_;
+  uint64_t bits_ = 0;
+  bool others_ = false;
+};
+
+// Whether the uses of the name can be counted from the words of the line:
+// the name is not empty and holds no character that can stand before or
+// after a use. Then an occurrence is a use exactly when it starts at a use
+// start and runs up to the first character that can end a use (or the
+// line's end); and no occurrence that the search of CountUses passes over
+// (one overlapping the occurrence before it) can be a use, since the
+// character before it would lie inside the name.
+bool IsPlainLocalName(const UseEnds& ends, StrView name) {
+  if (name.empty()) return false;
+  for (char16_t c : name) {
+    if (IsUsePrefix(c) || ends.IsEnd(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,16 +134,45 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
   }
 }
 
-// A use stands at the line's start or after a use prefix character: a name
-// whose start stands at no such position has no use in the line, and the
-// line is searched only for the other names.
+// A use stands at the line's start or after a use prefix character, and a
+// character that can end a use (or the line's end) follows it. The line is
+// walked once, from use start to use start, and the word from each to the
+// next character that can end a use is compared with the plain names; the
+// other names are searched for one by one.
 void CountLocalUses(FileScan& s, const Str& line) {
+  if (s.locals.empty()) return;
   const StrView text = line;
-  const StartFilter starts = UseStarts(text);
+  const UseEnds ends(s.tables());
+  // Kept from line to line: this runs for every procedure line.
+  thread_local std::vector<LocalEntry*> plain;
+  plain.clear();
+  size_t shortest = SIZE_MAX, longest = 0;
   for (LocalEntry& entry : s.locals) {
-    if (entry.name.empty() || !starts.MayStart(entry.name)) continue;
-    CountUses(s.tables(), text, entry);
+    if (IsPlainLocalName(ends, entry.name)) {
+      plain.push_back(&entry);
+      shortest = std::min(shortest, entry.name.size());
+      longest = std::max(longest, entry.name.size());
+    } else if (!entry.name.empty()) {
+      CountUses(s.tables(), text, entry);
+    }
   }
+  const size_t n = text.size();
+  size_t end = 0;  // the first character at or after `at` that ends a use
+  for (size_t at = 0; at < n && !plain.empty(); ++at) {
+    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
+    if (end < at) end = at;
+    while (end < n && !ends.IsEnd(text[end])) ++end;
+    const size_t length = end - at;
+    if (length < shortest || length > longest) continue;
+    const StrView word = text.substr(at, length);
+    for (LocalEntry* entry : plain) {
+      const Str& name = entry->name;
+      if (name.size() == length && name[0] == word[0] && name == word) {
+        CountUse(*entry);
+      }
+    }
+  }
+  if (plain.capacity() > 4096) std::vector<LocalEntry*>().swap(plain);
 }
 
 void CheckUnusedLocals(FileScan& s) {
