@@ -370,5 +370,28 @@ TEST(FastLikeTest, AgreesWithTheElementByElementMatch) {
   EXPECT_GT(matches, 3000);
 }
 
+// A pattern read once (a user word's) gives what MatchLike gives, also for
+// patterns of stars and plain texts only, empty parts between stars, and
+// malformed lists.
+TEST(FastLikeTest, PatternReadOnceAgreesWithMatchLike) {
+  const std::vector<Str> pattern_tokens = {u"a", u"b",  u"*",  u"**", u"ab",
+                                           u"?", u"[a", u"[]", u"]",  u"漢"};
+  const std::vector<Str> text_tokens = {u"a", u"b", u"ab", u"ba", u"漢", u"*"};
+  std::mt19937 random(8);
+  int matches = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const Str pattern = RandomText(random, pattern_tokens, random() % 6);
+    const LikePattern read(pattern);
+    for (int k = 0; k < 4; ++k) {
+      const Str text = RandomText(random, text_tokens, random() % 9);
+      const LikeResult want = MatchLike(text, pattern);
+      ASSERT_EQ(static_cast<int>(want), static_cast<int>(read.Match(text)))
+          << U8(text) << " Like " << U8(pattern);
+      matches += want == LikeResult::kMatch;
+    }
+  }
+  EXPECT_GT(matches, 5000);
+}
+
 }  // namespace
 }  // namespace zk

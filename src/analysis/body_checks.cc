@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,7 +72,7 @@ struct StringFunctionHit {
 // The names that can be called in a line, chained by their first character
 // as the comparison mode sees it, each chain in index order, so that a
 // position is compared only with the names that start with its character.
-// Built per line from the table (a few dozen steps, no allocation).
+// Built once per file for each of the four kinds of line (BodyCheckTables).
 class NameChains {
  public:
   // Names past kChained, if a table ever holds that many, are compared at
@@ -106,6 +108,37 @@ class NameChains {
   std::array<int8_t, kChained> next_;
 };
 
+}  // namespace
+
+struct BodyCheckTables {
+  // The user words' wildcard patterns, read once (empty for a plain word).
+  std::vector<LikePattern> user_patterns;
+  // The string functions' chains, by comparison mode (folded or not) and
+  // whether the line holds a "(".
+  std::optional<NameChains> chains[2][2];
+};
+
+namespace {
+
+BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
+  if (!s.body_check_tables) {
+    auto tables = std::make_shared<BodyCheckTables>();
+    for (const UserWord& word : s.tables().user_words) {
+      tables->user_patterns.emplace_back(word.match_kind == 0 ? StrView()
+                                                              : word.pattern);
+    }
+    s.body_check_tables = std::move(tables);
+  }
+  return *s.body_check_tables;
+}
+
+const NameChains& ChainsOf(FileScan& s, bool paren_in_line, bool fold) {
+  std::optional<NameChains>& chains =
+      BodyCheckTablesOf(s).chains[fold][paren_in_line];
+  if (!chains) chains.emplace(s.tables().string_functions, paren_in_line, fold);
+  return *chains;
+}
+
 // The search of one masked line for the plain-form calls.
 class StringFunctionSearch {
  public:
@@ -115,9 +148,8 @@ class StringFunctionSearch {
       : m_(m), fns_(fns), fold_(fold), hits_(*hits) {}
 
   // Looks at every position where a call can start, for the names that can
-  // be called in the line.
-  void Run(bool paren_in_line) {
-    const NameChains chains(fns_, paren_in_line, fold_);
+  // be called in the line (those in chains).
+  void Run(const NameChains& chains, bool paren_in_line) {
     const size_t rest = NameChains::kChained;
     for (size_t f = 0; f < m_.size(); ++f) {
       if (!IsCallStart(m_, f)) continue;
@@ -166,11 +198,12 @@ class StringFunctionSearch {
 // occurrence, because no built-in name can overlap an occurrence of itself
 // (none has a proper prefix that is also its suffix). The names that need
 // a "(" after them are not looked for in a line without one.
-void FindStringFunctionCalls(StrView m, const std::vector<StringFunction>& fns,
-                             bool fold, std::vector<StringFunctionHit>* hits) {
+void FindStringFunctionCalls(FileScan& s, StrView m, bool fold,
+                             std::vector<StringFunctionHit>* hits) {
   hits->clear();
   const bool has_paren = FindUnit(m, u'(') != StrView::npos;
-  StringFunctionSearch(m, fns, fold, hits).Run(has_paren);
+  StringFunctionSearch(m, s.tables().string_functions, fold, hits)
+      .Run(ChainsOf(s, has_paren, fold), has_paren);
   if (hits->size() > 1) {
     std::stable_sort(
         hits->begin(), hits->end(),
@@ -390,11 +423,14 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
 
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
-  for (const UserWord& word : s.tables().user_words) {
+  const std::vector<UserWord>& words = s.tables().user_words;
+  const std::vector<LikePattern>& patterns = BodyCheckTablesOf(s).user_patterns;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const UserWord& word = words[k];
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     bool hit = word.match_kind == 0
                    ? FindText(line, word.pattern) != StrView::npos
-                   : MatchLike(line, word.pattern) == LikeResult::kMatch;
+                   : patterns[k].Match(line) == LikeResult::kMatch;
     if (hit) {
       Report(s, kUserWordMatch, s.ReportedLine(s.line_counter), s.proc_name,
              line, word.message);
@@ -413,7 +449,7 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
     MaskStringLiterals(line, &masked);
     m = masked;
   }
-  FindStringFunctionCalls(m, fns, s.settings().compare_mode == 1, &hits);
+  FindStringFunctionCalls(s, m, s.settings().compare_mode == 1, &hits);
   for (const StringFunctionHit& hit : hits) {
     Report(s, kStringFunction, s.ReportedLine(s.line_counter), s.proc_name,
            line, fns[hit.index].name);

@@ -4,6 +4,7 @@
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,10 @@ struct CandidateScan {
   uint32_t file_id = 0;  // the index's id of this file's path, once checked
 };
 
+// What the body checks (body_checks.cc) prepare once per file from the
+// analysis tables, which do not change while a file is scanned.
+struct BodyCheckTables;
+
 struct FileScan {
   FileScan(Context& c, FindingSink& o, int kind)
       : ctx(c), out(o), module_kind(kind) {}
@@ -122,6 +127,7 @@ struct FileScan {
   int finding_count = 0;
   Str current_line;  // the logical line being analysed (failure record)
   CandidateScan candidate_scan{ctx.state.session};
+  std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }
