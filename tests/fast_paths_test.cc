@@ -227,8 +227,8 @@ int RefUseCountWith(StrView line, StrView name, StrView suffixes) {
 // include a letter or a character past U+005F (a name holding one is
 // searched for by itself).
 TEST_F(FastCheckTest, UseCountsFromTheWordsOfTheLine) {
-  const std::vector<Str> tokens = {u"ab", u"a",  u"b", u"=", u"-",  u" ",
-                                   u"(",  u")",  u"$", u"x", u"漢", u"Ａ",
+  const std::vector<Str> tokens = {u"ab", u"a",  u"b", u"=",  u"-",  u" ",
+                                   u"(",  u")",  u"$", u"x",  u"漢", u"Ａ",
                                    u"@",  u"\t", u";", u"ba", u"aＡ"};
   const std::vector<Str> names = {u"a",  u"ab", u"ba", u"ab",  u"aＡ", u"Ａ",
                                   u"bx", u"x",  u"漢", u"a漢", u"aba"};

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
@@ -40,14 +41,6 @@ bool IsCallStart(StrView m, size_t f) {
   }
 }
 
-// The character as the comparison mode sees it (ASCII folded inline: this
-// runs for every character that can start a call).
-char16_t Folded(char16_t c, bool fold) {
-  if (!fold) return c;
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
-  return FoldCase(c);
-}
-
 // Whether name stands at f; its first character is already known to match.
 bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   if (name.size() > m.size() - f) return false;
@@ -68,69 +61,6 @@ struct StringFunctionHit {
   int index;
   size_t at;
 };
-
-// The names that can be called in a line, chained by their first character
-// as the comparison mode sees it, each chain in index order, so that a
-// position is compared only with the names that start with its character.
-// Built once per file for each of the four kinds of line (BodyCheckTables).
-class NameChains {
- public:
-  // Names past kChained, if a table ever holds that many, are compared at
-  // every position by the caller.
-  static constexpr size_t kChained = 64;
-
-  // The names that can be called in the line: those that need a "(" only
-  // when the line has one.
-  NameChains(const std::vector<StringFunction>& fns, bool paren_in_line,
-             bool fold) {
-    ascii_.fill(-1);
-    for (size_t k = std::min(fns.size(), kChained); k-- > 0;) {
-      if (!Callable(fns[k], paren_in_line)) continue;
-      const char16_t c = Folded(fns[k].name[0], fold);
-      int8_t& head = c < 0x80 ? ascii_[c] : other_;
-      next_[k] = head;
-      head = static_cast<int8_t>(k);
-    }
-  }
-  // The first name that may start with the folded character c, or -1.
-  // Past U+007F one chain holds every name whose first character is such a
-  // character: the caller compares the first character then.
-  int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
-  // An empty name is never a call.
-  static bool Callable(const StringFunction& fn, bool paren_in_line) {
-    return !fn.name.empty() && (paren_in_line || !fn.needs_paren);
-  }
-  int Next(int k) const { return next_[k]; }
-
- private:
-  std::array<int8_t, 128> ascii_;
-  int8_t other_ = -1;
-  std::array<int8_t, kChained> next_;
-};
-
-}  // namespace
-
-struct BodyCheckTables {
-  // The user words' wildcard patterns, read once (empty for a plain word).
-  std::vector<LikePattern> user_patterns;
-  // The string functions' chains, by comparison mode (folded or not) and
-  // whether the line holds a "(".
-  std::optional<NameChains> chains[2][2];
-};
-
-namespace {
-
-BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
-  if (!s.body_check_tables) {
-    auto tables = std::make_shared<BodyCheckTables>();
-    for (const UserWord& word : s.tables().user_words) {
-      tables->user_patterns.emplace_back(word.match_kind == 0 ? StrView()
-                                                              : word.pattern);
-    }
-    s.body_check_tables = std::move(tables);
-  }
-  return *s.body_check_tables;
-}
 
 const NameChains& ChainsOf(FileScan& s, bool paren_in_line, bool fold) {
   std::optional<NameChains>& chains =
@@ -420,6 +350,18 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
 }
 
 }  // namespace
+
+BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
+  if (!s.body_check_tables) {
+    auto tables = std::make_shared<BodyCheckTables>();
+    for (const UserWord& word : s.tables().user_words) {
+      tables->user_patterns.emplace_back(word.match_kind == 0 ? StrView()
+                                                              : word.pattern);
+    }
+    s.body_check_tables = std::move(tables);
+  }
+  return *s.body_check_tables;
+}
 
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
@@ -146,13 +147,23 @@ void CountLocalUses(FileScan& s, const Str& line) {
   // Kept from line to line: this runs for every procedure line.
   thread_local std::vector<LocalEntry*> plain;
   plain.clear();
+  std::vector<LocalNameKinds::Kind>& kinds =
+      BodyCheckTablesOf(s).local_names.kinds;
+  if (kinds.size() > s.locals.size()) kinds.resize(s.locals.size());
   size_t shortest = SIZE_MAX, longest = 0;
-  for (LocalEntry& entry : s.locals) {
-    if (IsPlainLocalName(ends, entry.name)) {
+  for (size_t k = 0; k < s.locals.size(); ++k) {
+    LocalEntry& entry = s.locals[k];
+    const Str& name = entry.name;
+    if (k == kinds.size()) kinds.push_back({nullptr, 0, false});
+    LocalNameKinds::Kind& kind = kinds[k];
+    if (kind.name != name.data() || kind.length != name.size()) {
+      kind = {name.data(), name.size(), IsPlainLocalName(ends, name)};
+    }
+    if (kind.plain) {
       plain.push_back(&entry);
-      shortest = std::min(shortest, entry.name.size());
-      longest = std::max(longest, entry.name.size());
-    } else if (!entry.name.empty()) {
+      shortest = std::min(shortest, name.size());
+      longest = std::max(longest, name.size());
+    } else if (!name.empty()) {
       CountUses(s.tables(), text, entry);
     }
   }

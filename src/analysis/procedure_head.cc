@@ -1,6 +1,7 @@
 #include "analysis/procedure_head.h"
 
 #include "analysis/analysis_error.h"
+#include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
@@ -205,6 +206,8 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   s.head_line = s.line_counter;
   s.description.clear();
   s.locals.clear();
+  // The classification of the names in the list starts afresh with it.
+  if (s.body_check_tables) s.body_check_tables->local_names.kinds.clear();
   s.proc_empty = true;
   s.error_handler_seen = true;
   if (s.settings().function_list_mode || s.line_marked) return;
