@@ -3,7 +3,6 @@
 // literals masked, with a space at each end, holds it as a whole word (a
 // character of " (#.-" before it, one of " ,;().$&#@!%" after it).
 #include <cstdint>
-#include <cstring>
 
 #include "analysis/candidate_index.h"
 #include "analysis/module_variables.h"
@@ -42,28 +41,6 @@ bool InBits(uint64_t bits, char16_t c) {
 bool IsBoundary(char16_t c) { return InBits(kBoundaryBits, c); }
 // A boundary character or a quote.
 bool IsSpecial(char16_t c) { return InBits(kSpecialBits, c); }
-
-// The first index at or after i whose character may be a boundary
-// character or a quote, or near the end: four characters at a time, the
-// run of characters outside U+0020..U+0040 (where all of those lie) is
-// passed over. A block of four is passed over only when none of its
-// characters lies in that range: a character in U+0020..U+003F is one whose
-// bits above the low five are 0x0020, and "@" is U+0040.
-size_t SkipWordCharacters(StrView text, size_t i) {
-  constexpr uint64_t kLanes = 0x0001000100010001ull;
-  constexpr uint64_t kHigh = 0x8000800080008000ull;
-  // Whether a 16-bit lane of v is zero (exact for the block as a whole).
-  auto has_zero = [](uint64_t v) { return ((v - kLanes) & ~v & kHigh) != 0; };
-  const char16_t* p = text.data();
-  for (; i + 4 <= text.size(); i += 4) {
-    uint64_t block;
-    std::memcpy(&block, p + i, sizeof block);
-    const uint64_t range = (block & (0xFFE0 * kLanes)) ^ (0x0020 * kLanes);
-    const uint64_t at = block ^ (0x0040 * kLanes);
-    if (has_zero(range) || has_zero(at)) break;
-  }
-  return i;
-}
 
 // A word of a text, [begin, end), with the characters that stand before and
 // after it in the masked line (a space at either end of the line).
@@ -161,11 +138,8 @@ void MarkLineWords(CandidateIndex& index, StrView line, uint32_t file) {
     }
     size_t begin = i;
     bool into_literal = false;
-    for (i = SkipWordCharacters(line, i); i < n; ++i) {
-      if (!IsSpecial(line[i])) {
-        i = SkipWordCharacters(line, i + 1) - 1;
-        continue;
-      }
+    for (; i < n; ++i) {
+      if (!IsSpecial(line[i])) continue;
       if (line[i] != u'"') break;
       if (literals == kNotSeen) {
         literals = LiteralsClose(line, i) ? kMasked : kAsIs;
