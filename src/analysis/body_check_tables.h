@@ -63,19 +63,39 @@ class NameChains {
   std::array<int8_t, kChained> next_;
 };
 
-// The locals whose uses CountLocalUses counts from the words of a line
-// (locals.cc): one flag per entry of FileScan::locals, classified when the
-// entry is first counted. The scanner only appends to the list, and
-// HandleProcedureHead, which starts it afresh, empties this one too; the
-// name's storage and length are kept as well, so that an entry replaced
-// otherwise is classified again.
+// The procedure's locals as CountLocalUses (locals.cc) sorts them: the
+// entries of FileScan::locals up to `classified`, each either a plain name
+// (counted from the words of a line, chained by length) or another one
+// (searched for by itself). The scanner only appends to the list, and
+// HandleProcedureHead, which starts it afresh, calls Reset.
 struct LocalNameKinds {
-  struct Kind {
-    const char16_t* name;
-    size_t length;
-    bool plain;
-  };
-  std::vector<Kind> kinds;
+  size_t classified = 0;
+  std::vector<uint32_t> others;  // entries searched for one by one
+  // The plain entries by min(length, 63): the first of each chain and, per
+  // entry, the next one (-1: none).
+  std::array<int32_t, 64> heads = Empty();
+  std::vector<int32_t> next;
+  bool any_plain = false;
+  // What the characters below U+0080 are to a use (kUseStart: a use can
+  // follow it, kUseEnd: it can follow a use), and whether a type-suffix
+  // character (which can follow a use) lies beyond them; made on first use.
+  static constexpr uint8_t kUseStart = 1, kUseEnd = 2;
+  bool classes_made = false;
+  bool wide_suffixes = false;
+  std::array<uint8_t, 128> classes{};
+
+  void Reset() {
+    classified = 0;
+    others.clear();
+    heads = Empty();
+    next.clear();
+    any_plain = false;
+  }
+  static std::array<int32_t, 64> Empty() {
+    std::array<int32_t, 64> heads;
+    heads.fill(-1);
+    return heads;
+  }
 };
 
 struct BodyCheckTables {

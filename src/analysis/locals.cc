@@ -1,8 +1,10 @@
 #include "analysis/locals.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analysis/body_check_tables.h"
@@ -80,33 +82,39 @@ void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
   }
 }
 
-// The characters that can follow a use (" ().,;:" and the type-suffix
-// characters): one bit each for U+0020..U+005F, where all of them lie
-// (others, should a table hold one, are looked up in it).
-class UseEnds {
+// The characters as a use sees them: whether a use can follow one (" (,#=-"
+// or the line's start) and whether one can follow a use (" ().,;:", the
+// type-suffix characters or the line's end).
+class UseClasses {
  public:
-  explicit UseEnds(const AnalysisTables& tables) : tables_(tables) {
-    for (char16_t c : kUseSuffixes) Set(c);
+  UseClasses(const AnalysisTables& tables, LocalNameKinds& kinds)
+      : tables_(tables), kinds_(kinds) {
+    if (kinds.classes_made) return;
+    kinds.classes.fill(0);
+    for (char16_t c : kUsePrefixes) kinds.classes[c] |= kStart;
+    for (char16_t c : kUseSuffixes) kinds.classes[c] |= kEnd;
+    kinds.wide_suffixes = false;
     for (const Str& suffix : tables.type_suffix_chars) {
-      if (suffix.size() == 1 && !Set(suffix[0])) others_ = true;
+      if (suffix.size() != 1) continue;
+      if (suffix[0] < 0x80) {
+        kinds.classes[suffix[0]] |= kEnd;
+      } else {
+        kinds.wide_suffixes = true;
+      }
     }
+    kinds.classes_made = true;
   }
-  bool IsEnd(char16_t c) const {
-    const unsigned d = static_cast<unsigned>(c) - 0x20u;
-    if (d < 64) return (bits_ >> d) & 1;
-    return others_ && IsTypeSuffix(tables_, c);
+  uint8_t Of(char16_t c) const {
+    if (c < 0x80) return kinds_.classes[c];
+    return kinds_.wide_suffixes && IsTypeSuffix(tables_, c) ? kEnd : 0;
   }
 
+  static constexpr uint8_t kStart = LocalNameKinds::kUseStart;
+  static constexpr uint8_t kEnd = LocalNameKinds::kUseEnd;
+
  private:
-  bool Set(char16_t c) {
-    const unsigned d = static_cast<unsigned>(c) - 0x20u;
-    if (d >= 64) return false;
-    bits_ |= uint64_t{1} << d;
-    return true;
-  }
   const AnalysisTables& tables_;
-  uint64_t bits_ = 0;
-  bool others_ = false;
+  const LocalNameKinds& kinds_;
 };
 
 // Whether the uses of the name can be counted from the words of the line:
@@ -116,12 +124,49 @@ class UseEnds {
 // line's end); and no occurrence that the search of CountUses passes over
 // (one overlapping the occurrence before it) can be a use, since the
 // character before it would lie inside the name.
-bool IsPlainLocalName(const UseEnds& ends, StrView name) {
+bool IsPlainLocalName(const UseClasses& classes, StrView name) {
   if (name.empty()) return false;
   for (char16_t c : name) {
-    if (IsUsePrefix(c) || ends.IsEnd(c)) return false;
+    if (classes.Of(c) != 0) return false;
   }
   return true;
+}
+
+size_t LengthKey(size_t length) { return std::min<size_t>(length, 63); }
+
+// Sorts the entries added to the list since the last line.
+void ClassifyNewLocals(std::vector<LocalEntry>& locals,
+                       const UseClasses& classes, LocalNameKinds& kinds) {
+  if (kinds.classified > locals.size()) kinds.Reset();  // not the same list
+  for (size_t k = kinds.classified; k < locals.size(); ++k) {
+    const Str& name = locals[k].name;
+    int32_t next = -1;
+    if (IsPlainLocalName(classes, name)) {
+      int32_t& head = kinds.heads[LengthKey(name.size())];
+      next = head;
+      head = static_cast<int32_t>(k);
+      kinds.any_plain = true;
+    } else if (!name.empty()) {
+      kinds.others.push_back(static_cast<uint32_t>(k));
+    }
+    kinds.next.push_back(next);
+  }
+  kinds.classified = locals.size();
+}
+
+// Counts a use of every plain entry whose name is the word, from the
+// first entry of the word's chain (-1: none).
+void CountWord(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
+               int32_t first, StrView word) {
+  for (int32_t k = first; k >= 0; k = kinds.next[k]) {
+    const Str& name = locals[k].name;
+    if (name.size() == word.size() && name[0] == word[0] &&
+        name.back() == word.back() &&
+        std::memcmp(name.data(), word.data(), word.size() * sizeof(char16_t)) ==
+            0) {
+      CountUse(locals[k]);
+    }
+  }
 }
 
 }  // namespace
@@ -143,47 +188,55 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
 void CountLocalUses(FileScan& s, const Str& line) {
   if (s.locals.empty()) return;
   const StrView text = line;
-  const UseEnds ends(s.tables());
+  LocalNameKinds& kinds = BodyCheckTablesOf(s).local_names;
+  const UseClasses classes(s.tables(), kinds);
+  ClassifyNewLocals(s.locals, classes, kinds);
+  for (uint32_t k : kinds.others) CountUses(s.tables(), text, s.locals[k]);
+  if (!kinds.any_plain) return;
   // Kept from line to line: this runs for every procedure line.
-  thread_local std::vector<LocalEntry*> plain;
-  plain.clear();
-  std::vector<LocalNameKinds::Kind>& kinds =
-      BodyCheckTablesOf(s).local_names.kinds;
-  if (kinds.size() > s.locals.size()) kinds.resize(s.locals.size());
-  size_t shortest = SIZE_MAX, longest = 0;
-  for (size_t k = 0; k < s.locals.size(); ++k) {
-    LocalEntry& entry = s.locals[k];
-    const Str& name = entry.name;
-    if (k == kinds.size()) kinds.push_back({nullptr, 0, false});
-    LocalNameKinds::Kind& kind = kinds[k];
-    if (kind.name != name.data() || kind.length != name.size()) {
-      kind = {name.data(), name.size(), IsPlainLocalName(ends, name)};
-    }
-    if (kind.plain) {
-      plain.push_back(&entry);
-      shortest = std::min(shortest, name.size());
-      longest = std::max(longest, name.size());
-    } else if (!name.empty()) {
-      CountUses(s.tables(), text, entry);
-    }
-  }
+  thread_local std::vector<size_t> inner_starts;
+  // The line falls into runs between the characters that can end a use.
+  // A run's words end where it ends: the one from its start when a use can
+  // start there, and one after each "=" or "-" in it (use starts that end
+  // no use).
   const size_t n = text.size();
-  size_t end = 0;  // the first character at or after `at` that ends a use
-  for (size_t at = 0; at < n && !plain.empty(); ++at) {
-    if (at != 0 && !IsUsePrefix(text[at - 1])) continue;
-    if (end < at) end = at;
-    while (end < n && !ends.IsEnd(text[end])) ++end;
-    const size_t length = end - at;
-    if (length < shortest || length > longest) continue;
-    const StrView word = text.substr(at, length);
-    for (LocalEntry* entry : plain) {
-      const Str& name = entry->name;
-      if (name.size() == length && name[0] == word[0] && name == word) {
-        CountUse(*entry);
+  // A copy of the table, which the compiler then knows nothing writes.
+  const std::array<uint8_t, 128> table = kinds.classes;
+  size_t run = 0;
+  bool run_is_start = true;  // the line's start
+  inner_starts.clear();
+  for (size_t i = 0;; ++i) {
+    uint8_t c = UseClasses::kEnd;  // at the line's end
+    for (; i < n; ++i) {  // the characters that are neither pass quickly
+      const char16_t ch = text[i];
+      c = ch < 0x80 ? table[ch] : classes.Of(ch);
+      if (c != 0) break;
+    }
+    if (i >= n) c = UseClasses::kEnd;
+    if (c & UseClasses::kEnd) {
+      // Most words have no name of their length: that is looked up here.
+      if (run_is_start && i > run) {
+        const int32_t first = kinds.heads[LengthKey(i - run)];
+        if (first >= 0) {
+          CountWord(s.locals, kinds, first, text.substr(run, i - run));
+        }
       }
+      for (size_t start : inner_starts) {
+        if (i == start) continue;
+        const int32_t first = kinds.heads[LengthKey(i - start)];
+        if (first >= 0) {
+          CountWord(s.locals, kinds, first, text.substr(start, i - start));
+        }
+      }
+      inner_starts.clear();
+      if (i >= n) break;
+      run_is_start = (c & UseClasses::kStart) != 0;
+      run = i + 1;
+    } else {  // "=" or "-": a use can start after it
+      inner_starts.push_back(i + 1);
     }
   }
-  if (plain.capacity() > 4096) std::vector<LocalEntry*>().swap(plain);
+  if (inner_starts.capacity() > 4096) std::vector<size_t>().swap(inner_starts);
 }
 
 void CheckUnusedLocals(FileScan& s) {

@@ -207,7 +207,7 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   s.description.clear();
   s.locals.clear();
   // The classification of the names in the list starts afresh with it.
-  if (s.body_check_tables) s.body_check_tables->local_names.kinds.clear();
+  if (s.body_check_tables) s.body_check_tables->local_names.Reset();
   s.proc_empty = true;
   s.error_handler_seen = true;
   if (s.settings().function_list_mode || s.line_marked) return;
