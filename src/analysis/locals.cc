@@ -174,10 +174,13 @@ void CountWord(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
   size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
-  for (const ArgElement& element : SplitArguments(list)) {
-    Str name = DeclaredName(s, line, element.text);
+  thread_local std::vector<ArgElement> elements;  // reused from line to line
+  const size_t count = SplitArguments(list, &elements);
+  for (size_t k = 0; k < count; ++k) {
+    Str name = DeclaredName(s, line, elements[k].text);
     s.locals.push_back(LocalEntry{std::move(name), 0, s.line_counter});
   }
+  ReleaseLargePool(list, &elements);
 }
 
 // A use stands at the line's start or after a use prefix character, and a

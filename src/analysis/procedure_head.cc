@@ -134,7 +134,10 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
   StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  for (const ArgElement& element : SplitArguments(list)) {
+  thread_local std::vector<ArgElement> elements;  // reused from head to head
+  const size_t count = SplitArguments(list, &elements);
+  for (size_t k = 0; k < count; ++k) {
+    const ArgElement& element = elements[k];
     StrView e = element.text;
     e = e.substr(0, e.find(u'='));  // the default value is dropped
     if (e.find(kAs) != StrView::npos) {
@@ -143,6 +146,7 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
       AnalyzeUntypedArgument(s, line, e, element.is_array);
     }
   }
+  ReleaseLargePool(list, &elements);
 }
 
 // The return value of a Function or Property Get, entered under the name
