@@ -46,7 +46,10 @@ Str StripComment(StrView text) {
 // stepped over from quote to quote.
 size_t StripCommentLength(StrView text) {
   size_t apostrophe = FindUnit(text, u'\'');
-  size_t quote = FindUnit(text, u'"');
+  // Without an apostrophe the line keeps all its text, whatever literals it
+  // holds: they need not be looked for.
+  size_t quote =
+      apostrophe == StrView::npos ? StrView::npos : FindUnit(text, u'"');
   while (quote < apostrophe) {  // npos when there is none
     const size_t after = SkipStringLiteral(text, quote + 1) + 1;
     if (after >= text.size()) {  // the literal runs to the end
