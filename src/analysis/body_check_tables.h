@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/file_scan.h"
+#include "analysis/text_scan.h"
 #include "text/compare.h"
 #include "text/like.h"
 
@@ -105,6 +106,9 @@ struct BodyCheckTables {
   // whether the line holds a "(".
   std::optional<NameChains> chains[2][2];
   LocalNameKinds local_names;
+  // The elements of the last argument or declaration list split
+  // (SplitArguments), kept with their storage for the next one.
+  std::vector<ArgElement> argument_pool;
 };
 
 // The file's tables, made on first use.

@@ -174,7 +174,7 @@ void CountWord(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
   size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
-  thread_local std::vector<ArgElement> elements;  // reused from line to line
+  std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
   const size_t count = SplitArguments(list, &elements);
   for (size_t k = 0; k < count; ++k) {
     Str name = DeclaredName(s, line, elements[k].text);

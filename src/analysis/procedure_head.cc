@@ -134,7 +134,7 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
   StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  thread_local std::vector<ArgElement> elements;  // reused from head to head
+  std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
   const size_t count = SplitArguments(list, &elements);
   for (size_t k = 0; k < count; ++k) {
     const ArgElement& element = elements[k];
