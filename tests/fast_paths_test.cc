@@ -64,6 +64,23 @@ TEST(FindTest, AgreesWithFindOnCharactersSharingBytes) {
   }
 }
 
+// StartsWith and EndsWith compare bytes: the same answers as comparing the
+// characters, for texts and parts of every length (empty ones included)
+// made of characters that share a byte.
+TEST(FindTest, StartsAndEndsAsTheCharacterCompare) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 20000; ++round) {
+    const Str text = RandomText(random, kSearchTokens, random() % 5);
+    const Str part = RandomText(random, kSearchTokens, random() % 3);
+    const StrView t = text, p = part;
+    const bool starts = t.size() >= p.size() && t.substr(0, p.size()) == p;
+    const bool ends =
+        t.size() >= p.size() && t.substr(t.size() - p.size()) == p;
+    ASSERT_EQ(starts, StartsWith(text, part)) << U8(text) << " / " << U8(part);
+    ASSERT_EQ(ends, EndsWith(text, part)) << U8(text) << " / " << U8(part);
+  }
+}
+
 TEST(FindTest, EmptyTextsAndParts) {
   EXPECT_EQ(FindUnit(u"", u'a'), StrView::npos);
   EXPECT_EQ(FindText(u"", u"a"), StrView::npos);
