@@ -30,7 +30,7 @@ bool IsTypeSuffix(const AnalysisTables& tables, char16_t c) {
 // The name one element of a "Dim " / "Static " list declares; an element
 // with neither " As " nor a type-suffix character is a Variant (kind 2).
 Str DeclaredName(FileScan& s, const Str& line, StrView element) {
-  size_t as = element.find(kAs);
+  size_t as = FindText(element, kAs);
   if (as != StrView::npos) return Trim(element.substr(0, as));
   Str name = Trim(element);
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
