@@ -66,15 +66,13 @@ class RecordingSink : public FindingSink {
     Event e{Event::kFinding, Str()};
     e.first_line = static_cast<uint32_t>(result_->line_ends.size());
     struct Encoder : FindingLines {
-      Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
-      void Line(StrView text) override {
-        result.encoded += platform.ToAnsi(text);
+      explicit Encoder(MemberResult& r) : FindingLines(r.encoded), result(r) {}
+      void LineEnd() override {
         result.line_ends.push_back(
             static_cast<uint32_t>(result.encoded.size()));
       }
-      Platform& platform;
       MemberResult& result;
-    } encoder(ctx_.platform, *result_);
+    } encoder(*result_);
     // A finding on a long line takes about its bytes again: room for the
     // most its parts can take (two bytes a character, each part of at
     // least 40 characters with its indent and mark), so that the buffer is
