@@ -182,44 +182,84 @@ class SilentSink : public FindingSink {
   void WriteLine(StrView) override {}
 };
 
+// How much output the members written after the next one may hold: when
+// their results are small, as many members as this may be analysed ahead
+// of the run's thread (beyond the two per job always allowed), so that a
+// run thread that is late to wake (it shares the cores with the workers)
+// does not hold the workers up.
+constexpr size_t kAheadBytes = size_t{8} * 1024 * 1024;
+constexpr size_t kAheadPerJob = 16;
+
+// What a member's result holds in memory, roughly.
+size_t HeldBytes(const MemberResult& r) {
+  return r.encoded.capacity() + r.events.capacity() * sizeof(Event) +
+         r.line_ends.capacity() * sizeof(uint32_t) +
+         (r.module_var_candidates.size() + r.public_var_candidates.size()) *
+             sizeof(ModuleVarCandidate);
+}
+
 // The members in flight, handed out in order to the workers and taken back
-// in order by the run's own thread.
+// in order by the run's own thread. Only the thread a change lets go on is
+// woken: the run's thread when the member it waits for is there, the
+// workers when members were taken back while one of them waited for room.
 class MemberQueue {
  public:
-  MemberQueue(size_t members, size_t window)
-      : results_(members), done_(members, false), window_(window) {}
+  // `window` members may always be in flight; up to `most` while the
+  // results waiting to be written hold no more than kAheadBytes.
+  MemberQueue(size_t members, size_t window, size_t most)
+      : results_(members),
+        done_(members, false),
+        window_(window),
+        most_(std::max(window, most)) {}
 
   // The next member to analyse, or false when there is none (or the run
   // ends). Waits while the members in flight fill the window.
   bool Take(size_t* index) {
     std::unique_lock<std::mutex> lock(mutex_);
-    space_.wait(lock, [&] {
-      return closed_ || next_ >= results_.size() || next_ < written_ + window_;
-    });
+    if (!CanTake()) {
+      ++waiting_workers_;
+      space_.wait(lock, [&] { return CanTake(); });
+      --waiting_workers_;
+    }
     if (closed_ || next_ >= results_.size()) return false;
     *index = next_++;
     return true;
   }
   void Put(size_t index, std::unique_ptr<MemberResult> result) {
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      held_ += HeldBytes(*result);
       results_[index] = std::move(result);
       done_[index] = true;
+      wake = run_waiting_ && index == written_;
     }
-    ready_.notify_all();
+    if (wake) ready_.notify_one();
   }
-  // The result of member index, once it is there; null after `timeout`.
-  std::unique_ptr<MemberResult> WaitFor(size_t index,
-                                        std::chrono::milliseconds timeout) {
+  // The results of member `from` (the one after those already taken) and
+  // of every member after it that is there, in member order, into `out`;
+  // false when member `from` is not there after `timeout`.
+  bool TakeReady(size_t from, std::chrono::milliseconds timeout,
+                 std::vector<std::unique_ptr<MemberResult>>* out) {
+    out->clear();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!ready_.wait_for(lock, timeout, [&] { return done_[index]; })) {
-      return nullptr;
+    if (!done_[from]) {
+      run_waiting_ = true;
+      const bool there =
+          ready_.wait_for(lock, timeout, [&] { return done_[from]; });
+      run_waiting_ = false;
+      if (!there) return false;
     }
-    std::unique_ptr<MemberResult> r = std::move(results_[index]);
-    written_ = index + 1;
+    size_t k = from;
+    for (; k < results_.size() && done_[k]; ++k) {
+      held_ -= HeldBytes(*results_[k]);
+      out->push_back(std::move(results_[k]));
+    }
+    written_ = k;
+    const bool wake = waiting_workers_ > 0;
     lock.unlock();
-    space_.notify_all();
-    return r;
+    if (wake) space_.notify_all();
+    return true;
   }
   void Close() {
     {
@@ -230,13 +270,24 @@ class MemberQueue {
   }
 
  private:
+  // Called with the mutex held.
+  bool CanTake() const {
+    if (closed_ || next_ >= results_.size()) return true;
+    const size_t ahead = next_ - written_;
+    return ahead < window_ || (ahead < most_ && held_ <= kAheadBytes);
+  }
+
   std::mutex mutex_;
   std::condition_variable space_, ready_;
   std::vector<std::unique_ptr<MemberResult>> results_;
   std::vector<bool> done_;
   size_t next_ = 0;
   size_t written_ = 0;
+  size_t held_ = 0;  // HeldBytes of the results not yet taken back
   size_t window_;
+  size_t most_;
+  int waiting_workers_ = 0;
+  bool run_waiting_ = false;
   bool closed_ = false;
 };
 
@@ -253,6 +304,22 @@ CheckSession MemberSession(const CheckSession& project, const Str& path) {
 
 enum class Pass { kFirst, kCrossReference };
 
+// A candidate as a worker of the cross-reference pass needs it: the
+// declaration line is only shown in the report.
+std::vector<ModuleVarCandidate> WithoutDeclarations(
+    const std::vector<ModuleVarCandidate>& list) {
+  std::vector<ModuleVarCandidate> out;
+  out.reserve(list.size());
+  for (const ModuleVarCandidate& c : list) {
+    ModuleVarCandidate light;
+    light.name = c.name;
+    light.file = c.file;
+    light.line = c.line;
+    out.push_back(std::move(light));
+  }
+  return out;
+}
+
 // `own` is the worker's own copy of the program state, taken before the
 // workers start. In the first pass each member starts from the project's
 // session; in the cross-reference pass the copy's candidate lists carry
@@ -263,13 +330,26 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
   ProgramState& state = *own;
   const bool listening = ctx.state.finding_listener != nullptr;
   CheckSession project;
+  std::exception_ptr error;  // of the copy: every member then gets it
   if (pass == Pass::kFirst) {
     project = MemberSession(state.session, Str());
+  } else {
+    // The run's lists stay as they are until the workers are done.
+    const CheckSession& run = ctx.state.session;
+    try {
+      state.session.module_var_candidates =
+          WithoutDeclarations(run.module_var_candidates);
+      state.session.public_var_candidates =
+          WithoutDeclarations(run.public_var_candidates);
+    } catch (...) {
+      error = std::current_exception();
+    }
   }
   size_t i = 0;
   while (queue.Take(&i)) {
     auto result = std::make_unique<MemberResult>();
     try {
+      if (error) std::rethrow_exception(error);
       if (pass == Pass::kFirst) {
         state.session = MemberSession(project, members[i].path);
       } else {
@@ -389,24 +469,9 @@ bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
   return a.line == b.line && a.name == b.name && a.file == b.file;
 }
 
-// A candidate as a worker of the cross-reference pass needs it: the
-// declaration line is only shown in the report.
-std::vector<ModuleVarCandidate> WithoutDeclarations(
-    const std::vector<ModuleVarCandidate>& list) {
-  std::vector<ModuleVarCandidate> out;
-  out.reserve(list.size());
-  for (const ModuleVarCandidate& c : list) {
-    ModuleVarCandidate light;
-    light.name = c.name;
-    light.file = c.file;
-    light.line = c.line;
-    out.push_back(std::move(light));
-  }
-  return out;
-}
-
 // The workers' copies of the program state, each without the session's
-// candidate index (a worker builds its own).
+// candidate lists and index (a worker of the cross-reference pass copies
+// the lists itself, in its own thread, and builds its own index).
 std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   CheckSession& session = state.session;
   CandidateIndex::Settle(session);
@@ -418,11 +483,7 @@ std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   session.module_var_candidates.clear();
   session.public_var_candidates.clear();
   std::vector<ProgramState> states(threads, state);
-  for (ProgramState& s : states) {
-    s.session.module_var_candidates = WithoutDeclarations(modules);
-    s.session.public_var_candidates = WithoutDeclarations(publics);
-    s.session.defer_candidate_flush = true;
-  }
+  for (ProgramState& s : states) s.session.defer_candidate_flush = true;
   session.module_var_candidates = std::move(modules);
   session.public_var_candidates = std::move(publics);
   session.candidate_index = std::move(index);
@@ -459,7 +520,7 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
   // On a cache line of its own: every worker reads it once per line.
   alignas(64) std::atomic<bool> stop{session.cancel_requested};
-  MemberQueue queue(members.size(), jobs * 2);
+  MemberQueue queue(members.size(), jobs * 2, jobs * kAheadPerJob);
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
   std::vector<std::thread> workers;
@@ -483,21 +544,26 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
 
   int count = 0;
   size_t i = 0;
-  for (; i < members.size() && !session.cancel_requested; ++i) {
-    std::unique_ptr<MemberResult> r;
-    while (!(r = queue.WaitFor(i, std::chrono::milliseconds(50)))) {
+  std::vector<std::unique_ptr<MemberResult>> ready;
+  while (i < members.size() && !session.cancel_requested) {
+    while (!queue.TakeReady(i, std::chrono::milliseconds(50), &ready)) {
       ctx.host.YieldToWindow();
       if (session.cancel_requested) stop = true;
     }
-    if (r->error) std::rethrow_exception(r->error);
-    session.current_source_file = members[i].path;
-    ctx.host.SetPhaseText(members[i].path);
-    Replay(ctx, *r, file, out);
-    count += r->count;
-    if (pass == Pass::kFirst) MergeSession(ctx, members[i], *r, stop);
-    ctx.host.YieldToWindow();
-    if (r->cancelled) session.cancel_requested = true;
-    if (session.cancel_requested) stop = true;
+    for (std::unique_ptr<MemberResult>& r : ready) {
+      if (session.cancel_requested) break;
+      if (r->error) std::rethrow_exception(r->error);
+      session.current_source_file = members[i].path;
+      ctx.host.SetPhaseText(members[i].path);
+      Replay(ctx, *r, file, out);
+      count += r->count;
+      if (pass == Pass::kFirst) MergeSession(ctx, members[i], *r, stop);
+      ctx.host.YieldToWindow();
+      if (r->cancelled) session.cancel_requested = true;
+      if (session.cancel_requested) stop = true;
+      r.reset();
+      ++i;
+    }
   }
   if (pass == Pass::kCrossReference && i == members.size() &&
       !session.cancel_requested) {
