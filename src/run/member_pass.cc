@@ -21,29 +21,35 @@ namespace zk {
 namespace {
 
 // One thing a member's analysis did that reaches the result file or the
-// window, kept to be done again in member order.
+// window, kept to be done again in member order. Small, as a heavy member
+// has one for each finding and one for each mark.
 struct Event {
-  enum Type { kFinding, kLine, kMark, kMessage, kBeep, kRecord } type;
-  Str text;      // kLine, kMessage
-  int kind = 0;  // kMark
-  bool module_check = false;
-  // kFinding: its lines, MemberResult::line_ends[first_line] on. (The
-  // finding itself is not kept: it would double the memory of the members
-  // in flight.)
-  uint32_t first_line = 0;
-  uint32_t line_count = 0;
-  // kRecord: what the run's FindingListener gets (only when it has one).
-  std::shared_ptr<const FindingRecord> record = nullptr;
+  enum Type : uint8_t { kFinding, kLine, kMark, kMessage, kBeep, kRecord };
+  Type type;
+  bool module_check = false;  // kMark
+  // kMark: the kind; kFinding: the number of its lines.
+  int32_t kind = 0;
+  // kFinding: where its lines end in MemberResult::encoded (they begin
+  // where the finding before ends); kLine, kMessage: the index of the text
+  // in MemberResult::texts; kRecord: of the record in
+  // MemberResult::records.
+  size_t at = 0;
 };
 
-// The result of one member's analysis.
+// The result of one member's analysis. Results are used again for later
+// members (Reuse), so that their buffers are not allocated, grown and
+// given back for every member.
 struct MemberResult {
   std::vector<Event> events;
   // The lines of its findings as OutputCheckError writes them, in the ANSI
-  // code page one after the other, and where each ends in `encoded`: one
-  // buffer for the member, not one per finding.
+  // code page, each finding's lines joined by CR LF, one finding after the
+  // other: one buffer for the member, not one per finding. (The findings
+  // themselves are not kept: that would double the memory of the members
+  // in flight.)
   std::string encoded;
-  std::vector<uint32_t> line_ends;
+  std::vector<Str> texts;
+  // What the run's FindingListener gets (only when it has one).
+  std::vector<FindingRecord> records;
   int count = 0;
   bool cancelled = false;  // the analysis saw the stop
   std::unordered_set<Str> failed_members;
@@ -51,6 +57,27 @@ struct MemberResult {
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
   std::exception_ptr error;
+
+  void Add(Event::Type type, Str text) {
+    Event e{type};
+    e.at = texts.size();
+    texts.push_back(std::move(text));
+    events.push_back(e);
+  }
+  // Empties it for the next member; the buffers keep their room.
+  void Reuse() {
+    events.clear();
+    encoded.clear();
+    texts.clear();
+    records.clear();
+    count = 0;
+    cancelled = false;
+    failed_members.clear();
+    messages.clear();
+    module_var_candidates.clear();
+    public_var_candidates.clear();
+    error = nullptr;
+  }
 };
 
 // Source lines longer than this have room made for them (WriteFinding).
@@ -63,17 +90,15 @@ class RecordingSink : public FindingSink {
   RecordingSink(Context& ctx, MemberResult* result)
       : ctx_(ctx), result_(result) {}
   void WriteFinding(const Finding& finding) override {
-    Event e{Event::kFinding, Str()};
-    e.first_line = static_cast<uint32_t>(result_->line_ends.size());
     struct Encoder : FindingLines {
       Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
       void Line(StrView text) override {
+        if (lines++ > 0) result.encoded += "\r\n";
         result.encoded += platform.ToAnsi(text);
-        result.line_ends.push_back(
-            static_cast<uint32_t>(result.encoded.size()));
       }
       Platform& platform;
       MemberResult& result;
+      int32_t lines = 0;
     } encoder(ctx_.platform, *result_);
     // A finding on a long line takes about its bytes again: room for the
     // most its parts can take (two bytes a character, each part of at
@@ -86,13 +111,14 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
-    e.line_count =
-        static_cast<uint32_t>(result_->line_ends.size()) - e.first_line;
-    result_->events.push_back(std::move(e));
+    Event e{Event::kFinding};
+    e.kind = encoder.lines;
+    e.at = result_->encoded.size();
+    result_->events.push_back(e);
     NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
   }
   void WriteLine(StrView text) override {
-    result_->events.push_back(Event{Event::kLine, Str(text)});
+    result_->Add(Event::kLine, Str(text));
   }
 
  private:
@@ -104,15 +130,16 @@ class RecordingSink : public FindingSink {
 // given to the real one in member order.
 class RecordingListener : public FindingListener {
  public:
-  explicit RecordingListener(std::vector<Event>* events) : events_(events) {}
+  explicit RecordingListener(MemberResult* result) : result_(result) {}
   void OnRecord(const FindingRecord& record) override {
-    Event e{Event::kRecord, Str()};
-    e.record = std::make_shared<const FindingRecord>(record);
-    events_->push_back(std::move(e));
+    Event e{Event::kRecord};
+    e.at = result_->records.size();
+    result_->records.push_back(record);
+    result_->events.push_back(e);
   }
 
  private:
-  std::vector<Event>* events_;
+  MemberResult* result_;
 };
 
 // The window as a worker sees it: marks, messages and beeps are recorded,
@@ -121,15 +148,15 @@ class RecordingListener : public FindingListener {
 class RecordingHost : public RunHost {
  public:
   RecordingHost(RunHost& real, const std::atomic<bool>& stop,
-                CheckSession& session, std::vector<Event>* events)
-      : real_(real), stop_(stop), session_(session), events_(events) {}
+                CheckSession& session, MemberResult* result)
+      : real_(real), stop_(stop), session_(session), result_(result) {}
 
   void SetIdleState(bool) override {}
   void ShowErrorMark(int kind, bool module_check) override {
-    Event e{Event::kMark, Str()};
+    Event e{Event::kMark};
     e.kind = kind;
     e.module_check = module_check;
-    events_->push_back(std::move(e));
+    result_->events.push_back(e);
   }
   void YieldToWindow() override {
     if (stop_.load(std::memory_order_relaxed)) {
@@ -151,15 +178,15 @@ class RecordingHost : public RunHost {
   void AddRecentProject(const Str&) override {}
   void chkOption_Click(int) override {}
   void ShowMessageBox(const Str& text) override {
-    events_->push_back(Event{Event::kMessage, text});
+    result_->Add(Event::kMessage, text);
   }
-  void Beep() override { events_->push_back(Event{Event::kBeep, Str()}); }
+  void Beep() override { result_->events.push_back(Event{Event::kBeep}); }
 
  private:
   RunHost& real_;
   const std::atomic<bool>& stop_;
   CheckSession& session_;
-  std::vector<Event>* events_;
+  MemberResult* result_;
 };
 
 // A window that shows nothing: for reading a member again without output.
@@ -167,13 +194,10 @@ class SilentHost : public RecordingHost {
  public:
   SilentHost(RunHost& real, const std::atomic<bool>& stop,
              CheckSession& session)
-      : RecordingHost(real, stop, session, &dropped_) {}
+      : RecordingHost(real, stop, session, nullptr) {}
   void ShowErrorMark(int, bool) override {}
   void ShowMessageBox(const Str&) override {}
   void Beep() override {}
-
- private:
-  std::vector<Event> dropped_;
 };
 
 class SilentSink : public FindingSink {
@@ -189,11 +213,16 @@ class SilentSink : public FindingSink {
 // does not hold the workers up.
 constexpr size_t kAheadBytes = size_t{8} * 1024 * 1024;
 constexpr size_t kAheadPerJob = 16;
+// A written result that holds more than this is given back, not kept to
+// be filled again (a member with a very long line).
+constexpr size_t kSpareBytes = size_t{1024} * 1024;
 
 // What a member's result holds in memory, roughly.
 size_t HeldBytes(const MemberResult& r) {
-  return r.encoded.capacity() + r.events.capacity() * sizeof(Event) +
-         r.line_ends.capacity() * sizeof(uint32_t) +
+  size_t texts = 0;
+  for (const Str& t : r.texts) texts += t.capacity() * sizeof(char16_t);
+  return r.encoded.capacity() + r.events.capacity() * sizeof(Event) + texts +
+         r.records.capacity() * sizeof(FindingRecord) +
          (r.module_var_candidates.size() + r.public_var_candidates.size()) *
              sizeof(ModuleVarCandidate);
 }
@@ -212,9 +241,10 @@ class MemberQueue {
         window_(window),
         most_(std::max(window, most)) {}
 
-  // The next member to analyse, or false when there is none (or the run
-  // ends). Waits while the members in flight fill the window.
-  bool Take(size_t* index) {
+  // The next member to analyse and a result to fill (one written before,
+  // emptied, or a new one), or false when there is none (or the run ends).
+  // Waits while the members in flight fill the window.
+  bool Take(size_t* index, std::unique_ptr<MemberResult>* result) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!CanTake()) {
       ++waiting_workers_;
@@ -223,6 +253,13 @@ class MemberQueue {
     }
     if (closed_ || next_ >= results_.size()) return false;
     *index = next_++;
+    if (!spare_.empty()) {
+      *result = std::move(spare_.back());
+      spare_.pop_back();
+      return true;
+    }
+    lock.unlock();
+    *result = std::make_unique<MemberResult>();
     return true;
   }
   void Put(size_t index, std::unique_ptr<MemberResult> result) {
@@ -238,11 +275,18 @@ class MemberQueue {
   }
   // The results of member `from` (the one after those already taken) and
   // of every member after it that is there, in member order, into `out`;
-  // false when member `from` is not there after `timeout`.
+  // false when member `from` is not there after `timeout`. The results
+  // `out` holds on entry are written and emptied (MemberResult::Reuse), or
+  // null: the small ones are kept for the workers to fill again.
   bool TakeReady(size_t from, std::chrono::milliseconds timeout,
                  std::vector<std::unique_ptr<MemberResult>>* out) {
-    out->clear();
     std::unique_lock<std::mutex> lock(mutex_);
+    for (std::unique_ptr<MemberResult>& r : *out) {
+      if (r && spare_.size() < window_ && HeldBytes(*r) <= kSpareBytes) {
+        spare_.push_back(std::move(r));
+      }
+    }
+    out->clear();
     if (!done_[from]) {
       run_waiting_ = true;
       const bool there =
@@ -280,6 +324,7 @@ class MemberQueue {
   std::mutex mutex_;
   std::condition_variable space_, ready_;
   std::vector<std::unique_ptr<MemberResult>> results_;
+  std::vector<std::unique_ptr<MemberResult>> spare_;  // emptied, to be filled
   std::vector<bool> done_;
   size_t next_ = 0;
   size_t written_ = 0;
@@ -346,8 +391,8 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
   }
   size_t i = 0;
-  while (queue.Take(&i)) {
-    auto result = std::make_unique<MemberResult>();
+  std::unique_ptr<MemberResult> result;
+  while (queue.Take(&i, &result)) {
     try {
       if (error) std::rethrow_exception(error);
       if (pass == Pass::kFirst) {
@@ -356,8 +401,8 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
         state.session.current_source_file = members[i].path;
         state.session.cancel_requested = false;
       }
-      RecordingHost host(ctx.host, stop, state.session, &result->events);
-      RecordingListener listener(&result->events);
+      RecordingHost host(ctx.host, stop, state.session, result.get());
+      RecordingListener listener(result.get());
       state.finding_listener = listening ? &listener : nullptr;
       state.outcome.messages.clear();
       Context local{ctx.platform, host, state};
@@ -384,35 +429,58 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
   if (pass == Pass::kCrossReference) CandidateIndex::Settle(state.session);
 }
 
+// A finding's lines go to the result file in pieces of about this size
+// (the bytes of one piece are copied together).
+constexpr size_t kPieceBytes = size_t{64} * 1024;
+
+// Writes bytes..end, lines joined by CR LF, to the file: a line written
+// with WriteRawLine gets its CR LF behind it, so lines joined by CR LF go
+// out as they are, with the last one's CR LF. A long run of lines is cut
+// at a CR LF into pieces (its bytes are not all copied at once).
+void WriteJoinedLines(const char* bytes, const char* end, std::string* piece,
+                      ResultFile& file) {
+  while (static_cast<size_t>(end - bytes) > kPieceBytes) {
+    const char* cut = bytes + kPieceBytes;
+    while (cut + 1 < end && !(cut[0] == '\r' && cut[1] == '\n')) ++cut;
+    if (cut + 1 >= end) break;
+    piece->assign(bytes, cut);
+    file.WriteRawLine(*piece);
+    bytes = cut + 2;
+  }
+  piece->assign(bytes, end);
+  file.WriteRawLine(*piece);
+}
+
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
             FindingSink& out) {
   std::vector<int>& messages = ctx.state.outcome.messages;
   messages.insert(messages.end(), r.messages.begin(), r.messages.end());
-  std::string line;
+  std::string piece;
+  size_t begin = 0;  // of the next finding's lines in r.encoded
   for (const Event& e : r.events) {
     switch (e.type) {
       case Event::kFinding:
-        for (uint32_t k = e.first_line; k < e.first_line + e.line_count; ++k) {
-          const uint32_t start = k == 0 ? 0 : r.line_ends[k - 1];
-          line.assign(r.encoded, start, r.line_ends[k] - start);
-          file.WriteRawLine(line);
+        if (e.kind > 0) {
+          WriteJoinedLines(r.encoded.data() + begin, r.encoded.data() + e.at,
+                           &piece, file);
         }
+        begin = e.at;
         break;
       case Event::kLine:
-        out.WriteLine(e.text);
+        out.WriteLine(r.texts[e.at]);
         break;
       case Event::kMark:
         ctx.host.ShowErrorMark(e.kind, e.module_check);
         break;
       case Event::kMessage:
-        ctx.host.ShowMessageBox(e.text);
+        ctx.host.ShowMessageBox(r.texts[e.at]);
         break;
       case Event::kBeep:
         ctx.host.Beep();
         break;
       case Event::kRecord:
         if (ctx.state.finding_listener != nullptr) {
-          ctx.state.finding_listener->OnRecord(*e.record);
+          ctx.state.finding_listener->OnRecord(r.records[e.at]);
         }
         break;
     }
@@ -561,7 +629,7 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
       ctx.host.YieldToWindow();
       if (r->cancelled) session.cancel_requested = true;
       if (session.cancel_requested) stop = true;
-      r.reset();
+      r->Reuse();
       ++i;
     }
   }
