@@ -349,6 +349,36 @@ CheckSession MemberSession(const CheckSession& project, const Str& path) {
 
 enum class Pass { kFirst, kCrossReference };
 
+// What a worker of the cross-reference pass leaves: for each entry of the
+// run's two lists, whether the worker's copy still holds it.
+struct WorkerKept {
+  std::vector<char> modules;
+  std::vector<char> publics;
+  std::exception_ptr error;
+};
+
+// Entries of one file and line with one name are one declaration.
+bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
+  return a.line == b.line && a.name == b.name && a.file == b.file;
+}
+
+// For each entry of `all`, whether `kept` still holds it. `kept` holds
+// entries of `all` in their order; equal entries are used or not together
+// (uses are found by name and file), so a walk in step finds them
+// (SameEntry: the workers' copies hold no declaration lines).
+std::vector<char> KeptMarks(const std::vector<ModuleVarCandidate>& all,
+                            const std::vector<ModuleVarCandidate>& kept) {
+  std::vector<char> marks(all.size(), 0);
+  size_t at = 0;
+  for (size_t k = 0; k < all.size() && at < kept.size(); ++k) {
+    if (SameEntry(kept[at], all[k])) {
+      marks[k] = 1;
+      ++at;
+    }
+  }
+  return marks;
+}
+
 // A candidate as a worker of the cross-reference pass needs it: the
 // declaration line is only shown in the report.
 std::vector<ModuleVarCandidate> WithoutDeclarations(
@@ -369,7 +399,7 @@ std::vector<ModuleVarCandidate> WithoutDeclarations(
 // workers start. In the first pass each member starts from the project's
 // session; in the cross-reference pass the copy's candidate lists carry
 // over from member to member, losing the entries this worker sees used.
-void Worker(Context& ctx, ProgramState* own, Pass pass,
+void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
             const std::vector<ProjectMember>& members, MemberQueue& queue,
             const std::atomic<bool>& stop) {
   ProgramState& state = *own;
@@ -426,7 +456,27 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
     queue.Put(i, std::move(result));
   }
-  if (pass == Pass::kCrossReference) CandidateIndex::Settle(state.session);
+  if (pass == Pass::kCrossReference) {
+    // What this worker's copy kept, and the copy given back, here in the
+    // worker's own thread rather than one worker after the other in the
+    // run's thread.
+    CandidateIndex::Settle(state.session);
+    const CheckSession& run = ctx.state.session;
+    try {
+      if (!error) {
+        kept->modules = KeptMarks(run.module_var_candidates,
+                                  state.session.module_var_candidates);
+        kept->publics = KeptMarks(run.public_var_candidates,
+                                  state.session.public_var_candidates);
+      }
+    } catch (...) {
+      kept->error = std::current_exception();
+    }
+    if (error) kept->error = error;
+    std::vector<ModuleVarCandidate>().swap(state.session.module_var_candidates);
+    std::vector<ModuleVarCandidate>().swap(state.session.public_var_candidates);
+    state.session.candidate_index.reset();
+  }
 }
 
 // A finding's lines go to the result file in pieces of about this size
@@ -532,11 +582,6 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   }
 }
 
-// Entries of one file and line with one name are one declaration.
-bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
-  return a.line == b.line && a.name == b.name && a.file == b.file;
-}
-
 // The workers' copies of the program state, each without the session's
 // candidate lists and index (a worker of the cross-reference pass copies
 // the lists itself, in its own thread, and builds its own index).
@@ -558,26 +603,16 @@ std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   return states;
 }
 
-// The entries of `all` that every list of `kept` still holds. Each list of
-// `kept` holds entries of `all` in their order; equal entries are used or
-// not together (uses are found by name and file), so a walk in step finds
-// them (SameEntry: the workers' copies hold no declaration lines).
+// The entries of `all` that every worker kept (`marks`: one list of
+// KeptMarks for each worker).
 std::vector<ModuleVarCandidate> KeptByAll(
     std::vector<ModuleVarCandidate> all,
-    const std::vector<const std::vector<ModuleVarCandidate>*>& kept) {
-  std::vector<size_t> at(kept.size(), 0);
+    const std::vector<const std::vector<char>*>& marks) {
   std::vector<ModuleVarCandidate> out;
-  for (ModuleVarCandidate& entry : all) {
+  for (size_t k = 0; k < all.size(); ++k) {
     bool everywhere = true;
-    for (size_t w = 0; w < kept.size(); ++w) {
-      const auto& list = *kept[w];
-      if (at[w] < list.size() && SameEntry(list[at[w]], entry)) {
-        ++at[w];
-      } else {
-        everywhere = false;
-      }
-    }
-    if (everywhere) out.push_back(std::move(entry));
+    for (const std::vector<char>* m : marks) everywhere = everywhere && (*m)[k];
+    if (everywhere) out.push_back(std::move(all[k]));
   }
   return out;
 }
@@ -586,14 +621,22 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
                   ResultFile& file, FindingSink& out, Pass pass) {
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
-  // On a cache line of its own: every worker reads it once per line.
-  alignas(64) std::atomic<bool> stop{session.cancel_requested};
+  // On a cache line of its own (nothing else is written beside it):
+  // every worker reads it once per line.
+  struct alignas(64) StopFlag {
+    std::atomic<bool> value;
+    char rest[64 - sizeof(std::atomic<bool>)];
+  };
+  auto stop_flag = std::make_unique<StopFlag>();
+  std::atomic<bool>& stop = stop_flag->value;
+  stop = session.cancel_requested;
   MemberQueue queue(members.size(), jobs * 2, jobs * kAheadPerJob);
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
+  std::vector<WorkerKept> kept(threads);
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
-    workers.emplace_back(Worker, std::ref(ctx), &states[t], pass,
+    workers.emplace_back(Worker, std::ref(ctx), &states[t], &kept[t], pass,
                          std::cref(members), std::ref(queue), std::cref(stop));
   }
   struct Joiner {
@@ -636,10 +679,11 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
   if (pass == Pass::kCrossReference && i == members.size() &&
       !session.cancel_requested) {
     joiner.Join();
-    std::vector<const std::vector<ModuleVarCandidate>*> modules, publics;
-    for (const ProgramState& s : states) {
-      modules.push_back(&s.session.module_var_candidates);
-      publics.push_back(&s.session.public_var_candidates);
+    std::vector<const std::vector<char>*> modules, publics;
+    for (const WorkerKept& k : kept) {
+      if (k.error) std::rethrow_exception(k.error);
+      modules.push_back(&k.modules);
+      publics.push_back(&k.publics);
     }
     session.module_var_candidates =
         KeptByAll(std::move(session.module_var_candidates), modules);
