@@ -42,11 +42,11 @@ struct Event {
 struct MemberResult {
   std::vector<Event> events;
   // The lines of its findings as OutputCheckError writes them, in the ANSI
-  // code page, each finding's lines joined by CR LF, one finding after the
-  // other: one buffer for the member, not one per finding. (The findings
-  // themselves are not kept: that would double the memory of the members
-  // in flight.)
+  // code page, all joined by CR LF as the result file will hold them: one
+  // buffer for the member, not one per finding. (The findings themselves
+  // are not kept: that would double the memory of the members in flight.)
   std::string encoded;
+  bool any_line = false;  // encoded holds a line (it may be empty)
   std::vector<Str> texts;
   // What the run's FindingListener gets (only when it has one).
   std::vector<FindingRecord> records;
@@ -68,6 +68,7 @@ struct MemberResult {
   void Reuse() {
     events.clear();
     encoded.clear();
+    any_line = false;
     texts.clear();
     records.clear();
     count = 0;
@@ -93,8 +94,10 @@ class RecordingSink : public FindingSink {
     struct Encoder : FindingLines {
       Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
       void Line(StrView text) override {
-        if (lines++ > 0) result.encoded += "\r\n";
+        if (result.any_line) result.encoded += "\r\n";
+        result.any_line = true;
         result.encoded += platform.ToAnsi(text);
+        ++lines;
       }
       Platform& platform;
       MemberResult& result;
@@ -479,8 +482,11 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
   }
 }
 
-// A finding's lines go to the result file in pieces of about this size
-// (the bytes of one piece are copied together).
+// A member's lines go to the result file in one write when they are no
+// more than this, else in pieces of about kPieceBytes (the bytes of one
+// piece are copied together; the result file's buffer takes a write
+// whole).
+constexpr size_t kWholeBytes = size_t{1024} * 1024;
 constexpr size_t kPieceBytes = size_t{64} * 1024;
 
 // Writes bytes..end, lines joined by CR LF, to the file: a line written
@@ -501,26 +507,56 @@ void WriteJoinedLines(const char* bytes, const char* end, std::string* piece,
   file.WriteRawLine(*piece);
 }
 
+bool InFindingRun(const Event& e) {
+  return e.type == Event::kFinding || e.type == Event::kMark;
+}
+
+// Does again what the member's analysis did, in its order, except that in
+// a run of findings and marks (each finding is followed by its mark) the
+// findings' lines are written first, in one go, and then the marks are
+// shown: a mark only lights a box of the window, and the result file is
+// the same.
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
             FindingSink& out) {
   std::vector<int>& messages = ctx.state.outcome.messages;
   messages.insert(messages.end(), r.messages.begin(), r.messages.end());
   std::string piece;
-  size_t begin = 0;  // of the next finding's lines in r.encoded
-  for (const Event& e : r.events) {
-    switch (e.type) {
-      case Event::kFinding:
-        if (e.kind > 0) {
-          WriteJoinedLines(r.encoded.data() + begin, r.encoded.data() + e.at,
+  size_t written = 0;  // where the lines written so far end in r.encoded
+  bool wrote = false;  // whether a line was written
+  const std::vector<Event>& events = r.events;
+  for (size_t k = 0; k < events.size();) {
+    const Event& e = events[k];
+    if (InFindingRun(e)) {
+      size_t last = k;
+      size_t end = written;
+      bool lines = false;
+      for (; last < events.size() && InFindingRun(events[last]); ++last) {
+        if (events[last].type == Event::kFinding && events[last].kind > 0) {
+          end = events[last].at;
+          lines = true;
+        }
+      }
+      if (lines) {
+        const size_t begin = wrote ? written + 2 : 0;  // after the CR LF
+        if (begin == 0 && end == r.encoded.size() && end <= kWholeBytes) {
+          file.WriteRawLine(r.encoded);  // the member's lines, not copied
+        } else {
+          WriteJoinedLines(r.encoded.data() + begin, r.encoded.data() + end,
                            &piece, file);
         }
-        begin = e.at;
-        break;
+        written = end;
+        wrote = true;
+      }
+      for (; k < last; ++k) {
+        if (events[k].type == Event::kMark) {
+          ctx.host.ShowErrorMark(events[k].kind, events[k].module_check);
+        }
+      }
+      continue;
+    }
+    switch (e.type) {
       case Event::kLine:
         out.WriteLine(r.texts[e.at]);
-        break;
-      case Event::kMark:
-        ctx.host.ShowErrorMark(e.kind, e.module_check);
         break;
       case Event::kMessage:
         ctx.host.ShowMessageBox(r.texts[e.at]);
@@ -533,7 +569,11 @@ void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
           ctx.state.finding_listener->OnRecord(r.records[e.at]);
         }
         break;
+      case Event::kFinding:
+      case Event::kMark:
+        break;
     }
+    ++k;
   }
 }
 
