@@ -30,8 +30,8 @@ struct Event {
   // kMark: the kind; kFinding: the number of its lines.
   int32_t kind = 0;
   // kFinding: where its lines end in MemberResult::encoded (they begin
-  // where the finding before ends); kLine, kMessage: the index of the text
-  // in MemberResult::texts; kRecord: of the record in
+  // after the CR LF behind the lines before them); kLine, kMessage: the
+  // index of the text in MemberResult::texts; kRecord: of the record in
   // MemberResult::records.
   size_t at = 0;
 };
@@ -88,9 +88,25 @@ constexpr size_t kLongSource = size_t{64} * 1024;
 // own thread only copies bytes.
 class RecordingSink : public FindingSink {
  public:
-  RecordingSink(Context& ctx, MemberResult* result)
-      : ctx_(ctx), result_(result) {}
+  // `join`: the platform's code page gives CR LF for CR LF (see Joined).
+  RecordingSink(Context& ctx, MemberResult* result, bool join, Str* scratch)
+      : ctx_(ctx), result_(result), join_(join), joined_(*scratch) {}
   void WriteFinding(const Finding& finding) override {
+    const size_t n = finding.source_text.size();
+    if (join_ && n <= kLongSource) {
+      Joined(finding);
+    } else {
+      LineByLine(finding);
+    }
+    NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
+  }
+  void WriteLine(StrView text) override {
+    result_->Add(Event::kLine, Str(text));
+  }
+
+ private:
+  // Each line converted as it comes (the plain way).
+  void LineByLine(const Finding& finding) {
     struct Encoder : FindingLines {
       Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
       void Line(StrView text) override {
@@ -114,19 +130,43 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
+    Add(encoder.lines);
+  }
+  // The same bytes with one conversion for the finding: its lines joined
+  // by CR LF are converted together. An ANSI code page converts character
+  // by character, so that the lines converted one by one and joined by the
+  // converted CR LF give the same bytes. (Not for a long source line: its
+  // text would be held twice.)
+  void Joined(const Finding& finding) {
+    struct Joiner : FindingLines {
+      explicit Joiner(Str& t) : text(t) {}
+      void Line(StrView line) override {
+        if (lines++ > 0) text += u"\r\n";
+        text.append(line.data(), line.size());
+      }
+      Str& text;
+      int32_t lines = 0;
+    } joiner(joined_);
+    joined_.clear();
+    FormatFinding(ctx_, finding, joiner);
+    if (joiner.lines > 0) {
+      if (result_->any_line) result_->encoded += "\r\n";
+      result_->any_line = true;
+      result_->encoded += ctx_.platform.ToAnsi(joined_);
+    }
+    Add(joiner.lines);
+  }
+  void Add(int32_t lines) {
     Event e{Event::kFinding};
-    e.kind = encoder.lines;
+    e.kind = lines;
     e.at = result_->encoded.size();
     result_->events.push_back(e);
-    NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
-  }
-  void WriteLine(StrView text) override {
-    result_->Add(Event::kLine, Str(text));
   }
 
- private:
   Context& ctx_;
   MemberResult* result_;
+  const bool join_;
+  Str& joined_;
 };
 
 // The run's FindingListener as a worker sees it: the records are kept to be
@@ -279,8 +319,9 @@ class MemberQueue {
   // The results of member `from` (the one after those already taken) and
   // of every member after it that is there, in member order, into `out`;
   // false when member `from` is not there after `timeout`. The results
-  // `out` holds on entry are written and emptied (MemberResult::Reuse), or
-  // null: the small ones are kept for the workers to fill again.
+  // `out` holds on entry are those of the last call, each written and
+  // emptied (MemberResult::Reuse) or null: the small ones are kept for the
+  // workers to fill again. (After a stop the run takes no more.)
   bool TakeReady(size_t from, std::chrono::milliseconds timeout,
                  std::vector<std::unique_ptr<MemberResult>>* out) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -423,6 +464,9 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
       error = std::current_exception();
     }
   }
+  // Whether a finding's lines may be converted together (RecordingSink).
+  const bool join = ctx.platform.ToAnsi(u"\r\n") == "\r\n";
+  Str joined;  // the finding's lines for it
   size_t i = 0;
   std::unique_ptr<MemberResult> result;
   while (queue.Take(&i, &result)) {
@@ -439,7 +483,7 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
       state.finding_listener = listening ? &listener : nullptr;
       state.outcome.messages.clear();
       Context local{ctx.platform, host, state};
-      RecordingSink sink(local, result.get());
+      RecordingSink sink(local, result.get(), join, &joined);
       result->count = CheckSourceFile(local, members[i].kind, sink);
       result->cancelled = state.session.cancel_requested;
       result->messages = std::move(state.outcome.messages);
