@@ -443,11 +443,13 @@ std::vector<ModuleVarCandidate> WithoutDeclarations(
 // workers start. In the first pass each member starts from the project's
 // session; in the cross-reference pass the copy's candidate lists carry
 // over from member to member, losing the entries this worker sees used.
+// `listening`: the run has a FindingListener (read before the workers
+// start: the run's thread takes it away while it reads a failed member
+// again).
 void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
-            const std::vector<ProjectMember>& members, MemberQueue& queue,
-            const std::atomic<bool>& stop) {
+            bool listening, const std::vector<ProjectMember>& members,
+            MemberQueue& queue, const std::atomic<bool>& stop) {
   ProgramState& state = *own;
-  const bool listening = ctx.state.finding_listener != nullptr;
   CheckSession project;
   std::exception_ptr error;  // of the copy: every member then gets it
   if (pass == Pass::kFirst) {
@@ -718,10 +720,12 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
   std::vector<WorkerKept> kept(threads);
+  const bool listening = ctx.state.finding_listener != nullptr;
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
     workers.emplace_back(Worker, std::ref(ctx), &states[t], &kept[t], pass,
-                         std::cref(members), std::ref(queue), std::cref(stop));
+                         listening, std::cref(members), std::ref(queue),
+                         std::cref(stop));
   }
   struct Joiner {
     MemberQueue& queue;
