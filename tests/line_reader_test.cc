@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,120 @@ TEST(LineReaderTest, ALongLastLineWithoutTerminatorComesOutWhole) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0] == Str(n, u'x'));
       }
+    }
+  }
+}
+
+// The tiny code page with "A" standing for "Z": ASCII bytes are no longer
+// their own characters, so decoding takes the table for every byte.
+class ShiftedCodePage : public TinyCodePage {
+ public:
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    if (n == 1 && bytes[0] == 'A') {
+      *c = u'Z';
+      return true;
+    }
+    return TinyCodePage::DecodeOne(bytes, n, c);
+  }
+};
+
+// The decoding rule byte by byte, for the tiny code pages.
+Str DecodeAsWritten(const std::string& bytes, bool shifted) {
+  Str out;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (p[i] != 0x81) {
+      out += shifted && p[i] == 'A' ? u'Z' : static_cast<char16_t>(p[i]);
+    } else if (i + 1 < bytes.size() && p[i + 1] >= 0x40) {
+      out += static_cast<char16_t>(0x3000 + p[++i]);
+    } else {
+      out += u'\uFFFD';
+    }
+  }
+  return out;
+}
+
+// Lines split as written: a line ends at a CR, a LF or a CR LF; the last
+// one needs no terminator.
+std::vector<Str> SplitAsWritten(const std::string& bytes) {
+  std::vector<Str> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      line += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(DecodeAsWritten(line, false));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(DecodeAsWritten(line, false));
+  return lines;
+}
+
+// Random files of short and long lines with every kind of terminator, read
+// in blocks of several sizes (the terminators are searched for sixteen
+// bytes at a time).
+TEST(LineReaderTest, LinesEqualTheSplitAsWritten) {
+  const std::vector<std::string> pieces = {"a",
+                                           "abcdefghijklmno",
+                                           std::string(40, 'x'),
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\n\r",
+                                           "\x81",
+                                           "\x81\x40",
+                                           "\x81\r"};
+  std::mt19937 random(13);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int k = random() % 12; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    const std::vector<Str> want = SplitAsWritten(bytes);
+    for (size_t step : {size_t{1} << 30, size_t{7}, size_t{1}}) {
+      ASSERT_EQ(ReadAll(bytes, static_cast<long long>(bytes.size()), step),
+                want)
+          << round << " step " << step;
+    }
+  }
+}
+
+// Random texts of ASCII runs of every length around the eight bytes decoded
+// at once, lead bytes, completed or not, and other high bytes.
+TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {
+  static ShiftedCodePage shifted_source;
+  static const AnsiCodec shifted(shifted_source);
+  const std::vector<std::string> pieces = {
+      "a",        "A",         "abcdefg",
+      "abcdefgh", "abcdefghi", std::string(17, 'q'),
+      "\x81",     "\x81\x40",  "\x81\x81",
+      "\x80",     "\xff",      std::string(1, '\0')};
+  std::mt19937 random(3);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    for (int k = random() % 8; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    for (bool is_shifted : {false, true}) {
+      const AnsiCodec& codec = is_shifted ? shifted : Codec();
+      const Str want = DecodeAsWritten(bytes, is_shifted);
+      Str got;
+      codec.Decode(bytes.data(), bytes.size(), &got);
+      ASSERT_TRUE(got == want) << round << (is_shifted ? " shifted" : "");
+      // The start of the text: all but a last lead byte, which the bytes
+      // after it may complete.
+      std::vector<char16_t> start(bytes.size() + 1);
+      size_t used = 0;
+      const size_t n =
+          codec.DecodeStartTo(bytes.data(), bytes.size(), start.data(), &used);
+      const bool last_lead =
+          !bytes.empty() && bytes.back() == '\x81' && want.back() == u'\uFFFD';
+      ASSERT_EQ(used, bytes.size() - (last_lead ? 1 : 0)) << round;
+      ASSERT_TRUE(Str(start.data(), n) ==
+                  DecodeAsWritten(bytes.substr(0, used), is_shifted))
+          << round;
     }
   }
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "analysis/analysis_error.h"
+#include "analysis/text_scan.h"
 
 namespace zk {
 namespace {
@@ -43,6 +45,22 @@ std::vector<Logical> ReadAll(const std::vector<Str>& lines, JoinForm form) {
   int counter = 0;
   while (ReadLogicalLine(reader, form, &line, &counter))
     out.push_back({line, counter});
+  return out;
+}
+
+// The scanner's form read with its closing joins, turned into the
+// reference form.
+std::vector<Logical> ReadBothForms(const std::vector<Str>& lines) {
+  VectorReader reader(lines);
+  std::vector<Logical> out;
+  Str line = u"stale";
+  std::vector<size_t> joins = {7};
+  Str reference = u"stale";
+  int counter = 0;
+  while (ReadLogicalLine(reader, &line, &counter, &joins)) {
+    ReferenceForm(line, joins, &reference);
+    out.push_back({reference, counter});
+  }
   return out;
 }
 
@@ -87,6 +105,29 @@ TEST(LogicalLineTest, Joining) {
         << Describe(c.physical);
     EXPECT_EQ(ReadAll(c.physical, JoinForm::kReference), c.reference)
         << Describe(c.physical);
+    EXPECT_EQ(ReadBothForms(c.physical), c.reference) << Describe(c.physical);
+  }
+}
+
+// Random lines with continuations to ")" and to other text: the reference
+// form rebuilt from the scanner's form and its closing joins is the one
+// read directly.
+TEST(LogicalLineTest, ReferenceFormFromTheScannersForm) {
+  const std::vector<Str> pieces = {u"a", u" ",  u")",  u"_",  u" _",
+                                   u"(", u"\"", u"表", u" )", u""};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Str> lines;
+    for (int n = 1 + random() % 6; n > 0; --n) {
+      Str line;
+      for (int k = random() % 5; k > 0; --k) {
+        line += pieces[random() % pieces.size()];
+      }
+      lines.push_back(line);
+    }
+    lines.push_back(u"end");  // no continuation mark on the last line
+    ASSERT_EQ(ReadAll(lines, JoinForm::kReference), ReadBothForms(lines))
+        << Describe(lines);
   }
 }
 
@@ -117,6 +158,26 @@ TEST(LogicalLineTest, ContinuationOnLastLineFails) {
       EXPECT_EQ(line, c.joined) << Describe(c.physical);
       EXPECT_EQ(counter, c.counter) << Describe(c.physical);
     }
+  }
+}
+
+// Random lines of quotes, apostrophes, spaces and other characters, of
+// lengths around the four units looked at at once: the cut is the one
+// StripCommentLength gives, and it holds a quote when it does.
+TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
+  const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
+                                   u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
+  std::mt19937 random(21);
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    for (int k = random() % 14; k > 0; --k) {
+      line += pieces[random() % pieces.size()];
+    }
+    bool holds_quote = false;
+    const size_t cut = CommentCut(line, &holds_quote);
+    ASSERT_EQ(cut, StripCommentLength(line)) << ToUtf8(line);
+    ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
+        << ToUtf8(line);
   }
 }
 

@@ -182,6 +182,38 @@ TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
                   "Private Sub B()", "End Sub", "Private Sub C()", "End Sub"}));
 }
 
+// The scan reads the joined lines with the space of " _" before a ")" kept:
+// "Attribute _" + ")" is an attribute line for it (not for the scanner),
+// which ends the header.
+TEST_F(UnusedProceduresTest, ContinuationsToAClosingParenthesis) {
+  EXPECT_EQ(Rows{}, Scan({"Attribute _", ")", "Private Sub B()", "End Sub",
+                          "Public Sub P()", "    B", "End Sub"}));
+  EXPECT_EQ((Rows{Unused(2, "B")}),
+            Scan({"Attribute)", "Private Sub B()", "End Sub", "Public Sub P()",
+                  "    B", "End Sub"}));
+  // A use joined from three physical lines, and a head joined from two.
+  EXPECT_EQ((Rows{Unused(1, "A")}),
+            ScanModule({"Private Sub A()", "End Sub", "Private Sub B( _", "  )",
+                        "End Sub", "Public Sub P()", "    Call B( _", "  1 _",
+                        "  )", "End Sub"}));
+}
+
+// A file with more code than the scan keeps of its first reading is read
+// once more: the same rows either way.
+TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
+  Lines code = {"Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
+                "Public Sub P()",     "    B",   "End Sub"};
+  const Rows small = ScanModule(code);
+  EXPECT_EQ((Rows{Unused(1, "Work")}), small);
+  // One line of 5 M characters, before and after the use of B.
+  code.insert(code.begin() + 5,
+              "    x = \"" + std::string(5 << 20, 'B') + "\"");
+  EXPECT_EQ(small, ScanModule(code));
+  code.erase(code.begin() + 5);
+  code.insert(code.begin() + 6, "    y = " + std::string(5 << 20, 'x'));
+  EXPECT_EQ(small, ScanModule(code));
+}
+
 TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {
   // Each procedure calls the next; the last one is called by nobody.
   Lines code;

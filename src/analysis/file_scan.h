@@ -78,6 +78,36 @@ struct CandidateScan {
   uint32_t file_id = 0;  // the index's id of this file's path, once checked
 };
 
+// The reference scan's place in a file's logical lines (unused_procedures.cc):
+// past the header or not, and the procedure of the scan it is in.
+struct ReferenceLineState {
+  bool header_seen = false;
+  bool in_procedure = false;
+  Str current;        // the current procedure's name
+  int procedure = 0;  // procedures opened so far
+  // The last line searched without its comment and with its literals
+  // masked, when that differs from the line.
+  Str cleaned;
+};
+
+// What the unused-procedure check keeps of the file's first reading, so
+// that the file is not read again for it: the code of the lines that it
+// searches, procedure by procedure, each line followed by "(" (which no
+// procedure's name holds), within a bound; above it the file is read again.
+struct KeptReferences {
+  struct Part {
+    size_t end = 0;  // in code
+    int procedure = 0;
+    Str name;  // the procedure's, whose own uses do not count
+  };
+  bool keeping = false;  // the lines are being kept (and all were so far)
+  ReferenceLineState state;
+  Str code;
+  std::vector<Part> parts;
+  std::vector<size_t> closing_joins;  // of the current logical line
+  Str reference;                      // its reference form, when different
+};
+
 struct FileScan {
   FileScan(Context& c, FindingSink& o, int kind)
       : ctx(c), out(o), module_kind(kind) {}
@@ -108,6 +138,7 @@ struct FileScan {
   std::vector<LocalEntry> locals;
 
   std::vector<PrivateProcedure> private_procs;
+  KeptReferences kept_references;
   bool line_marked = false;  // the current line carries the marker
   bool class_exposed = false;
 

@@ -2,6 +2,8 @@
 #ifndef ZENKARO_ANALYSIS_LOGICAL_LINE_H_
 #define ZENKARO_ANALYSIS_LOGICAL_LINE_H_
 
+#include <vector>
+
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -19,6 +21,23 @@ enum class JoinForm {
 // holding the text joined so far (still ending in " _").
 bool ReadLogicalLine(TextReader& reader, JoinForm form, Str* line,
                      int* counter);
+
+// The scanner's form, and where the reference form differs from it: the
+// reference form of *line is *line with a space inserted before each of the
+// positions in *closing_joins (ascending; the joins to a next line that
+// starts with ")", whose space only the scanner's form drops).
+bool ReadLogicalLine(TextReader& reader, Str* line, int* counter,
+                     std::vector<size_t>* closing_joins);
+
+// The reference form of a scanner's line read with its closing joins.
+void ReferenceForm(StrView scanner_line,
+                   const std::vector<size_t>& closing_joins, Str* reference);
+
+// The length of a logical line without its comment, as StripCommentLength
+// gives it (the comment starts at the first "'" outside literals; the
+// spaces before it go too), found in one walk that stops only at quotes and
+// apostrophes. *holds_quote tells whether that part holds a '"'.
+size_t CommentCut(StrView line, bool* holds_quote);
 
 }  // namespace zk
 

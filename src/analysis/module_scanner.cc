@@ -87,16 +87,18 @@ bool EndsWithMarker(StrView line) {
 }
 
 // Sets LineMarked and cuts the comment off the line (in place: this runs for
-// every line).
-void ApplyMarker(FileScan& s, Str& line) {
+// every line). Returns whether the cut line holds a quote.
+bool ApplyMarker(FileScan& s, Str& line) {
   s.line_marked = EndsWithMarker(line);
-  const size_t kept = StripCommentLength(line);
+  bool holds_quote = false;
+  const size_t kept = CommentCut(line, &holds_quote);
   if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
       StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
     s.line_marked = true;
   }
   line.resize(kept);
   if (&line != &s.current_line) s.current_line = line;
+  return holds_quote;
 }
 
 // A module-level line that has no scope word and is no head.
@@ -218,8 +220,14 @@ void HandleLine(FileScan& s, Str& line) {
     if (s.in_procedure) NoteDescription(s, line);
     return;
   }
-  if (StartsWith(line, u"Attribute "sv) && HandleAttributeLine(s, line)) return;
-  ApplyMarker(s, line);
+  if (StartsWith(line, u"Attribute "sv)) {
+    KeepAttributeLine(s);
+    if (HandleAttributeLine(s, line)) return;
+    ApplyMarker(s, line);
+  } else {
+    const bool holds_quote = ApplyMarker(s, line);
+    KeepCodeLine(s, line, holds_quote);
+  }
   if (s.in_procedure) {
     HandleProcedureLine(s, line);
   } else {
@@ -271,8 +279,16 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
     s.current_line.clear();
-    ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
-                    &s.line_counter);
+    if (s.kept_references.keeping) {
+      ReadLogicalLine(reader, &s.current_line, &s.line_counter,
+                      &s.kept_references.closing_joins);
+      if (!s.kept_references.closing_joins.empty()) {
+        KeepJoinedLine(s, s.current_line);
+      }
+    } else {
+      ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                      &s.line_counter);
+    }
     // The line is analysed in place: only the marker's cut changes it, and
     // the cut line is what the failure record shows from then on.
     HandleLine(s, s.current_line);
@@ -359,6 +375,7 @@ int CheckSourceFile(Context& ctx, int module_kind, FindingSink& out) {
     // A member this large cannot be held in memory: it fails at once, as
     // when memory runs out, without being read.
     if (reader->size() > kLargestMember) throw std::bad_alloc();
+    StartKeepingReferences(s, reader->size());
     if (ScanLines(s, *reader) == ScanEnd::kCancelled) return s.finding_count;
     reader.reset();
     FinishFile(s);

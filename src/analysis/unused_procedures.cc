@@ -48,7 +48,29 @@ ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
   return result;
 }
 
-// The reference scan's own state over one file. The use counts of the
+// The lines of a file as the reference scan reads them: which of them it
+// searches (the code of procedure lines), and in which procedure.
+class ReferenceLines {
+ public:
+  explicit ReferenceLines(ReferenceLineState& state) : st_(state) {}
+
+  // The code of one logical line of the file (reference form) that is to be
+  // searched, or nullptr for a line that is not (the header, module-level
+  // lines, heads, end lines, empty lines and comments).
+  const Str* Code(const Str& line);
+  // The same for a line that is neither empty, a comment nor an attribute
+  // line, given without its comment as the scanner cuts it.
+  const Str* CodeOfCut(const Str& cut, bool holds_quote);
+
+ private:
+  const Str& Cleaned(const Str& line);
+  const Str& CleanedCut(const Str& cut, bool holds_quote);
+  void OpenProcedure(const Str& text);
+
+  ReferenceLineState& st_;
+};
+
+// The reference scan's counting over one file. The use counts of the
 // entries tell used procedures from unused ones: a name seen used is no
 // longer looked for, and the scan ends once every entry is used.
 class ReferenceScan {
@@ -62,13 +84,14 @@ class ReferenceScan {
   // entry has been seen used: the rest of the file cannot change the report.
   bool Line(const Str& line);
 
+  // The kept code of a file's procedures, part by part.
+  void CountKept(const KeptReferences& kept);
+
  private:
   void SearchUnusedNames();
-  const Str& Cleaned(const Str& line);
-  void OpenProcedure(const Str& text);
   void CountUses(const Str& text);
-  void UseName(size_t k);
-  void UseUnnamed();
+  void UseName(size_t k, const Str& current);
+  void UseUnnamed(const Str& current);
   void Use(size_t entry);
 
   std::vector<PrivateProcedure>& procs_;
@@ -78,10 +101,8 @@ class ReferenceScan {
   std::unique_ptr<NameMatcher> matcher_;
   std::vector<size_t> searched_;
   size_t searched_unused_ = 0;  // names_.unused then
-  bool header_seen_ = false;
-  bool in_procedure_ = false;  // RefScanInProcedure
-  Str current_;                // the current procedure's name
-  Str cleaned_;                // see Cleaned()
+  ReferenceLineState state_;
+  ReferenceLines lines_{state_};
 };
 
 bool IsEndLine(const Str& text) {
@@ -100,27 +121,45 @@ size_t AfterSpacedWord(const Str& text, StrView word) {
   return Str::npos;
 }
 
-bool ReferenceScan::Line(const Str& line) {
+const Str* ReferenceLines::Code(const Str& line) {
   // The designer section and the header block end with the attribute
   // lines; none of them is read.
   if (StartsWith(line, u"Attribute "sv)) {
-    header_seen_ = true;
-    return true;
+    st_.header_seen = true;
+    return nullptr;
   }
-  if (!header_seen_ || line.empty() || IsCommentLine(line)) return true;
-  if (!in_procedure_) {
+  if (!st_.header_seen || line.empty() || IsCommentLine(line)) return nullptr;
+  if (!st_.in_procedure) {
     OpenProcedure(Cleaned(line));
-  } else if (StartsWith(line, u"End "sv)) {
-    const Str& text = Cleaned(line);
-    if (IsEndLine(text)) {
-      in_procedure_ = false;
-      current_.clear();
-    } else {
-      CountUses(text);
-    }
-  } else {
-    CountUses(Cleaned(line));
+    return nullptr;
   }
+  const Str& text = Cleaned(line);
+  if (StartsWith(line, u"End "sv) && IsEndLine(text)) {
+    st_.in_procedure = false;
+    st_.current.clear();
+    return nullptr;
+  }
+  return &text;
+}
+
+const Str* ReferenceLines::CodeOfCut(const Str& cut, bool holds_quote) {
+  if (!st_.header_seen) return nullptr;
+  if (!st_.in_procedure) {
+    OpenProcedure(CleanedCut(cut, holds_quote));
+    return nullptr;
+  }
+  const Str& text = CleanedCut(cut, holds_quote);
+  // An end line holds no literal: its text is the line, "End " first.
+  if (IsEndLine(text)) {
+    st_.in_procedure = false;
+    st_.current.clear();
+    return nullptr;
+  }
+  return &text;
+}
+
+bool ReferenceScan::Line(const Str& line) {
+  if (const Str* code = lines_.Code(line)) CountUses(*code);
   return names_.unused > 0;
 }
 
@@ -140,33 +179,42 @@ void ReferenceScan::SearchUnusedNames() {
 // MaskStringLiterals(StripComment(line)) gives it, in one walk from quote to
 // quote. Without quotes or apostrophes that is the line itself (a logical
 // line is trimmed).
-const Str& ReferenceScan::Cleaned(const Str& line) {
+const Str& ReferenceLines::Cleaned(const Str& line) {
   const size_t n = line.size();
   size_t quote = FindUnit(line, u'"');
   size_t apostrophe = FindUnit(line, u'\'');
   if (quote == StrView::npos && apostrophe == StrView::npos) return line;
-  cleaned_.clear();
+  Str& cleaned = st_.cleaned;
+  cleaned.clear();
   size_t i = 0;  // the line before i is done with
   // A quote before the first apostrophe opens a literal (npos: none).
   while (quote < apostrophe) {
-    cleaned_.append(line, i, quote - i);
+    cleaned.append(line, i, quote - i);
     const size_t close = SkipStringLiteral(line, quote + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
-      cleaned_.assign(line);
+      cleaned.assign(line);
       break;
     }
-    cleaned_.append(kPlaceholder);
+    cleaned.append(kPlaceholder);
     i = close + 1;
     if (apostrophe < i) apostrophe = FindUnit(line, u'\'', i);
     quote = FindUnit(line, u'"', i);
   }
   if (quote >= apostrophe) {
-    cleaned_.append(line, i, std::min(apostrophe, n) - i);
+    cleaned.append(line, i, std::min(apostrophe, n) - i);
   }
-  while (!cleaned_.empty() && cleaned_.back() == u' ') cleaned_.pop_back();
-  return cleaned_;
+  while (!cleaned.empty() && cleaned.back() == u' ') cleaned.pop_back();
+  return cleaned;
+}
+
+// Cleaned() of a line without its comment, which is what Cleaned() of the
+// whole line gives (the comment goes, the spaces before it too): only
+// literals are left to mask.
+const Str& ReferenceLines::CleanedCut(const Str& cut, bool holds_quote) {
+  if (!holds_quote) return cut;
+  return Cleaned(cut);
 }
 
 // A line that holds " Sub ", " Function " or " Property " opens a procedure
@@ -174,7 +222,7 @@ const Str& ReferenceScan::Cleaned(const Str& line) {
 // its start; a line without one (a Declare of a procedure without
 // arguments, written without parentheses) has its name end at the first
 // space after its start, or at the end of the line.
-void ReferenceScan::OpenProcedure(const Str& text) {
+void ReferenceLines::OpenProcedure(const Str& text) {
   size_t start = AfterSpacedWord(text, u"Sub "sv);
   if (start == Str::npos) start = AfterSpacedWord(text, u"Function "sv);
   if (start == Str::npos) {
@@ -182,40 +230,59 @@ void ReferenceScan::OpenProcedure(const Str& text) {
     if (start == Str::npos) return;
     start += 4;  // the accessor word and its space
   }
-  in_procedure_ = true;
+  st_.in_procedure = true;
+  ++st_.procedure;
   if (start >= text.size()) {
-    current_.clear();
+    st_.current.clear();
     return;
   }
   size_t end = text.find(u'(', start);
   if (end == Str::npos) end = text.find(u' ', start);
-  current_ = text.substr(start, end == Str::npos ? Str::npos : end - start);
+  st_.current.assign(text, start, end == Str::npos ? Str::npos : end - start);
 }
 
 // A procedure line: every name it holds (no word test) counts as a use,
 // except the current procedure's own name.
 void ReferenceScan::CountUses(const Str& text) {
-  matcher_->Scan(text, [this](size_t m) { UseName(searched_[m]); });
-  UseUnnamed();
+  const Str& current = state_.current;
+  matcher_->Scan(text, [&](size_t m) { UseName(searched_[m], current); });
+  UseUnnamed(current);
   // Once half the names looked for are used, look for the others only.
   if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
     SearchUnusedNames();
   }
 }
 
-void ReferenceScan::UseName(size_t k) {
-  if (names_.names[k] == current_) return;
+void ReferenceScan::UseName(size_t k, const Str& current) {
+  if (names_.names[k] == current) return;
   for (size_t e : names_.entries[k]) Use(e);
 }
 
-void ReferenceScan::UseUnnamed() {
-  if (!current_.empty()) {
+void ReferenceScan::UseUnnamed(const Str& current) {
+  if (!current.empty()) {
     for (size_t e : names_.unnamed) Use(e);
   }
 }
 
 void ReferenceScan::Use(size_t entry) {
   if (procs_[entry].use_count++ == 0) --names_.unused;
+}
+
+// Each part as the lines of one procedure would be: a name found anywhere in
+// the part counts as a use (the lines' separator "(" is in no name), and
+// whether an entry is used does not depend on the order of the lines.
+void ReferenceScan::CountKept(const KeptReferences& kept) {
+  size_t begin = 0;
+  for (const KeptReferences::Part& part : kept.parts) {
+    if (names_.unused == 0) return;
+    const StrView code = StrView(kept.code).substr(begin, part.end - begin);
+    begin = part.end;
+    matcher_->Scan(code, [&](size_t m) { UseName(searched_[m], part.name); });
+    UseUnnamed(part.name);
+    if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
+      SearchUnusedNames();
+    }
+  }
 }
 
 void ReportUnused(FileScan& s) {
@@ -240,9 +307,71 @@ void ScanReferences(FileScan& s, TextReader& lines) {
   if (lines.failed()) throw AnalysisError(kTextErrorDeviceIO);
 }
 
+// The most code kept of one file: 4 M characters (8 MB), far more than any
+// real module holds.
+constexpr size_t kKeptCodeLimit = size_t{1} << 22;
+
+void KeepCode(KeptReferences& kept, const Str& code) {
+  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
+    // Too large to keep: the file is read again once scanned.
+    kept.keeping = false;
+    Str().swap(kept.code);
+    std::vector<KeptReferences::Part>().swap(kept.parts);
+    return;
+  }
+  if (kept.parts.empty() ||
+      kept.parts.back().procedure != kept.state.procedure) {
+    kept.parts.push_back({0, kept.state.procedure, kept.state.current});
+  }
+  kept.code.append(code);
+  kept.code.push_back(u'(');
+  kept.parts.back().end = kept.code.size();
+}
+
 }  // namespace
 
+void StartKeepingReferences(FileScan& s, long long file_size) {
+  KeptReferences& kept = s.kept_references;
+  kept.keeping = s.check(kUnusedProcedure) && !s.session().second_pass;
+  // Room at once for as many characters as the file has bytes (no more
+  // come out of them), within the bound; touched only as it fills.
+  if (kept.keeping && file_size > 0) {
+    kept.code.reserve(static_cast<size_t>(
+        std::min(file_size, static_cast<long long>(kKeptCodeLimit))));
+  }
+}
+
+void KeepJoinedLine(FileScan& s, const Str& line) {
+  KeptReferences& kept = s.kept_references;
+  ReferenceForm(line, kept.closing_joins, &kept.reference);
+  if (const Str* code = ReferenceLines(kept.state).Code(kept.reference)) {
+    KeepCode(kept, *code);
+  }
+}
+
+void KeepAttributeLine(FileScan& s) {
+  KeptReferences& kept = s.kept_references;
+  if (kept.keeping && kept.closing_joins.empty()) {
+    kept.state.header_seen = true;
+  }
+}
+
+void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
+  KeptReferences& kept = s.kept_references;
+  if (!kept.keeping || !kept.closing_joins.empty()) return;
+  if (const Str* code =
+          ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
+    KeepCode(kept, *code);
+  }
+}
+
 void ScanPrivateProcedureReferences(FileScan& s) {
+  if (s.kept_references.keeping) {
+    ReferenceScan scan(s.private_procs);
+    scan.CountKept(s.kept_references);
+    ReportUnused(s);
+    return;
+  }
   std::unique_ptr<TextReader> reader =
       s.ctx.platform.OpenTextRead(s.session().current_source_file);
   if (!reader) throw AnalysisError(kTextErrorFileNotFound);

@@ -4,26 +4,54 @@
 #include <map>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zk {
 
 namespace {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// The bits of four UTF-16 units that are set only in units from 0x80 on.
+constexpr uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 
-// The length of the run of bytes below 0x80 at the start of [p, end), found
-// eight bytes at a time.
-size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+// Writes the run of bytes below 0x80 at the start of [p, end) to d as the
+// characters of the same values and returns its length. d has room for a
+// character per byte of [p, end): the blocks may write past the run there,
+// where the characters that follow will be written.
+size_t WidenAscii(const unsigned char* p, const unsigned char* end,
+                  char16_t* d) {
   const unsigned char* q = p;
-  uint64_t word;
-  while (end - q >= 8) {
-    std::memcpy(&word, q, sizeof word);
-    if ((word & kHighBits) != 0) break;
-    q += 8;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, then eight, each widened whole; the run ends
+  // at the first byte with its high bit set.
+  const __m128i zero = _mm_setzero_si128();
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8),
+                     _mm_unpackhi_epi8(bytes, zero));
+    const int high = _mm_movemask_epi8(bytes);
+    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
+    q += 16;
+    d += 16;
   }
-  while (q < end && *q < 0x80) ++q;
+  if (end - q >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_unpacklo_epi8(bytes, zero));
+    const int high = _mm_movemask_epi8(bytes) & 0xFF;
+    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
+    q += 8;
+    d += 8;
+  }
+#endif
+  while (q < end && *q < 0x80) *d++ = *q++;
   return static_cast<size_t>(q - p);
 }
 
@@ -119,8 +147,7 @@ size_t AnsiCodec::DecodeBytes(const char* bytes, size_t n, char16_t* out,
   const unsigned char* const end = p + n;
   while (p < end) {
     if (*p < 0x80 && ascii_identity_) {
-      const size_t run = AsciiRun(p, end);
-      for (size_t k = 0; k < run; ++k) d[k] = p[k];
+      const size_t run = WidenAscii(p, end, d);
       d += run;
       p += run;
       continue;
@@ -153,20 +180,51 @@ size_t AnsiCodec::DecodeBytes(const char* bytes, size_t n, char16_t* out,
 }
 
 void AnsiCodec::EncodeAppend(StrView text, std::string* out) const {
+  // A short text (most texts of a result file) goes through a buffer on
+  // the stack: one append instead of growing the string and cutting it back.
+  constexpr size_t kShortText = 64;
+  if (text.size() <= kShortText) {
+    char bytes[2 * kShortText];
+    out->append(bytes, EncodeTo(text, bytes));
+    return;
+  }
   const size_t old_size = out->size();
   out->resize(old_size + 2 * text.size());  // room for two bytes each
-  char* const begin = &(*out)[0];
-  char* d = begin + old_size;
-  for (char16_t c : text) {
-    if (c < 0x80 && ascii_identity_) {  // no look-up in the large table
+  out->resize(old_size + EncodeTo(text, &(*out)[old_size]));
+}
+
+size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
+  // Locals: the stores through `d` could change any member as far as the
+  // compiler knows, which would reload them for every character.
+  const uint16_t* const table = encode_.data();
+  const bool ascii_identity = ascii_identity_;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  char* d = out;
+  while (p < end) {
+    if (ascii_identity) {
+      // Runs of characters below 0x80 four at a time, with no look-up in
+      // the large table (what the loop below does one by one).
+      uint64_t units;
+      while (end - p >= 4) {
+        std::memcpy(&units, p, sizeof units);
+        if ((units & kNonAsciiUnits) != 0) break;
+        for (int k = 0; k < 4; ++k) d[k] = static_cast<char>(p[k]);
+        d += 4;
+        p += 4;
+      }
+      if (p == end) break;
+    }
+    const char16_t c = *p++;
+    if (c < 0x80 && ascii_identity) {
       *d++ = static_cast<char>(c);
       continue;
     }
-    const uint16_t e = encode_[c];
+    const uint16_t e = table[c];
     if (e > 0xFF) *d++ = static_cast<char>(e >> 8);
     *d++ = static_cast<char>(e & 0xFF);
   }
-  out->resize(static_cast<size_t>(d - begin));
+  return static_cast<size_t>(d - out);
 }
 
 const AnsiCodec* CachedCodePageCodec(

@@ -62,6 +62,9 @@ class AnsiCodec {
                        size_t* used) const;
   // Appends the bytes of text to *out.
   void EncodeAppend(StrView text, std::string* out) const;
+  // Writes the bytes of text to out, which has room for two bytes a
+  // character. Returns how many were written.
+  size_t EncodeTo(StrView text, char* out) const;
   // Bytes that c takes when encoded (1 or 2; 1 for "?").
   int Width(char16_t c) const { return encode_[c] > 0xFF ? 2 : 1; }
 

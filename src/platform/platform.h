@@ -10,6 +10,7 @@
 #ifndef ZENKARO_PLATFORM_PLATFORM_H_
 #define ZENKARO_PLATFORM_PLATFORM_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,18 @@ class TextWriter {
   virtual bool WriteLine(StrView text) = 0;
   // Writes bytes as they are, followed by CR LF.
   virtual bool WriteRawLine(const std::string& bytes) = 0;
+  // The same for the n bytes at `bytes` (that need no string of their own).
+  virtual bool WriteRawBytesLine(const char* bytes, size_t n) {
+    return WriteRawLine(std::string(bytes, n));
+  }
+  // Lines put together in place, for a writer that collects lines in a
+  // buffer: a line's bytes are appended to the buffer returned, after the
+  // lines it may hold already, and EndBufferedLine() ends the line as
+  // WriteRawLine would (and may take the lines out of the buffer). Nothing
+  // else may be written in between. Null when the writer has no such
+  // buffer, or is closed.
+  virtual std::string* LineBuffer() { return nullptr; }
+  virtual bool EndBufferedLine() { return false; }
   // Flushes and closes; returns false if anything written was lost.
   virtual bool Close() = 0;
 };
@@ -120,9 +133,18 @@ class Platform {
   // systems).
   virtual std::string ToAnsi(StrView text) = 0;
   virtual Str FromAnsi(const std::string& bytes) = 0;
+  // Appends the bytes of text in the ANSI code page to *out: ToAnsi without
+  // a string of its own. Each character gives AnsiWidth(c) bytes.
+  virtual void AppendAnsi(StrView text, std::string* out) {
+    *out += ToAnsi(text);
+  }
   // Bytes that c takes in the ANSI code page (1 or 2; "?" for characters it
   // cannot hold counts 1).
   virtual int AnsiWidth(char16_t c) = 0;
+  // The conversions above as a key: platforms that give the same non-null
+  // key convert alike, and a key stays so for the rest of the process, so
+  // that texts encoded once may be kept under it. Null: no such key.
+  virtual const void* AnsiConversionKey() { return nullptr; }
 };
 
 // The platform of the build: PosixPlatform or Win32Platform. Its ANSI code

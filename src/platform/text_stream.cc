@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zk {
 
 namespace {
@@ -47,24 +51,30 @@ bool LineReader::ReadLine(Str* text, std::string* raw) {
   }
 }
 
+// The first CR or LF in [from, end_), or end_: one walk for both.
 size_t LineReader::FindTerminator(size_t from) {
-  if (from >= end_) return end_;
   const char* const base = buf_.get();
-  if (!lf_known_ || lf_ < from) {
-    const void* lf = std::memchr(base + from, '\n', end_ - from);
-    lf_ = lf == nullptr
-              ? end_
-              : static_cast<size_t>(static_cast<const char*>(lf) - base);
-    lf_known_ = true;
+  size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a bit for each byte that is a CR or a LF.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (i + 16 <= end_) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits));
+    i += 16;
   }
-  const void* cr = std::memchr(base + from, '\r', lf_ - from);
-  return cr == nullptr
-             ? lf_
-             : static_cast<size_t>(static_cast<const char*>(cr) - base);
+#endif
+  for (; i < end_; ++i) {
+    if (base[i] == '\r' || base[i] == '\n') return i;
+  }
+  return end_;
 }
 
 void LineReader::Fill() {
-  lf_known_ = false;
   if (!want_raw_ && scan_ - begin_ >= kLongBuffer) DecodeHead();
   if (begin_ > 0) {
     std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
@@ -184,8 +194,14 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
   return EndLine();
 }
 
+bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
+  buf_.append(bytes, n);
+  return EndLine();
+}
+
 bool LineWriter::EndLine() {
-  buf_ += "\r\n";
+  buf_.push_back('\r');
+  buf_.push_back('\n');
   if (buf_.size() >= kWriteBlock) Flush();
   return ok_;
 }

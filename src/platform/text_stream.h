@@ -67,11 +67,6 @@ class LineReader : public TextReader {
   size_t begin_ = 0;       // start of the unread bytes
   size_t scan_ = 0;        // [begin_, scan_) holds no line terminator
   size_t end_ = 0;         // end of the bytes read so far
-  // The first LF at or after the last search start, or end_ when none;
-  // valid while lf_known_ (until the buffer changes). Keeps a file with CR
-  // line ends from searching the rest of the block for a LF on every line.
-  size_t lf_ = 0;
-  bool lf_known_ = false;
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;
@@ -88,6 +83,9 @@ class LineWriter : public TextWriter {
   ~LineWriter() override;
   bool WriteLine(StrView text) override;
   bool WriteRawLine(const std::string& bytes) override;
+  bool WriteRawBytesLine(const char* bytes, size_t n) override;
+  std::string* LineBuffer() override { return closed_ ? nullptr : &buf_; }
+  bool EndBufferedLine() override { return EndLine(); }
   bool Close() override;
 
  private:
@@ -130,6 +128,13 @@ class VersionWriter : public TextWriter {
   bool WriteRawLine(const std::string& bytes) override {
     return lines_->WriteRawLine(bytes);
   }
+  bool WriteRawBytesLine(const char* bytes, size_t n) override {
+    return lines_->WriteRawBytesLine(bytes, n);
+  }
+  std::string* LineBuffer() override {
+    return closed_ ? nullptr : lines_->LineBuffer();
+  }
+  bool EndBufferedLine() override { return lines_->EndBufferedLine(); }
   bool Close() override {
     if (!closed_) {
       closed_ = true;
@@ -147,7 +152,8 @@ class VersionWriter : public TextWriter {
 };
 
 // What both system platforms share: the conversions and widths of their
-// ANSI code page, through one codec that must outlive the platform.
+// ANSI code page, through one codec that lives for the rest of the process
+// (one of CachedCodePageCodec's): it is the platform's AnsiConversionKey.
 class CodecPlatform : public Platform {
  public:
   explicit CodecPlatform(const AnsiCodec& codec) : codec_(codec) {}
@@ -162,7 +168,11 @@ class CodecPlatform : public Platform {
     codec_.Decode(bytes.data(), bytes.size(), &text);
     return text;
   }
+  void AppendAnsi(StrView text, std::string* out) override {
+    codec_.EncodeAppend(text, out);
+  }
   int AnsiWidth(char16_t c) override { return codec_.Width(c); }
+  const void* AnsiConversionKey() override { return &codec_; }
 
  protected:
   const AnsiCodec& codec() const { return codec_; }

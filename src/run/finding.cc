@@ -1,6 +1,9 @@
 #include "run/finding.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "model/messages.h"
 
@@ -49,60 +52,161 @@ constexpr KindText kKinds[] = {
      kTextDetailMissingOnErrorSuffix, false},
 };
 
-// Kind 12; with a Word (the event word of procedure_head.cc) the event form.
-FindingText UnusedProcedureText(const Finding& f, Language lang) {
-  const bool event = !f.word.empty();
-  FindingText t;
-  t.procedure = f.procedure_name;
-  t.label = LocalText(event ? kTextLabelUnusedEvent : kTextLabelUnusedProcedure,
-                      lang);
-  t.detail = LocalText(event ? kTextDetailUnusedEventPrefix
-                             : kTextDetailUnusedProcedurePrefix,
-                       lang) +
-             f.procedure_name +
-             LocalText(event ? kTextDetailUnusedEventSuffix
-                             : kTextDetailUnusedProcedureSuffix,
-                       lang);
-  return t;
+// The texts of a finding by id, and the names they frame or show: what
+// DescribeFinding puts together and FormatFinding encodes piece by piece.
+struct FindingParts {
+  int label = kTextLabelUndefined;
+  int prefix = kTextDetailUndefined;  // 0: the detail is `whole`
+  int suffix = 0;                     // 0: nothing after the prefix
+  StrView name;       // between prefix and suffix (when there is a suffix)
+  StrView whole;      // the detail when prefix is 0 (the user's message)
+  StrView procedure;  // shown as " 関数[ ... ]"; empty for kind 16
+  StrView object;  // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
+};
+
+FindingParts PartsOf(const Finding& f) {
+  FindingParts p;
+  if (f.kind == kUnusedProcedure) {
+    // With a Word (the event word of procedure_head.cc) the event form.
+    const bool event = !f.word.empty();
+    p.label = event ? kTextLabelUnusedEvent : kTextLabelUnusedProcedure;
+    p.prefix =
+        event ? kTextDetailUnusedEventPrefix : kTextDetailUnusedProcedurePrefix;
+    p.suffix =
+        event ? kTextDetailUnusedEventSuffix : kTextDetailUnusedProcedureSuffix;
+    p.name = f.procedure_name;
+    p.procedure = f.procedure_name;
+    return p;
+  }
+  if (f.kind == kModuleVariable) {
+    // The procedure name carries the variable into the detail text and is
+    // not shown as a procedure.
+    p.label = kTextLabelModuleVariable;
+    p.prefix = kTextDetailModuleVariablePrefix;
+    p.suffix = f.word == u"use" ? kTextDetailModuleVariableUnused
+                                : kTextDetailModuleVariablePrivate;
+    p.name = f.procedure_name;
+    return p;
+  }
+  p.procedure = f.procedure_name;
+  if (f.kind == kClipControlsOn) p.object = f.word;
+  for (const KindText& k : kKinds) {
+    if (k.kind != f.kind) continue;
+    p.label = k.label;
+    p.prefix = k.prefix;
+    p.suffix = k.suffix;
+    if (k.prefix == 0) p.whole = f.word;
+    p.name = k.name_is_word ? f.word : f.procedure_name;
+    return p;
+  }
+  return p;  // the undefined kind's texts
 }
 
-// Kind 16: the procedure name carries the variable into the detail text and
-// is not shown as a procedure.
-FindingText ModuleVariableText(const Finding& f, Language lang) {
-  FindingText t;
-  t.label = LocalText(kTextLabelModuleVariable, lang);
-  t.detail = LocalText(kTextDetailModuleVariablePrefix, lang) +
-             f.procedure_name +
-             LocalText(f.word == u"use" ? kTextDetailModuleVariableUnused
-                                        : kTextDetailModuleVariablePrivate,
-                       lang);
-  return t;
+// The fixed texts of the result files (kTextLabelFirst to kTextWrapMark).
+constexpr int kFixedFirst = kTextLabelFirst;
+constexpr int kFixedEnd = kTextWrapMark + 1;
+
+// The fixed texts in one language, looked up once per process instead of
+// once per finding.
+class FixedTexts {
+ public:
+  static const FixedTexts& Of(Language lang) {
+    static const FixedTexts japanese(Language::kJapanese);
+    static const FixedTexts english(Language::kEnglish);
+    return lang == Language::kJapanese ? japanese : english;
+  }
+  StrView operator[](int id) const { return texts_[id - kFixedFirst]; }
+
+ private:
+  explicit FixedTexts(Language lang) {
+    for (int id = kFixedFirst; id < kFixedEnd; ++id) {
+      texts_[id - kFixedFirst] = LocalText(id, lang);
+    }
+  }
+  Str texts_[kFixedEnd - kFixedFirst];
+};
+
+// a == b, compared as bytes (char_traits<char16_t> compares unit by unit).
+bool SameText(const Str& a, const Str& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
+
+// The fixed texts of one language encoded through one conversion of the
+// platform (Platform::AnsiConversionKey), so that a finding copies their
+// bytes, and the shown path of the last member written, encoded. Each
+// thread keeps the last set it used: a run has one language and one code
+// page, and the findings of a member come one after the other.
+class EncodedTexts {
+ public:
+  // Null when the platform has no conversion key.
+  static EncodedTexts* For(Platform& platform, Language lang) {
+    const void* key = platform.AnsiConversionKey();
+    if (key == nullptr) return nullptr;
+    thread_local std::unique_ptr<EncodedTexts> last;
+    if (last == nullptr || last->key_ != key || last->language_ != lang) {
+      last.reset(new EncodedTexts(platform, key, lang));
+    }
+    return last.get();
+  }
+  const std::string& operator[](int id) const {
+    return bytes_[id - kFixedFirst];
+  }
+  // The bytes of the path shown for source_file (with the fixed log: made
+  // absolute against project_folder), made by `shown` when they are not
+  // those of the last call.
+  template <typename Shown>
+  const std::string& Path(Platform& platform, bool fixed_log,
+                          const Str& project_folder, const Str& source_file,
+                          Shown shown) {
+    if (!path_known_ || fixed_log != path_fixed_log_ ||
+        !SameText(source_file, path_source_) ||
+        (fixed_log && !SameText(project_folder, path_folder_))) {
+      path_bytes_.clear();
+      platform.AppendAnsi(shown(), &path_bytes_);
+      path_known_ = true;
+      path_fixed_log_ = fixed_log;
+      path_source_ = source_file;
+      path_folder_ = fixed_log ? project_folder : Str();
+    }
+    return path_bytes_;
+  }
+
+ private:
+  EncodedTexts(Platform& platform, const void* key, Language lang)
+      : key_(key), language_(lang) {
+    const FixedTexts& texts = FixedTexts::Of(lang);
+    for (int id = kFixedFirst; id < kFixedEnd; ++id) {
+      platform.AppendAnsi(texts[id], &bytes_[id - kFixedFirst]);
+    }
+  }
+  const void* key_;
+  Language language_;
+  std::string bytes_[kFixedEnd - kFixedFirst];
+  bool path_known_ = false;
+  bool path_fixed_log_ = false;
+  Str path_source_;
+  Str path_folder_;
+  std::string path_bytes_;
+};
 
 }  // namespace
 
 FindingText DescribeFinding(const Finding& f, Language lang) {
-  if (f.kind == kUnusedProcedure) return UnusedProcedureText(f, lang);
-  if (f.kind == kModuleVariable) return ModuleVariableText(f, lang);
+  const FindingParts p = PartsOf(f);
   FindingText t;
-  t.procedure = f.procedure_name;
-  if (f.kind == kClipControlsOn) t.object = f.word;
-  for (const KindText& k : kKinds) {
-    if (k.kind != f.kind) continue;
-    t.label = LocalText(k.label, lang);
-    if (k.prefix == 0) {
-      t.detail = f.word;
-    } else {
-      t.detail = LocalText(k.prefix, lang);
-      if (k.suffix != 0) {
-        t.detail += k.name_is_word ? f.word : f.procedure_name;
-        t.detail += LocalText(k.suffix, lang);
-      }
+  t.label = LocalText(p.label, lang);
+  if (p.prefix == 0) {
+    t.detail = Str(p.whole);
+  } else {
+    t.detail = LocalText(p.prefix, lang);
+    if (p.suffix != 0) {
+      t.detail += p.name;
+      t.detail += LocalText(p.suffix, lang);
     }
-    return t;
   }
-  t.label = LocalText(kTextLabelUndefined, lang);
-  t.detail = LocalText(kTextDetailUndefined, lang);
+  t.procedure = Str(p.procedure);
+  t.object = Str(p.object);
   return t;
 }
 
@@ -110,8 +214,7 @@ namespace {
 
 // The path shown: with the fixed log the member's path is made absolute
 // against the project folder, each "..\" taking off one folder level.
-Str ShownPath(Context& ctx, const Str& source_file) {
-  if (!IsOn(ctx.host.ExtOption(kExtFixedLog))) return source_file;
+Str FixedLogPath(Context& ctx, const Str& source_file) {
   if (source_file.size() >= 2 &&
       (source_file[1] == u'\\' || source_file[1] == u':')) {
     return source_file;
@@ -130,99 +233,220 @@ Str ShownPath(Context& ctx, const Str& source_file) {
   }
 }
 
-int WidthOf(Context& ctx, StrView text) {
-  int bytes = 0;
-  for (char16_t c : text) bytes += ctx.platform.AnsiWidth(c);
-  return bytes;
-}
+// A finding's lines are put together as bytes: the texts through the
+// platform's ANSI code page (the fixed ones encoded once, when the platform
+// allows), and the few ASCII marks and digits of the forms as they are
+// (ASCII is the same in every ANSI code page). A text's width in ANSI bytes
+// is what it adds to the line.
+constexpr size_t kWhereIndent = 13;  // spaces before the path in the list
+constexpr char kSpaces[] = "             ";
+static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
+                  kWhereIndent >= static_cast<size_t>(kLabelWidth),
+              "Spaces() gives up to kWhereIndent spaces");
 
-Str PadLabel(Context& ctx, const Str& label) {
-  int width = WidthOf(ctx, label);
-  return label + Str(width < kLabelWidth ? kLabelWidth - width : 0, u' ');
-}
-
-// The cut of an over-long line: after the last space in the upper half of
-// the longest prefix of at most 77 bytes, else after that prefix.
-size_t CutPosition(Context& ctx, StrView line) {
-  size_t best = 0;
-  int bytes = 0;
-  while (best < line.size() && best < static_cast<size_t>(kWrapPrefix)) {
-    int w = ctx.platform.AnsiWidth(line[best]);
-    if (bytes + w > kWrapPrefix) break;
-    bytes += w;
-    ++best;
+class LineBuilder {
+ public:
+  LineBuilder(Context& ctx, FindingLines& out)
+      : platform_(ctx.platform),
+        texts_(FixedTexts::Of(ctx.state.language)),
+        encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
+        out_(out),
+        bytes_(out.bytes()) {}
+  void Text(StrView text) { platform_.AppendAnsi(text, &bytes_); }
+  // A fixed text of the result files, by id.
+  void Fixed(int id) {
+    if (encoded_ != nullptr) {
+      bytes_ += (*encoded_)[id];
+    } else {
+      Text(texts_[id]);
+    }
   }
+  void Ascii(const char* text, size_t n) { bytes_.append(text, n); }
+  void Bytes(const std::string& bytes) { bytes_ += bytes; }
+  EncodedTexts* encoded() { return encoded_; }
+  void Ascii(char c) { bytes_.push_back(c); }
+  // n up to kWhereIndent spaces.
+  void Spaces(size_t n) { bytes_.append(kSpaces, n); }
+  void Number(int n) {
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + 16, n);
+    bytes_.append(digits, static_cast<size_t>(r.ptr - digits));
+  }
+  size_t size() const { return bytes_.size(); }
+  void Truncate(size_t size) { bytes_.resize(size); }
+  void EndLine() { out_.LineEnd(); }
+  Platform& platform() { return platform_; }
+
+ private:
+  Platform& platform_;
+  const FixedTexts& texts_;
+  EncodedTexts* encoded_;
+  FindingLines& out_;
+  std::string& bytes_;
+};
+
+void AppendDetail(LineBuilder& b, const FindingParts& p) {
+  if (p.prefix == 0) {
+    b.Text(p.whole);
+    return;
+  }
+  b.Fixed(p.prefix);
+  if (p.suffix != 0) {
+    b.Text(p.name);
+    b.Fixed(p.suffix);
+  }
+}
+
+void AppendPath(Context& ctx, LineBuilder& b, const Finding& f) {
+  const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
+  if (EncodedTexts* encoded = b.encoded()) {
+    b.Bytes(encoded->Path(ctx.platform, fixed_log,
+                          ctx.state.session.project_folder, f.source_file, [&] {
+                            return fixed_log ? FixedLogPath(ctx, f.source_file)
+                                             : f.source_file;
+                          }));
+  } else if (fixed_log) {
+    b.Text(FixedLogPath(ctx, f.source_file));
+  } else {
+    b.Text(f.source_file);
+  }
+}
+
+constexpr char kSourceIndentBytes[] = "            > ";  // the same in bytes
+constexpr size_t kIndentLength = sizeof(kSourceIndentBytes) - 1;
+
+// The character at i of a part: the indent, then `window`.
+char16_t PartAt(StrView window, size_t i) {
+  return i < kIndentLength ? kSourceIndent[i] : window[i - kIndentLength];
+}
+
+// The cut of a part whose longest prefix of at most 77 bytes has `best`
+// characters: after the last space in the upper half of that prefix, else
+// after the prefix. Counts characters, the indent's included.
+size_t CutAfterSpace(StrView window, size_t best) {
   // 1-based positions p with best/2 < p <= best hold index p - 1.
   for (size_t p = best; p > best / 2; --p) {
-    if (line[p - 1] == u' ') return p;
+    if (PartAt(window, p - 1) == u' ') return p;
   }
   return best;
 }
 
-// Whether text takes more than 80 bytes. A character takes one or two, so
-// only texts of 41 to 80 characters need their bytes counted.
-bool WiderThanWrapLimit(Context& ctx, StrView text) {
-  if (text.size() * 2 <= static_cast<size_t>(kWrapLimit)) return false;
-  if (text.size() > static_cast<size_t>(kWrapLimit)) return true;
-  return WidthOf(ctx, text) > kWrapLimit;
+// The cut of an over-long part (the indent and then `window`), its widths
+// asked character by character.
+size_t CutPosition(Platform& platform, StrView window) {
+  const size_t n = kIndentLength + window.size();
+  size_t best = 0;
+  int bytes = 0;
+  while (best < n && best < static_cast<size_t>(kWrapPrefix)) {
+    int w = platform.AnsiWidth(PartAt(window, best));
+    if (bytes + w > kWrapPrefix) break;
+    bytes += w;
+    ++best;
+  }
+  return CutAfterSpace(window, best);
 }
 
 // Writes the source line "> text", wrapped into parts of at most 80 bytes,
 // each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
 // from at most the next 81 characters (more than 80 bytes either way), so that
-// time and memory stay linear in the line's length.
-void WriteWrappedSource(Context& ctx, FindingLines& out, StrView source_text) {
-  constexpr size_t kIndentLength = sizeof(kSourceIndent) / sizeof(char16_t) - 1;
+// time and memory stay linear in the line's length. A part of at most 80
+// characters is encoded at once and kept when its bytes fit (always when it
+// has at most 40 characters: a character takes one or two bytes).
+void WriteWrappedSource(LineBuilder& b, StrView source_text) {
   constexpr size_t kWindow = kWrapLimit + 1;
-  const Str mark = LocalText(kTextWrapMark, ctx.state.language);
+  constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
   size_t pos = 0;
-  Str part;
   for (;;) {
-    part.assign(kSourceIndent);
-    part.append(source_text, std::min(pos, source_text.size()), kWindow);
-    if (!WiderThanWrapLimit(ctx, part)) {
-      out.Line(part);
-      return;
+    const StrView window = source_text.substr(pos, kWindow);
+    const size_t chars = kIndentLength + window.size();
+    const size_t start = b.size();
+    b.Ascii(kSourceIndentBytes, kIndentLength);
+    const size_t text_start = b.size();
+    if (chars <= static_cast<size_t>(kWrapLimit)) {
+      b.Text(window);
+      if (chars * 2 <= static_cast<size_t>(kWrapLimit) ||
+          b.size() - start <= static_cast<size_t>(kWrapLimit)) {
+        b.EndLine();
+        return;
+      }
+      b.Truncate(text_start);
     }
     // The cut lies past the indent: 77 bytes hold at least 45 characters,
-    // and the cut is after the upper half of them.
-    size_t k = CutPosition(ctx, part);
-    part.resize(k);
-    part += mark;
-    out.Line(part);
-    pos += k - kIndentLength;
+    // and the cut is after the upper half of them. When the window's first
+    // 63 characters take one byte each (most lines of code), the longest
+    // prefix of at most 77 bytes is the indent and those 63, and their
+    // bytes are in the line already.
+    size_t k;  // characters of the window kept in this part
+    const StrView head = window.substr(0, kHead);
+    b.Text(head);
+    if (head.size() == kHead && b.size() - text_start == kHead) {
+      k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      b.Truncate(text_start + k);
+    } else {
+      b.Truncate(text_start);
+      k = CutPosition(b.platform(), window) - kIndentLength;
+      b.Text(window.substr(0, k));
+    }
+    b.Fixed(kTextWrapMark);
+    b.EndLine();
+    pos += k;
   }
 }
 
-Str CsvLine(const FindingText& t, const Str& path, const Finding& f,
-            Language lang) {
-  Str line = t.label + u"," + t.detail + u"," + path + u",";
-  if (f.line != -1) line += Decimal(f.line);
-  if (!t.procedure.empty()) {
-    line += LocalText(kTextCsvProcedure, lang) + t.procedure;
-  } else if (!t.object.empty()) {
-    line += LocalText(kTextCsvObject, lang) + t.object;
+void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
+                  const Finding& f) {
+  b.Fixed(p.label);
+  b.Ascii(',');
+  AppendDetail(b, p);
+  b.Ascii(',');
+  AppendPath(ctx, b, f);
+  b.Ascii(',');
+  if (f.line != -1) b.Number(f.line);
+  if (!p.procedure.empty()) {
+    b.Fixed(kTextCsvProcedure);
+    b.Text(p.procedure);
+  } else if (!p.object.empty()) {
+    b.Fixed(kTextCsvObject);
+    b.Text(p.object);
   } else {
-    line += u",,";
+    b.Ascii(",,", 2);
   }
-  line += u",,,,";
-  line += f.source_text;
-  return line;
+  b.Ascii(",,,,", 4);
+  b.Text(f.source_text);
+  b.EndLine();
 }
 
-void WriteListLines(Context& ctx, FindingLines& out, const FindingText& t,
-                    const Str& path, const Finding& f) {
-  out.Line(PadLabel(ctx, t.label) + u":" + t.detail);
-  Str where = Str(13, u' ') + path;
-  if (f.line != -1) where += u"(" + Decimal(f.line) + u")";
-  if (!t.procedure.empty()) {
-    where +=
-        LocalText(kTextListProcedure, ctx.state.language) + t.procedure + u" ]";
-  } else if (!t.object.empty()) {
-    where += LocalText(kTextListObject, ctx.state.language) + t.object + u" ]";
+void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
+                    const Finding& f) {
+  // The label padded with spaces to kLabelWidth bytes.
+  const size_t label_start = b.size();
+  b.Fixed(p.label);
+  const size_t width = b.size() - label_start;
+  if (width < static_cast<size_t>(kLabelWidth)) b.Spaces(kLabelWidth - width);
+  b.Ascii(':');
+  AppendDetail(b, p);
+  b.EndLine();
+
+  b.Spaces(kWhereIndent);
+  AppendPath(ctx, b, f);
+  if (f.line != -1) {
+    b.Ascii('(');
+    b.Number(f.line);
+    b.Ascii(')');
   }
-  out.Line(where);
-  if (!f.source_text.empty()) WriteWrappedSource(ctx, out, f.source_text);
+  if (!p.procedure.empty()) {
+    b.Fixed(kTextListProcedure);
+    b.Text(p.procedure);
+    b.Ascii(" ]", 2);
+  } else if (!p.object.empty()) {
+    b.Fixed(kTextListObject);
+    b.Text(p.object);
+    b.Ascii(" ]", 2);
+  }
+  b.EndLine();
+  if (!f.source_text.empty()) {
+    WriteWrappedSource(b, f.source_text);
+  }
 }
 
 }  // namespace
@@ -245,22 +469,29 @@ void NotifyFinding(Context& ctx, const Finding& f) {
 }
 
 void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
-  FindingText text = DescribeFinding(finding, ctx.state.language);
-  Str path = ShownPath(ctx, finding.source_file);
+  const FindingParts parts = PartsOf(finding);
+  LineBuilder b(ctx, out);
   if (ctx.state.csv_output) {
-    out.Line(CsvLine(text, path, finding, ctx.state.language));
-    return;
+    WriteCsvLine(ctx, b, parts, finding);
+  } else {
+    WriteListLines(ctx, b, parts, finding);
   }
-  WriteListLines(ctx, out, text, path, finding);
 }
 
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
+  // The lines are put together in the file's own buffer and written as
+  // each ends (a long source line comes in parts).
   struct ToFile : FindingLines {
-    explicit ToFile(ResultFile& f) : file(f) {}
-    void Line(StrView text) override { file.WriteLine(text); }
+    explicit ToFile(ResultFile& f) : FindingLines(f.LineBuffer()), file(f) {}
+    void LineEnd() override { file.EndLine(); }
     ResultFile& file;
   } to_file(out);
-  FormatFinding(ctx, finding, to_file);
+  try {
+    FormatFinding(ctx, finding, to_file);
+  } catch (...) {
+    out.AbandonLine();  // no part of a line before a failure record
+    throw;
+  }
   NotifyFinding(ctx, finding);
 }
 

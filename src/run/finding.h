@@ -19,15 +19,23 @@ struct FindingText {
 };
 FindingText DescribeFinding(const Finding& finding, Language language);
 
-// Where the lines of a finding go, one call per line (without its CR LF).
+// Where the lines of a finding go: each line's bytes in the ANSI code page
+// are appended to bytes(), and LineEnd() is told when a line is complete
+// (it ends at bytes().size(); without its CR LF). LineEnd may take the line
+// out of bytes() (empty it); nothing before the line is looked at again.
 class FindingLines {
  public:
+  explicit FindingLines(std::string& bytes) : bytes_(bytes) {}
   virtual ~FindingLines() = default;
-  virtual void Line(StrView text) = 0;
+  std::string& bytes() { return bytes_; }
+  virtual void LineEnd() = 0;
+
+ private:
+  std::string& bytes_;
 };
 
 // The lines of one finding as OutputCheckError writes them, its fixed texts
-// in ProgramState::language.
+// in ProgramState::language, encoded through ctx.platform.
 void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out);
 
 // Gives the written finding to the run's FindingListener, if any.

@@ -29,10 +29,10 @@ struct Event {
   bool module_check = false;  // kMark
   // kMark: the kind; kFinding: the number of its lines.
   int32_t kind = 0;
-  // kFinding: where its lines end in MemberResult::encoded (they begin
-  // after the CR LF behind the lines before them); kLine, kMessage: the
-  // index of the text in MemberResult::texts; kRecord: of the record in
-  // MemberResult::records.
+  // kFinding: where its lines (with their CR LF) end in
+  // MemberResult::encoded (they begin where the lines before them end);
+  // kLine, kMessage: the index of the text in MemberResult::texts;
+  // kRecord: of the record in MemberResult::records.
   size_t at = 0;
 };
 
@@ -42,11 +42,11 @@ struct Event {
 struct MemberResult {
   std::vector<Event> events;
   // The lines of its findings as OutputCheckError writes them, in the ANSI
-  // code page, all joined by CR LF as the result file will hold them: one
-  // buffer for the member, not one per finding. (The findings themselves
-  // are not kept: that would double the memory of the members in flight.)
+  // code page, each followed by CR LF as the result file will hold them:
+  // one buffer for the member, not one per finding. (The findings
+  // themselves are not kept: that would double the memory of the members
+  // in flight.)
   std::string encoded;
-  bool any_line = false;  // encoded holds a line (it may be empty)
   std::vector<Str> texts;
   // What the run's FindingListener gets (only when it has one).
   std::vector<FindingRecord> records;
@@ -68,7 +68,6 @@ struct MemberResult {
   void Reuse() {
     events.clear();
     encoded.clear();
-    any_line = false;
     texts.clear();
     records.clear();
     count = 0;
@@ -88,37 +87,19 @@ constexpr size_t kLongSource = size_t{64} * 1024;
 // own thread only copies bytes.
 class RecordingSink : public FindingSink {
  public:
-  // `join`: the platform's code page gives CR LF for CR LF (see Joined).
-  RecordingSink(Context& ctx, MemberResult* result, bool join, Str* scratch)
-      : ctx_(ctx), result_(result), join_(join), joined_(*scratch) {}
+  RecordingSink(Context& ctx, MemberResult* result)
+      : ctx_(ctx), result_(result) {}
   void WriteFinding(const Finding& finding) override {
-    const size_t n = finding.source_text.size();
-    if (join_ && n <= kLongSource) {
-      Joined(finding);
-    } else {
-      LineByLine(finding);
-    }
-    NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
-  }
-  void WriteLine(StrView text) override {
-    result_->Add(Event::kLine, Str(text));
-  }
-
- private:
-  // Each line converted as it comes (the plain way).
-  void LineByLine(const Finding& finding) {
+    // Each line ends in CR LF, as the result file will hold it.
     struct Encoder : FindingLines {
-      Encoder(Platform& p, MemberResult& r) : platform(p), result(r) {}
-      void Line(StrView text) override {
-        if (result.any_line) result.encoded += "\r\n";
-        result.any_line = true;
-        result.encoded += platform.ToAnsi(text);
+      explicit Encoder(MemberResult& r) : FindingLines(r.encoded), result(r) {}
+      void LineEnd() override {
+        result.encoded += "\r\n";
         ++lines;
       }
-      Platform& platform;
       MemberResult& result;
       int32_t lines = 0;
-    } encoder(ctx_.platform, *result_);
+    } encoder(*result_);
     // A finding on a long line takes about its bytes again: room for the
     // most its parts can take (two bytes a character, each part of at
     // least 40 characters with its indent and mark), so that the buffer is
@@ -130,43 +111,19 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
-    Add(encoder.lines);
-  }
-  // The same bytes with one conversion for the finding: its lines joined
-  // by CR LF are converted together. An ANSI code page converts character
-  // by character, so that the lines converted one by one and joined by the
-  // converted CR LF give the same bytes. (Not for a long source line: its
-  // text would be held twice.)
-  void Joined(const Finding& finding) {
-    struct Joiner : FindingLines {
-      explicit Joiner(Str& t) : text(t) {}
-      void Line(StrView line) override {
-        if (lines++ > 0) text += u"\r\n";
-        text.append(line.data(), line.size());
-      }
-      Str& text;
-      int32_t lines = 0;
-    } joiner(joined_);
-    joined_.clear();
-    FormatFinding(ctx_, finding, joiner);
-    if (joiner.lines > 0) {
-      if (result_->any_line) result_->encoded += "\r\n";
-      result_->any_line = true;
-      result_->encoded += ctx_.platform.ToAnsi(joined_);
-    }
-    Add(joiner.lines);
-  }
-  void Add(int32_t lines) {
     Event e{Event::kFinding};
-    e.kind = lines;
+    e.kind = encoder.lines;
     e.at = result_->encoded.size();
     result_->events.push_back(e);
+    NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
+  }
+  void WriteLine(StrView text) override {
+    result_->Add(Event::kLine, Str(text));
   }
 
+ private:
   Context& ctx_;
   MemberResult* result_;
-  const bool join_;
-  Str& joined_;
 };
 
 // The run's FindingListener as a worker sees it: the records are kept to be
@@ -466,9 +423,6 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
       error = std::current_exception();
     }
   }
-  // Whether a finding's lines may be converted together (RecordingSink).
-  const bool join = ctx.platform.ToAnsi(u"\r\n") == "\r\n";
-  Str joined;  // the finding's lines for it
   size_t i = 0;
   std::unique_ptr<MemberResult> result;
   while (queue.Take(&i, &result)) {
@@ -485,7 +439,7 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
       state.finding_listener = listening ? &listener : nullptr;
       state.outcome.messages.clear();
       Context local{ctx.platform, host, state};
-      RecordingSink sink(local, result.get(), join, &joined);
+      RecordingSink sink(local, result.get());
       result->count = CheckSourceFile(local, members[i].kind, sink);
       result->cancelled = state.session.cancel_requested;
       result->messages = std::move(state.outcome.messages);
@@ -528,29 +482,23 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
   }
 }
 
-// A member's lines go to the result file in one write when they are no
-// more than this, else in pieces of about kPieceBytes (the bytes of one
-// piece are copied together; the result file's buffer takes a write
-// whole).
-constexpr size_t kWholeBytes = size_t{1024} * 1024;
+// Lines go to the result file in writes of about this size at most (the
+// file's buffer takes a write whole).
 constexpr size_t kPieceBytes = size_t{64} * 1024;
 
 // Writes bytes..end, lines joined by CR LF, to the file: a line written
 // with WriteRawLine gets its CR LF behind it, so lines joined by CR LF go
 // out as they are, with the last one's CR LF. A long run of lines is cut
-// at a CR LF into pieces (its bytes are not all copied at once).
-void WriteJoinedLines(const char* bytes, const char* end, std::string* piece,
-                      ResultFile& file) {
+// at a CR LF into pieces.
+void WriteJoinedLines(const char* bytes, const char* end, ResultFile& file) {
   while (static_cast<size_t>(end - bytes) > kPieceBytes) {
     const char* cut = bytes + kPieceBytes;
     while (cut + 1 < end && !(cut[0] == '\r' && cut[1] == '\n')) ++cut;
     if (cut + 1 >= end) break;
-    piece->assign(bytes, cut);
-    file.WriteRawLine(*piece);
+    file.WriteRawLine(bytes, static_cast<size_t>(cut - bytes));
     bytes = cut + 2;
   }
-  piece->assign(bytes, end);
-  file.WriteRawLine(*piece);
+  file.WriteRawLine(bytes, static_cast<size_t>(end - bytes));
 }
 
 bool InFindingRun(const Event& e) {
@@ -566,32 +514,23 @@ void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
             FindingSink& out) {
   std::vector<int>& messages = ctx.state.outcome.messages;
   messages.insert(messages.end(), r.messages.begin(), r.messages.end());
-  std::string piece;
   size_t written = 0;  // where the lines written so far end in r.encoded
-  bool wrote = false;  // whether a line was written
   const std::vector<Event>& events = r.events;
   for (size_t k = 0; k < events.size();) {
     const Event& e = events[k];
     if (InFindingRun(e)) {
       size_t last = k;
       size_t end = written;
-      bool lines = false;
       for (; last < events.size() && InFindingRun(events[last]); ++last) {
         if (events[last].type == Event::kFinding && events[last].kind > 0) {
           end = events[last].at;
-          lines = true;
         }
       }
-      if (lines) {
-        const size_t begin = wrote ? written + 2 : 0;  // after the CR LF
-        if (begin == 0 && end == r.encoded.size() && end <= kWholeBytes) {
-          file.WriteRawLine(r.encoded);  // the member's lines, not copied
-        } else {
-          WriteJoinedLines(r.encoded.data() + begin, r.encoded.data() + end,
-                           &piece, file);
-        }
+      if (end > written) {
+        // Without the last line's CR LF: WriteRawLine puts it.
+        WriteJoinedLines(r.encoded.data() + written, r.encoded.data() + end - 2,
+                         file);
         written = end;
-        wrote = true;
       }
       for (; k < last; ++k) {
         if (events[k].type == Event::kMark) {

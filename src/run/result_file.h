@@ -22,14 +22,29 @@ class ResultFile {
   void WriteLine(StrView text);
   // A line already in the ANSI code page (without its CR LF).
   void WriteRawLine(const std::string& bytes);
+  void WriteRawLine(const char* bytes, size_t n);
   // Closes the file (a new version takes its place); later writes throw.
   // Returns false if data was lost or the file could not be put in place.
   bool Close();
   const Str& path() const { return path_; }
+  // Lines put together in place (a finding's): their bytes in the ANSI
+  // code page are appended to LineBuffer(), and EndLine() ends each one
+  // (throws WriteError when it cannot be written). The buffer is the
+  // writer's own when it has one (TextWriter::LineBuffer; lines written
+  // before may be in it), else one kept here; either way it stays the same
+  // string until AbandonLine or another write, and EndLine may empty it.
+  // AbandonLine drops the bytes of a line not ended (when putting it
+  // together failed). Nothing else may be written while a line is open.
+  std::string& LineBuffer();
+  void EndLine();
+  void AbandonLine();
 
  private:
   std::unique_ptr<TextWriter> writer_;
   Str path_;
+  std::string* line_buffer_ = nullptr;  // LineBuffer's string
+  size_t line_start_ = 0;               // where the open line starts in it
+  std::string own_buffer_;              // the buffer for a writer without one
 };
 
 }  // namespace zk

@@ -1,0 +1,323 @@
+// FormatFinding puts a finding's lines together as bytes: fixed texts
+// encoded once per code page and language, widths taken from the encoded
+// bytes, the shown path of the last member kept. Here random findings are
+// checked against the plain rule: the lines put together as UTF-16 text,
+// widths summed with AnsiWidth character by character, each line encoded
+// with ToAnsi. Code pages, languages, forms and the fixed log change from
+// one finding to the next, so that every kept text is also seen going stale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/messages.h"
+#include "run/finding.h"
+#include "support/fake_host.h"
+#include "support/memory_platform.h"
+
+namespace zk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// --- the plain rule --------------------------------------------------------
+
+int PlainWidth(Platform& platform, StrView text) {
+  int bytes = 0;
+  for (char16_t c : text) bytes += platform.AnsiWidth(c);
+  return bytes;
+}
+
+Str PlainShownPath(Context& ctx, const Str& file) {
+  if (!IsOn(ctx.host.ExtOption(kExtFixedLog))) return file;
+  if (file.size() >= 2 && (file[1] == u'\\' || file[1] == u':')) return file;
+  Str base = ctx.state.session.project_folder;
+  Str rest = file;
+  for (;;) {
+    Str joined = base + rest;
+    size_t up = joined.find(u"..\\");
+    if (up == Str::npos) return joined;
+    rest = joined.substr(up + 3);
+    Str folder = joined.substr(0, up == 0 ? 0 : up - 1);
+    base = folder.substr(0, LastBackslash(folder));
+  }
+}
+
+// The source line in parts of at most 80 bytes: a part of more is cut
+// after the last space in the upper half of its longest prefix of at most
+// 77 bytes (else after that prefix) and ends in the wrap mark.
+void PlainSource(Context& ctx, StrView source, Lines* out) {
+  const Str indent = u"            > ";
+  const Str mark = LocalText(kTextWrapMark, ctx.state.language);
+  size_t pos = 0;
+  for (;;) {
+    Str part = indent + Str(source.substr(pos, 81));
+    if (PlainWidth(ctx.platform, part) <= 80) {
+      out->push_back(ctx.platform.ToAnsi(part));
+      return;
+    }
+    size_t best = 0;
+    int bytes = 0;
+    while (best < part.size() && best < 77) {
+      const int w = ctx.platform.AnsiWidth(part[best]);
+      if (bytes + w > 77) break;
+      bytes += w;
+      ++best;
+    }
+    size_t k = best;
+    for (size_t p = best; p > best / 2; --p) {
+      if (part[p - 1] == u' ') {
+        k = p;
+        break;
+      }
+    }
+    out->push_back(ctx.platform.ToAnsi(part.substr(0, k) + mark));
+    pos += k - indent.size();
+  }
+}
+
+Lines PlainLines(Context& ctx, const Finding& f) {
+  const Language lang = ctx.state.language;
+  const FindingText t = DescribeFinding(f, lang);
+  const Str path = PlainShownPath(ctx, f.source_file);
+  const Str number = f.line != -1 ? Decimal(f.line) : Str();
+  Lines out;
+  if (ctx.state.csv_output) {
+    Str line = t.label + u"," + t.detail + u"," + path + u"," + number;
+    if (!t.procedure.empty()) {
+      line += LocalText(kTextCsvProcedure, lang) + t.procedure;
+    } else if (!t.object.empty()) {
+      line += LocalText(kTextCsvObject, lang) + t.object;
+    } else {
+      line += u",,";
+    }
+    line += u",,,,";
+    line += f.source_text;
+    out.push_back(ctx.platform.ToAnsi(line));
+    return out;
+  }
+  const int width = PlainWidth(ctx.platform, t.label);
+  out.push_back(ctx.platform.ToAnsi(
+      t.label + Str(width < 12 ? 12 - width : 0, u' ') + u":" + t.detail));
+  Str where = Str(13, u' ') + path;
+  if (f.line != -1) where += u"(" + number + u")";
+  if (!t.procedure.empty()) {
+    where += LocalText(kTextListProcedure, lang) + t.procedure + u" ]";
+  } else if (!t.object.empty()) {
+    where += LocalText(kTextListObject, lang) + t.object + u" ]";
+  }
+  out.push_back(ctx.platform.ToAnsi(where));
+  if (!f.source_text.empty()) PlainSource(ctx, f.source_text, &out);
+  return out;
+}
+
+// --- the lines as FormatFinding gives them ---------------------------------
+
+// Keeps every line in the buffer (as the worker threads do) or takes each
+// out as it ends (as OutputCheckError does).
+class Collector : public FindingLines {
+ public:
+  explicit Collector(bool take_out)
+      : FindingLines(buffer_), take_out_(take_out) {}
+  void LineEnd() override {
+    lines.push_back(buffer_.substr(start_));
+    if (take_out_) buffer_.clear();
+    start_ = buffer_.size();
+  }
+  Lines lines;
+
+ private:
+  std::string buffer_ = "bytes of an earlier finding";
+  size_t start_ = buffer_.size();
+  bool take_out_;
+};
+
+// --- random findings -------------------------------------------------------
+
+// Characters of one and two bytes in code page 932, ones that code pages
+// 1252 and 936 hold differently or not at all ("?"), a lone surrogate, and
+// many spaces (the cut looks for them).
+const std::vector<Str> kTokens = {u"Dim ",
+                                  u"x",
+                                  u" ",
+                                  u"  ",
+                                  u"関数",
+                                  u"ｱｲ",
+                                  u"⇔",
+                                  u"é",
+                                  u"€",
+                                  u"中",
+                                  Str(1, char16_t{0xD800}),
+                                  u"\"",
+                                  u"Mid$(",
+                                  u"abcdefghij",
+                                  u",",
+                                  u"\\",
+                                  u"ﾞ",
+                                  u"\u00A0",
+                                  u"\t",
+                                  u"あいう"};
+
+Str RandomText(std::mt19937& random, size_t max_tokens) {
+  Str text;
+  const size_t n = random() % (max_tokens + 1);
+  for (size_t i = 0; i < n; ++i) text += kTokens[random() % kTokens.size()];
+  return text;
+}
+
+const int kKinds[] = {kOptionExplicit,
+                      kImplicitPublic,
+                      kImplicitVariant,
+                      kUnusedLocal,
+                      kImplicitByRef,
+                      kStringFunction,
+                      kImplicitDefaultProperty,
+                      kEmptyProcedure,
+                      kClipControlsOn,
+                      kPublicInForm,
+                      kUserWordMatch,
+                      kMissingOnError,
+                      kUnusedProcedure,
+                      kModuleVariable,
+                      13,
+                      99};
+
+const Str kFiles[] = {u"Module1.bas", u"..\\common\\m.bas", u"C:\\lib\\x.cls",
+                      u"frmﾒｲﾝ.frm", u"sub\\..\\€.bas"};
+const Str kFolders[] = {u"C:\\proj\\app\\", u"C:\\", u"D:\\作業\\"};
+
+struct PlatformCase {
+  std::unique_ptr<Platform> platform;
+  const char* name;
+};
+
+TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
+  std::vector<PlatformCase> setups;
+  setups.push_back({std::make_unique<MemoryPlatform>(), "memory"});
+  for (int codepage : {932, 1252, 936}) {
+    std::unique_ptr<Platform> system = MakeSystemPlatform(codepage);
+    ASSERT_NE(system, nullptr) << codepage;
+    setups.push_back({std::move(system), "system"});
+  }
+  AppState state;
+  FakeHost host(state);
+  std::mt19937 random(20261220);
+  for (int round = 0; round < 20000; ++round) {
+    PlatformCase& setup = setups[random() % setups.size()];
+    Context ctx{*setup.platform, host, state};
+    state.language = random() % 2 ? Language::kJapanese : Language::kEnglish;
+    state.csv_output = random() % 4 == 0;
+    state.window.chk_ext_option[kExtFixedLog] = random() % 3 == 0 ? 1 : 0;
+    state.session.project_folder = kFolders[random() % 3];
+
+    Finding f;
+    f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
+    f.source_file = kFiles[random() % 5];
+    f.line = static_cast<int>(random() % 4) - 1;
+    if (random() % 2) f.line = static_cast<int>(random() % 100000);
+    f.procedure_name = RandomText(random, 3);
+    f.word = random() % 5 == 0 ? Str(u"use") : RandomText(random, 4);
+    // Mostly lines of about one part, some of many.
+    const Str source = RandomText(random, random() % 8 == 0 ? 120 : 25);
+    f.source_text = source;
+
+    const Lines expected = PlainLines(ctx, f);
+    for (bool take_out : {false, true}) {
+      Collector out(take_out);
+      FormatFinding(ctx, f, out);
+      ASSERT_EQ(out.lines, expected)
+          << setup.name << " round " << round << " kind " << f.kind
+          << " source " << ToUtf8(source) << " take_out " << take_out;
+    }
+  }
+}
+
+// --- a line that fails half way ---------------------------------------------
+
+// A writer that collects lines in its own buffer (as LineWriter does) or
+// takes them one by one.
+class CollectingWriter : public TextWriter {
+ public:
+  CollectingWriter(std::string* file, bool in_place)
+      : file_(file), in_place_(in_place) {}
+  bool WriteLine(StrView) override { return false; }
+  bool WriteRawLine(const std::string& bytes) override {
+    *(in_place_ ? &buffer_ : file_) += bytes + "\r\n";
+    return true;
+  }
+  std::string* LineBuffer() override { return in_place_ ? &buffer_ : nullptr; }
+  bool EndBufferedLine() override {
+    buffer_ += "\r\n";
+    if (buffer_.size() > 100) Close();  // now and then, as LineWriter does
+    return true;
+  }
+  bool Close() override {
+    *file_ += buffer_;
+    buffer_.clear();
+    return true;
+  }
+
+ private:
+  std::string* file_;
+  bool in_place_;
+  std::string buffer_;
+};
+
+// The system platform, except that encoding "boom" fails.
+class FailingPlatform : public MemoryPlatform {
+ public:
+  FailingPlatform() : system_(MakeSystemPlatform(932)) {}
+  void AppendAnsi(StrView text, std::string* out) override {
+    if (text == u"boom") throw std::runtime_error("no memory");
+    system_->AppendAnsi(text, out);
+  }
+  const void* AnsiConversionKey() override {
+    return system_->AnsiConversionKey();
+  }
+
+ private:
+  std::unique_ptr<Platform> system_;
+};
+
+TEST(FindingBytesTest, ALineThatFailsHalfWayLeavesNoBytes) {
+  for (bool in_place : {true, false}) {
+    FailingPlatform platform;
+    AppState state;
+    FakeHost host(state);
+    Context ctx{platform, host, state};
+    std::string file;
+    ResultFile out(std::make_unique<CollectingWriter>(&file, in_place),
+                   u"r.ERR");
+    Finding f;
+    f.kind = kEmptyProcedure;
+    f.source_file = u"a.bas";
+    f.line = 3;
+    f.procedure_name = u"P";
+    OutputCheckError(ctx, out, f);
+    f.procedure_name = u"boom";  // fails after the label of the first line
+    EXPECT_THROW(OutputCheckError(ctx, out, f), std::runtime_error);
+    out.WriteRawLine(std::string("record"));
+    EXPECT_TRUE(out.Close());
+    const std::string first = platform.ToAnsi(
+        u"中身無関数  :関数 P は 中身がありません.\r\n"
+        u"             a.bas(3) 関数[ P ]\r\n");
+    EXPECT_EQ(file, first + "record\r\n") << in_place;
+  }
+}
+
+// The marks, digits and spaces of the forms are written as ASCII bytes.
+TEST(FindingBytesTest, AsciiOfTheFormsIsTheSameInEveryCodePage) {
+  const Str marks = u" :()],>-0123456789";
+  for (int codepage : kSourceCodePages) {
+    std::unique_ptr<Platform> platform = MakeSystemPlatform(codepage);
+    ASSERT_NE(platform, nullptr) << codepage;
+    EXPECT_EQ(platform->ToAnsi(marks), " :()],>-0123456789") << codepage;
+  }
+}
+
+}  // namespace
+}  // namespace zk
