@@ -6,8 +6,9 @@ lines per second, the program's own peak memory and the ratio of its time
 to the decode floor: a plain CP932 decode of the same files (iconv -f CP932
 -t UTF-16LE) on the same core, measured in the same run. When the program
 takes --jobs N, it then runs the large projects at 1, 2, 4 and 8 jobs, each
-pinned to as many cores, and prints the speed-up. Then it tells whether the
-targets hold:
+pinned to as many cores (the least busy ones of this process's set, looked
+at for half a second before each run, or the first N of --cpus), and prints
+the speed-up. Then it tells whether the targets hold:
 
   base       >= 1,000,000 lines, >= 1,000,000 lines/s, peak memory < 64 MB
   modvars10  ten times the module-level variables, same lines: <= 1.3 x base
@@ -20,9 +21,11 @@ targets hold:
   --jobs 8   >= 10,000,000 lines/s, peak memory < 64 MB
 
   bench.py [--program build/linux/zenkaro] [--work DIR] [--repeat 3]
-           [--only NAME,...] [--cpu N] [--quick] [--no-jobs]
+           [--only NAME,...] [--cpu N] [--cpus LIST] [--quick] [--no-jobs]
   bench.py --callgrind [--only NAME,...]
 
+--cpus LIST  the cores for the --jobs table, as taskset takes them
+             ("2-9", "1,3,5-10"): N jobs run on the first N of them
 --quick      smaller projects (a tenth or so), for a fast look; the size
              target is not checked
 --callgrind  instead of timing, runs each chosen scenario (default: heavy)
@@ -134,15 +137,91 @@ def count_lines(files):
     return total
 
 
-def cores(first, count):
-    """count cores of this process's affinity set, from `first` on."""
+def parse_cpu_list(text):
+    """The cores of a list as taskset takes it ("0-3,8"), in its order."""
+    chosen = []
+    for part in text.split(","):
+        part = part.strip()
+        if not part:
+            continue
+        m = re.match(r"^(\d+)(?:-(\d+))?$", part)
+        if not m:
+            raise argparse.ArgumentTypeError("bad core list %r" % text)
+        low = int(m.group(1))
+        high = int(m.group(2)) if m.group(2) is not None else low
+        for c in range(low, high + 1):
+            if c not in chosen:
+                chosen.append(c)
+    if not chosen:
+        raise argparse.ArgumentTypeError("empty core list %r" % text)
+    return chosen
+
+
+def busy_times():
+    """Per core: (busy, total) clock ticks so far, from /proc/stat; {} where
+    there is none."""
+    times = {}
+    try:
+        with open("/proc/stat") as f:
+            for line in f:
+                m = re.match(r"^cpu(\d+)\s+(.*)$", line)
+                if not m:
+                    continue
+                ticks = [int(v) for v in m.group(2).split()]
+                idle = ticks[3] + (ticks[4] if len(ticks) > 4 else 0)
+                times[int(m.group(1))] = (sum(ticks) - idle, sum(ticks))
+    except OSError:
+        pass
+    return times
+
+
+def least_busy_cores(count, seconds=0.5):
+    """The `count` cores of this process's set that were least busy over
+    the next `seconds` (other programs share the machine): a run pinned to
+    cores that others keep busy measures their load, not the program. In
+    core order when there is no /proc/stat."""
     allowed = sorted(os.sched_getaffinity(0))
-    start = allowed.index(first) if first in allowed else 0
-    chosen = (allowed[start:] + allowed[:start])[:count]
-    if len(chosen) < count:
+    if count > len(allowed):
         raise RunFailed("%d cores asked for, %d allowed" %
                         (count, len(allowed)))
-    return set(chosen)
+    before = busy_times()
+    time.sleep(seconds)
+    after = busy_times()
+
+    def load(c):
+        if c not in before or c not in after:
+            return 0.0
+        busy = after[c][0] - before[c][0]
+        total = after[c][1] - before[c][1]
+        return busy / float(total) if total > 0 else 0.0
+
+    return set(sorted(allowed, key=lambda c: (load(c), c))[:count])
+
+
+def job_cores(count, cpu_list):
+    """The cores for a run at `count` jobs: the first `count` of --cpus, or
+    the least busy ones."""
+    if cpu_list:
+        outside = set(cpu_list) - os.sched_getaffinity(0)
+        if outside:
+            raise RunFailed("--cpus names cores this process may not use: %s"
+                            % cpu_text(outside))
+        if count > len(cpu_list):
+            raise RunFailed("%d cores asked for, --cpus gives %d" %
+                            (count, len(cpu_list)))
+        return set(cpu_list[:count])
+    return least_busy_cores(count)
+
+
+def cpu_text(cpus):
+    """A set of cores as a short list ("1-4,9")."""
+    parts = []
+    for c in sorted(cpus):
+        if parts and parts[-1][1] == c - 1:
+            parts[-1][1] = c
+        else:
+            parts.append([c, c])
+    return ",".join(str(a) if a == b else "%d-%d" % (a, b) for a, b in parts)
 
 
 def timed_run(argv, cpus, ok_status, keep_output=True):
@@ -270,14 +349,20 @@ def accepts_jobs_option(program, work):
     return True, ""
 
 
-def measure_jobs(program, result, repeat, cpu):
-    """Wall seconds and peak KB at each job count, pinned to as many
-    cores."""
+def measure_jobs(program, result, repeat, cpu_list):
+    """Wall seconds, CPU seconds, peak KB and the cores used at each job
+    count, pinned to as many cores. The cores are chosen again before each
+    run (which cores others keep busy changes as they go)."""
     table = {}
     for n in JOB_COUNTS:
-        (wall, cpu_s, peak), _ = run_program(program, result["vbp"], n, True,
-                                             cores(cpu, n), repeat)
-        table[n] = (wall, cpu_s, peak)
+        runs = []
+        used = set()
+        for _ in range(repeat):
+            cpus = job_cores(n, cpu_list)
+            used |= cpus
+            (run, _) = run_program(program, result["vbp"], n, True, cpus, 1)
+            runs.append(run)
+        table[n] = best(runs) + (used,)
     return table
 
 
@@ -300,12 +385,16 @@ def report(results):
 def report_jobs(name, lines, table):
     print()
     print("%s: --jobs N pinned to N cores" % name)
-    print("%5s %8s %8s %12s %8s %7s" % ("jobs", "wall s", "cpu s",
-                                        "lines/s", "speed-up", "peak MB"))
+    print("%5s %8s %8s %12s %8s %7s  %s" % ("jobs", "wall s", "cpu s",
+                                            "lines/s", "speed-up", "peak MB",
+                                            "cores"))
     one = table[1][0]
-    for n, (wall, cpu, peak) in sorted(table.items()):
-        print("%5d %8.3f %8.3f %12.0f %8.2f %7.1f" %
-              (n, wall, cpu, lines / wall, one / wall, peak / 1024.0))
+    for n, (wall, cpu, peak, used) in sorted(table.items()):
+        print("%5d %8.3f %8.3f %12.0f %8.2f %7.1f  %s" %
+              (n, wall, cpu, lines / wall, one / wall, peak / 1024.0,
+               cpu_text(used)))
+    print("(best wall and best CPU time (user+sys) of the runs; cores: "
+          "those the runs were pinned to)")
 
 
 def verdicts(results, jobs, quick):
@@ -408,7 +497,11 @@ def main():
     p.add_argument("--repeat", type=int, default=3)
     p.add_argument("--only", help="comma-separated scenario names")
     p.add_argument("--cpu", type=int,
-                   default=min(os.sched_getaffinity(0)))
+                   help="the core for the one-job runs and the decode "
+                   "floor; default: the least busy one at the start")
+    p.add_argument("--cpus", type=parse_cpu_list,
+                   help="cores for the --jobs table (as taskset takes "
+                   "them); default: the least busy ones before each run")
     p.add_argument("--quick", action="store_true",
                    help="smaller projects for a fast look")
     p.add_argument("--no-jobs", action="store_true",
@@ -422,6 +515,8 @@ def main():
         return 2
     program = os.path.abspath(args.program) if args.program else build_program()
     try:
+        if args.cpu is None:
+            args.cpu = min(least_busy_cores(1))
         accepts_jobs, why_not = accepts_jobs_option(program, args.work)
         if args.callgrind:
             return main_callgrind(args, program, accepts_jobs)
@@ -440,7 +535,7 @@ def main():
             for name in JOB_SCENARIOS:
                 if name in results:
                     jobs[name] = measure_jobs(program, results[name],
-                                              args.repeat, args.cpu)
+                                              args.repeat, args.cpus)
     except (RunFailed, subprocess.CalledProcessError, OSError) as e:
         print("bench: %s" % e, file=sys.stderr)
         return 2

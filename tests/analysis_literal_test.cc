@@ -339,6 +339,15 @@ void ExpectSameAsTheSteps(const Str& t) {
     ASSERT_EQ(want[i].text, got[i].text) << U8(t) << " #" << i;
     ASSERT_EQ(want[i].is_array, got[i].is_array) << U8(t) << " #" << i;
   }
+  // Into a pool kept from text to text, as the checks keep one: the
+  // elements filled are the same whatever the pool held before.
+  static std::vector<ArgElement> pool = {{u"stale", true}, {u"", false}};
+  const size_t count = SplitArguments(t, &pool);
+  ASSERT_EQ(want.size(), count) << U8(t);
+  for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(want[i].text, pool[i].text) << U8(t) << " #" << i << " (pool)";
+    ASSERT_EQ(want[i].is_array, pool[i].is_array) << U8(t) << " #" << i;
+  }
 }
 
 TEST(LiteralTextScanTest, EveryShortTextOfTheListCharacters) {

@@ -64,6 +64,23 @@ TEST(FindTest, AgreesWithFindOnCharactersSharingBytes) {
   }
 }
 
+// StartsWith and EndsWith compare bytes: the same answers as comparing the
+// characters, for texts and parts of every length (empty ones included)
+// made of characters that share a byte.
+TEST(FindTest, StartsAndEndsAsTheCharacterCompare) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 20000; ++round) {
+    const Str text = RandomText(random, kSearchTokens, random() % 5);
+    const Str part = RandomText(random, kSearchTokens, random() % 3);
+    const StrView t = text, p = part;
+    const bool starts = t.size() >= p.size() && t.substr(0, p.size()) == p;
+    const bool ends =
+        t.size() >= p.size() && t.substr(t.size() - p.size()) == p;
+    ASSERT_EQ(starts, StartsWith(text, part)) << U8(text) << " / " << U8(part);
+    ASSERT_EQ(ends, EndsWith(text, part)) << U8(text) << " / " << U8(part);
+  }
+}
+
 TEST(FindTest, EmptyTextsAndParts) {
   EXPECT_EQ(FindUnit(u"", u'a'), StrView::npos);
   EXPECT_EQ(FindText(u"", u"a"), StrView::npos);
@@ -207,6 +224,57 @@ TEST_F(FastCheckTest, UseCountsOfUnusualNames) {
   EXPECT_GT(uses, 1000);
 }
 
+// The same rule with the type-suffix characters of the table.
+int RefUseCountWith(StrView line, StrView name, StrView suffixes) {
+  int count = 0;
+  for (size_t at = line.find(name); at != StrView::npos;
+       at = line.find(name, at + name.size())) {
+    const size_t after = at + name.size();
+    const bool starts = at == 0 || OneOf(u" (,#=-", line[at - 1]);
+    const bool ends = after == line.size() || OneOf(u" ().,;:", line[after]) ||
+                      OneOf(suffixes, line[after]);
+    if (starts && ends) ++count;
+  }
+  return count;
+}
+
+// The walk from use start to use start: runs of "=" and "-" (use starts
+// that end no word), names that begin or end other names, one name entered
+// twice, full-width characters, and tables whose type-suffix characters
+// include a letter or a character past U+005F (a name holding one is
+// searched for by itself).
+TEST_F(FastCheckTest, UseCountsFromTheWordsOfTheLine) {
+  const std::vector<Str> tokens = {u"ab", u"a",  u"b", u"=",  u"-",  u" ",
+                                   u"(",  u")",  u"$", u"x",  u"漢", u"Ａ",
+                                   u"@",  u"\t", u";", u"ba", u"aＡ"};
+  const std::vector<Str> names = {u"a",  u"ab", u"ba", u"ab",  u"aＡ", u"Ａ",
+                                  u"bx", u"x",  u"漢", u"a漢", u"aba"};
+  const struct {
+    std::vector<Str> chars;
+    Str written;  // the one-character entries, as the rule sees them
+  } tables[] = {
+      {{u"$", u"%", u"&", u"#", u"!", u"@"}, u"$%&#!@"},
+      {{u"x", u"漢", u"$$", u""}, u"x漢"},
+  };
+  std::mt19937 random(41);
+  int uses = 0;
+  for (const auto& table : tables) {
+    state_.tables.type_suffix_chars = table.chars;
+    for (int round = 0; round < 5000; ++round) {
+      const Str line = RandomText(random, tokens, 1 + random() % 14);
+      FileScan& s = Direct(kModule);
+      for (const Str& name : names) s.locals.push_back({name, 0, 1});
+      CountLocalUses(s, line);
+      for (const LocalEntry& e : s.locals) {
+        ASSERT_EQ(RefUseCountWith(line, e.name, table.written), e.use_count)
+            << U8(line) << " / " << U8(e.name);
+        uses += e.use_count;
+      }
+    }
+  }
+  EXPECT_GT(uses, 5000);
+}
+
 // --- default properties --------------------------------------------------
 
 // The names of controls compared in the user's mode, also full-width ones.
@@ -317,6 +385,29 @@ TEST(FastLikeTest, AgreesWithTheElementByElementMatch) {
     matches += want == LikeResult::kMatch;
   }
   EXPECT_GT(matches, 3000);
+}
+
+// A pattern read once (a user word's) gives what MatchLike gives, also for
+// patterns of stars and plain texts only, empty parts between stars, and
+// malformed lists.
+TEST(FastLikeTest, PatternReadOnceAgreesWithMatchLike) {
+  const std::vector<Str> pattern_tokens = {u"a", u"b",  u"*",  u"**", u"ab",
+                                           u"?", u"[a", u"[]", u"]",  u"漢"};
+  const std::vector<Str> text_tokens = {u"a", u"b", u"ab", u"ba", u"漢", u"*"};
+  std::mt19937 random(8);
+  int matches = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const Str pattern = RandomText(random, pattern_tokens, random() % 6);
+    const LikePattern read(pattern);
+    for (int k = 0; k < 4; ++k) {
+      const Str text = RandomText(random, text_tokens, random() % 9);
+      const LikeResult want = MatchLike(text, pattern);
+      ASSERT_EQ(static_cast<int>(want), static_cast<int>(read.Match(text)))
+          << U8(text) << " Like " << U8(pattern);
+      matches += want == LikeResult::kMatch;
+    }
+  }
+  EXPECT_GT(matches, 5000);
 }
 
 }  // namespace

@@ -378,5 +378,55 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
 INSTANTIATE_TEST_SUITE_P(ModuleVariables, IndexedMarkingTest,
                          ::testing::Bool());
 
+// Long lines of long words, the words passed over four characters at a
+// time: every character between U+001F and U+0041 (each boundary character,
+// the quote, digits, "@" next to letters), control characters, Japanese
+// text and U+FF20 / U+2040 / U+0120 (whose low byte is that of "@" or a
+// space). Each line is read against fresh lists: whether a name counts as
+// used equals the rule as written.
+TEST_F(ModuleVariablesTest, LongWordsAsTheRuleAsWritten) {
+  std::vector<Str> pieces = {u"abcd",   u"ab",     u"表示",   u"\uFF20",
+                             u"\u2040", u"\u0120", u"\u0001", u"\t",
+                             u"\"\"",   u"xyzw"};
+  for (char16_t c = 0x1F; c <= 0x41; ++c) pieces.push_back(Str(1, c));
+  const std::vector<Str> names = {u"abcdab",   u"abcd", u"ab表示",
+                                  u"xyzwabcd", u"ab1",  u"表示abcd",
+                                  u"ab\uFF20"};
+  std::mt19937 random(61);
+  for (int round = 0; round < 4000; ++round) {
+    Str line;
+    const int count = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) {
+      line += random() % 3 ? pieces[random() % 4]
+                           : pieces[random() % pieces.size()];
+    }
+    if (random() % 2) line += u" " + names[random() % names.size()];
+    Unused().clear();
+    OwnFileOnly().clear();
+    std::vector<ModuleVarCandidate> unused, own_file;
+    ResultFile out(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+    ResultFileSink sink(ctx_, out);
+    {
+      state_.session.current_source_file = u"A.bas";
+      FileScan s(ctx_, sink, kModule);
+      for (const Str& name : names) {
+        TrackModuleVariable(s, name + u" As Long", kScopePublic);
+        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
+        unused.push_back(entry);
+        own_file.push_back(entry);
+      }
+    }
+    state_.session.current_source_file = u"B.bas";
+    FileScan s(ctx_, sink, kModule);
+    LiteralMark(&unused, &own_file, line, u"B.bas");
+    MarkModuleVariableUses(s, line);
+    CandidateIndex::Settle(state_.session);
+    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
+    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
+  }
+}
+
 }  // namespace
 }  // namespace zk

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
@@ -38,14 +41,6 @@ bool IsCallStart(StrView m, size_t f) {
   }
 }
 
-// The character as the comparison mode sees it (ASCII folded inline: this
-// runs for every character that can start a call).
-char16_t Folded(char16_t c, bool fold) {
-  if (!fold) return c;
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
-  return FoldCase(c);
-}
-
 // Whether name stands at f; its first character is already known to match.
 bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   if (name.size() > m.size() - f) return false;
@@ -67,44 +62,12 @@ struct StringFunctionHit {
   size_t at;
 };
 
-// The names that can be called in a line, chained by their first character
-// as the comparison mode sees it, each chain in index order, so that a
-// position is compared only with the names that start with its character.
-// Built per line from the table (a few dozen steps, no allocation).
-class NameChains {
- public:
-  // Names past kChained, if a table ever holds that many, are compared at
-  // every position by the caller.
-  static constexpr size_t kChained = 64;
-
-  // The names that can be called in the line: those that need a "(" only
-  // when the line has one.
-  NameChains(const std::vector<StringFunction>& fns, bool paren_in_line,
-             bool fold) {
-    ascii_.fill(-1);
-    for (size_t k = std::min(fns.size(), kChained); k-- > 0;) {
-      if (!Callable(fns[k], paren_in_line)) continue;
-      const char16_t c = Folded(fns[k].name[0], fold);
-      int8_t& head = c < 0x80 ? ascii_[c] : other_;
-      next_[k] = head;
-      head = static_cast<int8_t>(k);
-    }
-  }
-  // The first name that may start with the folded character c, or -1.
-  // Past U+007F one chain holds every name whose first character is such a
-  // character: the caller compares the first character then.
-  int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
-  // An empty name is never a call.
-  static bool Callable(const StringFunction& fn, bool paren_in_line) {
-    return !fn.name.empty() && (paren_in_line || !fn.needs_paren);
-  }
-  int Next(int k) const { return next_[k]; }
-
- private:
-  std::array<int8_t, 128> ascii_;
-  int8_t other_ = -1;
-  std::array<int8_t, kChained> next_;
-};
+const NameChains& ChainsOf(FileScan& s, bool paren_in_line, bool fold) {
+  std::optional<NameChains>& chains =
+      BodyCheckTablesOf(s).chains[fold][paren_in_line];
+  if (!chains) chains.emplace(s.tables().string_functions, paren_in_line, fold);
+  return *chains;
+}
 
 // The search of one masked line for the plain-form calls.
 class StringFunctionSearch {
@@ -115,9 +78,8 @@ class StringFunctionSearch {
       : m_(m), fns_(fns), fold_(fold), hits_(*hits) {}
 
   // Looks at every position where a call can start, for the names that can
-  // be called in the line.
-  void Run(bool paren_in_line) {
-    const NameChains chains(fns_, paren_in_line, fold_);
+  // be called in the line (those in chains).
+  void Run(const NameChains& chains, bool paren_in_line) {
     const size_t rest = NameChains::kChained;
     for (size_t f = 0; f < m_.size(); ++f) {
       if (!IsCallStart(m_, f)) continue;
@@ -166,11 +128,12 @@ class StringFunctionSearch {
 // occurrence, because no built-in name can overlap an occurrence of itself
 // (none has a proper prefix that is also its suffix). The names that need
 // a "(" after them are not looked for in a line without one.
-void FindStringFunctionCalls(StrView m, const std::vector<StringFunction>& fns,
-                             bool fold, std::vector<StringFunctionHit>* hits) {
+void FindStringFunctionCalls(FileScan& s, StrView m, bool fold,
+                             std::vector<StringFunctionHit>* hits) {
   hits->clear();
   const bool has_paren = FindUnit(m, u'(') != StrView::npos;
-  StringFunctionSearch(m, fns, fold, hits).Run(has_paren);
+  StringFunctionSearch(m, s.tables().string_functions, fold, hits)
+      .Run(ChainsOf(s, has_paren, fold), has_paren);
   if (hits->size() > 1) {
     std::stable_sort(
         hits->begin(), hits->end(),
@@ -388,13 +351,28 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
 
 }  // namespace
 
+BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
+  if (!s.body_check_tables) {
+    auto tables = std::make_shared<BodyCheckTables>();
+    for (const UserWord& word : s.tables().user_words) {
+      tables->user_patterns.emplace_back(word.match_kind == 0 ? StrView()
+                                                              : word.pattern);
+    }
+    s.body_check_tables = std::move(tables);
+  }
+  return *s.body_check_tables;
+}
+
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
-  for (const UserWord& word : s.tables().user_words) {
+  const std::vector<UserWord>& words = s.tables().user_words;
+  const std::vector<LikePattern>& patterns = BodyCheckTablesOf(s).user_patterns;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const UserWord& word = words[k];
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     bool hit = word.match_kind == 0
                    ? FindText(line, word.pattern) != StrView::npos
-                   : MatchLike(line, word.pattern) == LikeResult::kMatch;
+                   : patterns[k].Match(line) == LikeResult::kMatch;
     if (hit) {
       Report(s, kUserWordMatch, s.ReportedLine(s.line_counter), s.proc_name,
              line, word.message);
@@ -413,7 +391,7 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
     MaskStringLiterals(line, &masked);
     m = masked;
   }
-  FindStringFunctionCalls(m, fns, s.settings().compare_mode == 1, &hits);
+  FindStringFunctionCalls(s, m, s.settings().compare_mode == 1, &hits);
   for (const StringFunctionHit& hit : hits) {
     Report(s, kStringFunction, s.ReportedLine(s.line_counter), s.proc_name,
            line, fns[hit.index].name);

@@ -91,6 +91,7 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   names_.clear();
   live_lengths_.fill(0);
   std::fill(live_filter_.begin(), live_filter_.end(), 0);
+  std::fill(live_ends_.begin(), live_ends_.end(), 0);
   placeholder_names_ = 0;
   odd_.clear();
   stale_ = false;
@@ -142,6 +143,8 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   live_lengths_[LengthKey(name.size())] += delta;
   uint8_t& count = live_filter_[FilterKey(slot.hash)];
   if (count != 255) count = static_cast<uint8_t>(count + delta);
+  uint8_t& ends = live_ends_[EndsKey(name)];
+  if (ends != 255) ends = static_cast<uint8_t>(ends + delta);
   if (EndsWith(name, u"ZENKARO_DUMMY")) placeholder_names_ += delta;
 }
 

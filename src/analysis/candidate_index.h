@@ -68,6 +68,12 @@ class CandidateIndex {
   bool MayBeWord(uint64_t hash) const {
     return live_filter_[FilterKey(hash)] != 0;
   }
+  // False when no live plain name has the word's first and last characters
+  // and length (in a small counting filter): cheaper than HashWord, and it
+  // stops most words that name no module variable (locals, arguments).
+  bool MayBeWordEnds(StrView word) const {
+    return live_ends_[EndsKey(word)] != 0;
+  }
   // Live plain names ending in the word of the literal placeholder
   // ("ZENKARO_DUMMY"): words of a masked line can end so.
   bool HasPlaceholderNames() const { return placeholder_names_ != 0; }
@@ -134,6 +140,13 @@ class CandidateIndex {
   void CountLive(const WordSlot& slot, int delta);
   static size_t LengthKey(size_t n) { return n < 63 ? n : 63; }
   static constexpr size_t kFilterSize = size_t{1} << 16;
+  static constexpr size_t kEndsSize = size_t{1} << 14;
+  static size_t EndsKey(StrView word) {
+    const size_t key = (static_cast<size_t>(word.front()) * 0x9E37u) ^
+                       (static_cast<size_t>(word.back()) * 0x85EBu) ^
+                       (LengthKey(word.size()) << 8);
+    return (key ^ (key >> 14)) & (kEndsSize - 1);
+  }
   static size_t FilterKey(uint64_t hash) {
     return (hash >> 32) & (kFilterSize - 1);
   }
@@ -147,6 +160,8 @@ class CandidateIndex {
   std::array<uint32_t, 64> live_lengths_{};  // live names per LengthKey
   // Live names per FilterKey; a counter that reached 255 stays there.
   std::vector<uint8_t> live_filter_ = std::vector<uint8_t>(kFilterSize);
+  // Live names per EndsKey; a counter that reached 255 stays there.
+  std::vector<uint8_t> live_ends_ = std::vector<uint8_t>(kEndsSize);
   uint32_t placeholder_names_ = 0;
   std::vector<OddEntry> odd_;
   std::unordered_map<Str, uint32_t> files_;

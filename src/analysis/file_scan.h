@@ -4,6 +4,7 @@
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +109,10 @@ struct KeptReferences {
   Str reference;                      // its reference form, when different
 };
 
+// What the body checks (body_checks.cc) prepare once per file from the
+// analysis tables, which do not change while a file is scanned.
+struct BodyCheckTables;
+
 struct FileScan {
   FileScan(Context& c, FindingSink& o, int kind)
       : ctx(c), out(o), module_kind(kind) {}
@@ -153,6 +158,7 @@ struct FileScan {
   int finding_count = 0;
   Str current_line;  // the logical line being analysed (failure record)
   CandidateScan candidate_scan{ctx.state.session};
+  std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }

@@ -63,6 +63,7 @@ bool MayMark(const CandidateIndex& index, const Word& w) {
 void MarkWord(CandidateIndex& index, StrView text, const Word& w, uint32_t file,
               bool check_placeholder, StrView line) {
   StrView word = text.substr(w.begin, w.end - w.begin);
+  if (!index.MayBeWordEnds(word)) return;
   uint64_t hash = CandidateIndex::HashWord(word);
   if (!index.MayBeWord(hash)) return;
   int slot = index.FindWord(word, hash);

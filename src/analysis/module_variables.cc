@@ -2,6 +2,7 @@
 
 #include "analysis/candidate_index.h"
 #include "analysis/text_scan.h"
+#include "text/find.h"
 
 namespace zk {
 namespace {
@@ -16,12 +17,13 @@ constexpr StrView kTypeSuffixes = u"!#$%&@";
 // that is how they are tested here.
 bool IsUntrackedDeclaration(const Str& text) {
   Str s = u" " + MaskStringLiterals(text);
-  size_t konst = s.find(u" Const ");
-  if (konst != Str::npos && s.find(u" = ", konst + 7) != Str::npos) {
+  size_t konst = FindText(s, u" Const ");
+  if (konst != Str::npos && FindText(s, u" = ", konst + 7) != StrView::npos) {
     return true;
   }
-  return s.find(u" Declare ") != Str::npos || s.find(u" Event ") != Str::npos ||
-         s.find(u" WithEvents ") != Str::npos;
+  return FindText(s, u" Declare ") != StrView::npos ||
+         FindText(s, u" Event ") != StrView::npos ||
+         FindText(s, u" WithEvents ") != StrView::npos;
 }
 
 // Where the declared name starts in h, the trimmed text before " As ": the
@@ -60,7 +62,7 @@ ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
 
 bool ParseModuleVariable(const Str& text, Str* name) {
   if (IsUntrackedDeclaration(text)) return false;
-  size_t as = text.find(u" As ");
+  size_t as = FindText(text, u" As ");
   if (as != Str::npos) {
     Str h = Trim(StrView(text).substr(0, as));
     *name = Str(CutAtParen(StrView(h).substr(NameStartBeforeAs(h))));

@@ -1,10 +1,12 @@
 #include "analysis/procedure_head.h"
 
 #include "analysis/analysis_error.h"
+#include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
 #include "model/finding.h"
 #include "text/compare.h"
+#include "text/find.h"
 
 namespace zk {
 namespace {
@@ -32,8 +34,8 @@ int SuffixIndex(const AnalysisTables& tables, char16_t c) {
 bool NamesModuleObject(const FileScan& s, StrView name) {
   if (s.object_names.empty()) return true;
   const int mode = s.settings().compare_mode;
-  for (size_t us = name.find(u'_'); us != StrView::npos;
-       us = name.find(u'_', us + 1)) {
+  for (size_t us = FindUnit(name, u'_'); us != StrView::npos;
+       us = FindUnit(name, u'_', us + 1)) {
     StrView prefix = name.substr(0, us);
     for (const Str& object : s.object_names) {
       if (EqualInMode(prefix, object, mode)) return true;
@@ -47,7 +49,7 @@ bool NamesModuleObject(const FileScan& s, StrView name) {
 // an error handler is required. Returns whether it is an event procedure.
 bool TestEventProcedure(FileScan& s) {
   const bool candidate =
-      s.module_kind >= kForm && s.proc_name.find(u'_') != Str::npos;
+      s.module_kind >= kForm && FindUnit(s.proc_name, u'_') != StrView::npos;
   const bool is_event = candidate && NamesModuleObject(s, s.proc_name);
   if (candidate && !is_event && s.check(kUnusedProcedure)) {
     Report(s, kUnusedProcedure, s.ReportedLine(s.head_line), s.proc_name,
@@ -99,7 +101,7 @@ void AddLocal(FileScan& s, Str name) {
 void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e,
                           bool is_event, bool is_array) {
   if (is_event) return;
-  Str name = Trim(e.substr(0, e.find(kAs)));
+  Str name = Trim(e.substr(0, FindText(e, kAs)));
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
     TestImplicitByRef(s, line, e, -1, is_array);
   }
@@ -133,15 +135,19 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
   StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  for (const ArgElement& element : SplitArguments(list)) {
+  std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
+  const size_t count = SplitArguments(list, &elements);
+  for (size_t k = 0; k < count; ++k) {
+    const ArgElement& element = elements[k];
     StrView e = element.text;
-    e = e.substr(0, e.find(u'='));  // the default value is dropped
-    if (e.find(kAs) != StrView::npos) {
+    e = e.substr(0, FindUnit(e, u'='));  // the default value is dropped
+    if (FindText(e, kAs) != StrView::npos) {
       AnalyzeTypedArgument(s, line, e, is_event, element.is_array);
     } else {
       AnalyzeUntypedArgument(s, line, e, element.is_array);
     }
   }
+  ReleaseLargePool(list, &elements);
 }
 
 // The return value of a Function or Property Get, entered under the name
@@ -164,7 +170,7 @@ void AnalyzeReturnValue(FileScan& s, const Str& line) {
 bool IsByValCandidate(const AnalysisTables& tables, StrView e,
                       int suffix_index) {
   if (tables.byval_candidates.empty()) return false;
-  size_t as = e.find(kAs);
+  size_t as = FindText(e, kAs);
   Str type;
   bool by_name = as != StrView::npos;
   if (by_name) {
@@ -195,16 +201,19 @@ void CheckImplicitPublic(FileScan& s, const Str& line) {
 
 void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   if (s.session().second_pass) return;  // the procedure is only entered
-  size_t paren = line.find(u'(', name_start);
-  if (paren == Str::npos) throw InvalidCallError();
+  size_t paren = FindUnit(line, u'(', name_start);
+  if (paren == StrView::npos) throw InvalidCallError();
   s.proc_name = Trim(StrView(line).substr(name_start, paren - name_start));
-  if (s.scope == kScopePrivate && s.proc_name.find(u'_') == Str::npos) {
+  if (s.scope == kScopePrivate &&
+      FindUnit(s.proc_name, u'_') == StrView::npos) {
     s.private_procs.push_back(PrivateProcedure{
         s.proc_name, s.line_marked ? -1 : s.ReportedLine(s.line_counter), 0});
   }
   s.head_line = s.line_counter;
   s.description.clear();
   s.locals.clear();
+  // The classification of the names in the list starts afresh with it.
+  if (s.body_check_tables) s.body_check_tables->local_names.Reset();
   s.proc_empty = true;
   s.error_handler_seen = true;
   if (s.settings().function_list_mode || s.line_marked) return;

@@ -17,16 +17,6 @@ bool IsListSeparatorAt(StrView text, size_t pos) {
   return text[pos] == u',' && pos + 1 < text.size() && text[pos + 1] == u' ';
 }
 
-// The text from start up to end (clamped to the text), after head when the
-// element held a parenthesised group.
-ArgElement MakeElement(StrView text, size_t start, size_t end, bool group,
-                       const Str& head) {
-  ArgElement element{group ? head : Str(), group};
-  if (start < text.size())
-    element.text.append(text.substr(start, std::min(end, text.size()) - start));
-  return element;
-}
-
 // Index of the quote closing the literal that opens at `open`, or npos when
 // the literal is not closed. Doubled quotes inside are escaped quotes.
 size_t LiteralClose(StrView text, size_t open) {
@@ -56,7 +46,10 @@ Str StripComment(StrView text) {
 // stepped over from quote to quote.
 size_t StripCommentLength(StrView text) {
   size_t apostrophe = FindUnit(text, u'\'');
-  size_t quote = FindUnit(text, u'"');
+  // Without an apostrophe the line keeps all its text, whatever literals it
+  // holds: they need not be looked for.
+  size_t quote =
+      apostrophe == StrView::npos ? StrView::npos : FindUnit(text, u'"');
   while (quote < apostrophe) {  // npos when there is none
     const size_t after = SkipStringLiteral(text, quote + 1) + 1;
     if (after >= text.size()) {  // the literal runs to the end
@@ -130,9 +123,27 @@ void MaskStringLiterals(StrView text, Str* out) {
 
 std::vector<ArgElement> SplitArguments(StrView text) {
   std::vector<ArgElement> elements;
+  elements.resize(SplitArguments(text, &elements));
+  return elements;
+}
+
+size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
+  size_t count = 0;
+  // The text from start up to end (clamped to the text), after head when
+  // the element held a parenthesised group.
+  auto add = [&](size_t start, size_t end, bool group, StrView head) {
+    if (count == pool->size()) pool->emplace_back();
+    ArgElement& element = (*pool)[count++];
+    element.is_array = group;
+    element.text.assign(group ? head : StrView());
+    if (start < text.size()) {
+      element.text.append(
+          text.substr(start, std::min(end, text.size()) - start));
+    }
+  };
   const size_t n = text.size();
   size_t pos = 0, start = 0;
-  Str head;
+  StrView head;
   bool group = false;
   while (pos < n) {
     if (text[pos] == u'"') {
@@ -142,12 +153,12 @@ std::vector<ArgElement> SplitArguments(StrView text) {
       // stand there: it would have been an escaped quote).
     }
     if (text[pos] == u'(') {
-      head.assign(text.substr(start, pos - start));
+      head = text.substr(start, pos - start);
       pos = FindCloseParen(text, pos + 1) + 1;
       start = pos;
       group = true;
     } else if (IsListSeparatorAt(text, pos)) {
-      elements.push_back(MakeElement(text, start, pos, group, head));
+      add(start, pos, group, head);
       group = false;
       pos += 2;
       start = pos;
@@ -155,9 +166,8 @@ std::vector<ArgElement> SplitArguments(StrView text) {
       ++pos;
     }
   }
-  if (group || pos > start)
-    elements.push_back(MakeElement(text, start, pos, group, head));
-  return elements;
+  if (group || pos > start) add(start, pos, group, head);
+  return count;
 }
 
 bool ContainsWord(StrView text, StrView word) {

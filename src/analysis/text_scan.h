@@ -42,6 +42,17 @@ struct ArgElement {
 // Splits an argument or declaration list at ", " outside literals and
 // parentheses.
 std::vector<ArgElement> SplitArguments(StrView text);
+// The same into the first elements of *pool, which grows when it must; the
+// elements it already holds are reused with their storage (those past the
+// ones filled are left as they are). Returns how many were filled.
+size_t SplitArguments(StrView text, std::vector<ArgElement>* pool);
+// Gives a pool's storage back after an unusual list (a long one, or one of
+// many elements), so that a pool kept from line to line stays small.
+inline void ReleaseLargePool(StrView list, std::vector<ArgElement>* pool) {
+  if (list.size() > 4096 || pool->size() > 64) {
+    std::vector<ArgElement>().swap(*pool);
+  }
+}
 
 // Whole-word test: word occurs (exact case) with a character of " (#.-" (or
 // nothing) before it and one of " ,;().$&#@!%" (or nothing) after it.

@@ -21,29 +21,35 @@ namespace zk {
 namespace {
 
 // One thing a member's analysis did that reaches the result file or the
-// window, kept to be done again in member order.
+// window, kept to be done again in member order. Small, as a heavy member
+// has one for each finding and one for each mark.
 struct Event {
-  enum Type { kFinding, kLine, kMark, kMessage, kBeep, kRecord } type;
-  Str text;      // kLine, kMessage
-  int kind = 0;  // kMark
-  bool module_check = false;
-  // kFinding: its lines, MemberResult::line_ends[first_line] on. (The
-  // finding itself is not kept: it would double the memory of the members
-  // in flight.)
-  uint32_t first_line = 0;
-  uint32_t line_count = 0;
-  // kRecord: what the run's FindingListener gets (only when it has one).
-  std::shared_ptr<const FindingRecord> record = nullptr;
+  enum Type : uint8_t { kFinding, kLine, kMark, kMessage, kBeep, kRecord };
+  Type type;
+  bool module_check = false;  // kMark
+  // kMark: the kind; kFinding: the number of its lines.
+  int32_t kind = 0;
+  // kFinding: where its lines (with their CR LF) end in
+  // MemberResult::encoded (they begin where the lines before them end);
+  // kLine, kMessage: the index of the text in MemberResult::texts;
+  // kRecord: of the record in MemberResult::records.
+  size_t at = 0;
 };
 
-// The result of one member's analysis.
+// The result of one member's analysis. Results are used again for later
+// members (Reuse), so that their buffers are not allocated, grown and
+// given back for every member.
 struct MemberResult {
   std::vector<Event> events;
   // The lines of its findings as OutputCheckError writes them, in the ANSI
-  // code page one after the other, and where each ends in `encoded`: one
-  // buffer for the member, not one per finding.
+  // code page, each followed by CR LF as the result file will hold them:
+  // one buffer for the member, not one per finding. (The findings
+  // themselves are not kept: that would double the memory of the members
+  // in flight.)
   std::string encoded;
-  std::vector<uint32_t> line_ends;
+  std::vector<Str> texts;
+  // What the run's FindingListener gets (only when it has one).
+  std::vector<FindingRecord> records;
   int count = 0;
   bool cancelled = false;  // the analysis saw the stop
   std::unordered_set<Str> failed_members;
@@ -51,6 +57,27 @@ struct MemberResult {
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
   std::exception_ptr error;
+
+  void Add(Event::Type type, Str text) {
+    Event e{type};
+    e.at = texts.size();
+    texts.push_back(std::move(text));
+    events.push_back(e);
+  }
+  // Empties it for the next member; the buffers keep their room.
+  void Reuse() {
+    events.clear();
+    encoded.clear();
+    texts.clear();
+    records.clear();
+    count = 0;
+    cancelled = false;
+    failed_members.clear();
+    messages.clear();
+    module_var_candidates.clear();
+    public_var_candidates.clear();
+    error = nullptr;
+  }
 };
 
 // Source lines longer than this have room made for them (WriteFinding).
@@ -63,15 +90,15 @@ class RecordingSink : public FindingSink {
   RecordingSink(Context& ctx, MemberResult* result)
       : ctx_(ctx), result_(result) {}
   void WriteFinding(const Finding& finding) override {
-    Event e{Event::kFinding, Str()};
-    e.first_line = static_cast<uint32_t>(result_->line_ends.size());
+    // Each line ends in CR LF, as the result file will hold it.
     struct Encoder : FindingLines {
       explicit Encoder(MemberResult& r) : FindingLines(r.encoded), result(r) {}
       void LineEnd() override {
-        result.line_ends.push_back(
-            static_cast<uint32_t>(result.encoded.size()));
+        result.encoded += "\r\n";
+        ++lines;
       }
       MemberResult& result;
+      int32_t lines = 0;
     } encoder(*result_);
     // A finding on a long line takes about its bytes again: room for the
     // most its parts can take (two bytes a character, each part of at
@@ -84,13 +111,14 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
-    e.line_count =
-        static_cast<uint32_t>(result_->line_ends.size()) - e.first_line;
-    result_->events.push_back(std::move(e));
+    Event e{Event::kFinding};
+    e.kind = encoder.lines;
+    e.at = result_->encoded.size();
+    result_->events.push_back(e);
     NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
   }
   void WriteLine(StrView text) override {
-    result_->events.push_back(Event{Event::kLine, Str(text)});
+    result_->Add(Event::kLine, Str(text));
   }
 
  private:
@@ -102,15 +130,16 @@ class RecordingSink : public FindingSink {
 // given to the real one in member order.
 class RecordingListener : public FindingListener {
  public:
-  explicit RecordingListener(std::vector<Event>* events) : events_(events) {}
+  explicit RecordingListener(MemberResult* result) : result_(result) {}
   void OnRecord(const FindingRecord& record) override {
-    Event e{Event::kRecord, Str()};
-    e.record = std::make_shared<const FindingRecord>(record);
-    events_->push_back(std::move(e));
+    Event e{Event::kRecord};
+    e.at = result_->records.size();
+    result_->records.push_back(record);
+    result_->events.push_back(e);
   }
 
  private:
-  std::vector<Event>* events_;
+  MemberResult* result_;
 };
 
 // The window as a worker sees it: marks, messages and beeps are recorded,
@@ -119,15 +148,15 @@ class RecordingListener : public FindingListener {
 class RecordingHost : public RunHost {
  public:
   RecordingHost(RunHost& real, const std::atomic<bool>& stop,
-                CheckSession& session, std::vector<Event>* events)
-      : real_(real), stop_(stop), session_(session), events_(events) {}
+                CheckSession& session, MemberResult* result)
+      : real_(real), stop_(stop), session_(session), result_(result) {}
 
   void SetIdleState(bool) override {}
   void ShowErrorMark(int kind, bool module_check) override {
-    Event e{Event::kMark, Str()};
+    Event e{Event::kMark};
     e.kind = kind;
     e.module_check = module_check;
-    events_->push_back(std::move(e));
+    result_->events.push_back(e);
   }
   void YieldToWindow() override {
     if (stop_.load(std::memory_order_relaxed)) {
@@ -149,15 +178,15 @@ class RecordingHost : public RunHost {
   void AddRecentProject(const Str&) override {}
   void chkOption_Click(int) override {}
   void ShowMessageBox(const Str& text) override {
-    events_->push_back(Event{Event::kMessage, text});
+    result_->Add(Event::kMessage, text);
   }
-  void Beep() override { events_->push_back(Event{Event::kBeep, Str()}); }
+  void Beep() override { result_->events.push_back(Event{Event::kBeep}); }
 
  private:
   RunHost& real_;
   const std::atomic<bool>& stop_;
   CheckSession& session_;
-  std::vector<Event>* events_;
+  MemberResult* result_;
 };
 
 // A window that shows nothing: for reading a member again without output.
@@ -165,13 +194,10 @@ class SilentHost : public RecordingHost {
  public:
   SilentHost(RunHost& real, const std::atomic<bool>& stop,
              CheckSession& session)
-      : RecordingHost(real, stop, session, &dropped_) {}
+      : RecordingHost(real, stop, session, nullptr) {}
   void ShowErrorMark(int, bool) override {}
   void ShowMessageBox(const Str&) override {}
   void Beep() override {}
-
- private:
-  std::vector<Event> dropped_;
 };
 
 class SilentSink : public FindingSink {
@@ -180,44 +206,105 @@ class SilentSink : public FindingSink {
   void WriteLine(StrView) override {}
 };
 
+// How much output the members written after the next one may hold: when
+// their results are small, as many members as this may be analysed ahead
+// of the run's thread (beyond the two per job always allowed), so that a
+// run thread that is late to wake (it shares the cores with the workers)
+// does not hold the workers up.
+constexpr size_t kAheadBytes = size_t{8} * 1024 * 1024;
+constexpr size_t kAheadPerJob = 16;
+// A written result that holds more than this is given back, not kept to
+// be filled again (a member with a very long line).
+constexpr size_t kSpareBytes = size_t{1024} * 1024;
+
+// What a member's result holds in memory, roughly.
+size_t HeldBytes(const MemberResult& r) {
+  size_t texts = 0;
+  for (const Str& t : r.texts) texts += t.capacity() * sizeof(char16_t);
+  return r.encoded.capacity() + r.events.capacity() * sizeof(Event) + texts +
+         r.records.capacity() * sizeof(FindingRecord) +
+         (r.module_var_candidates.size() + r.public_var_candidates.size()) *
+             sizeof(ModuleVarCandidate);
+}
+
 // The members in flight, handed out in order to the workers and taken back
-// in order by the run's own thread.
+// in order by the run's own thread. Only the thread a change lets go on is
+// woken: the run's thread when the member it waits for is there, the
+// workers when members were taken back while one of them waited for room.
 class MemberQueue {
  public:
-  MemberQueue(size_t members, size_t window)
-      : results_(members), done_(members, false), window_(window) {}
+  // `window` members may always be in flight; up to `most` while the
+  // results waiting to be written hold no more than kAheadBytes.
+  MemberQueue(size_t members, size_t window, size_t most)
+      : results_(members),
+        done_(members, false),
+        window_(window),
+        most_(std::max(window, most)) {}
 
-  // The next member to analyse, or false when there is none (or the run
-  // ends). Waits while the members in flight fill the window.
-  bool Take(size_t* index) {
+  // The next member to analyse and a result to fill (one written before,
+  // emptied, or a new one), or false when there is none (or the run ends).
+  // Waits while the members in flight fill the window.
+  bool Take(size_t* index, std::unique_ptr<MemberResult>* result) {
     std::unique_lock<std::mutex> lock(mutex_);
-    space_.wait(lock, [&] {
-      return closed_ || next_ >= results_.size() || next_ < written_ + window_;
-    });
+    if (!CanTake()) {
+      ++waiting_workers_;
+      space_.wait(lock, [&] { return CanTake(); });
+      --waiting_workers_;
+    }
     if (closed_ || next_ >= results_.size()) return false;
     *index = next_++;
+    if (!spare_.empty()) {
+      *result = std::move(spare_.back());
+      spare_.pop_back();
+      return true;
+    }
+    lock.unlock();
+    *result = std::make_unique<MemberResult>();
     return true;
   }
   void Put(size_t index, std::unique_ptr<MemberResult> result) {
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      held_ += HeldBytes(*result);
       results_[index] = std::move(result);
       done_[index] = true;
+      wake = run_waiting_ && index == written_;
     }
-    ready_.notify_all();
+    if (wake) ready_.notify_one();
   }
-  // The result of member index, once it is there; null after `timeout`.
-  std::unique_ptr<MemberResult> WaitFor(size_t index,
-                                        std::chrono::milliseconds timeout) {
+  // The results of member `from` (the one after those already taken) and
+  // of every member after it that is there, in member order, into `out`;
+  // false when member `from` is not there after `timeout`. The results
+  // `out` holds on entry are those of the last call, each written and
+  // emptied (MemberResult::Reuse) or null: the small ones are kept for the
+  // workers to fill again. (After a stop the run takes no more.)
+  bool TakeReady(size_t from, std::chrono::milliseconds timeout,
+                 std::vector<std::unique_ptr<MemberResult>>* out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!ready_.wait_for(lock, timeout, [&] { return done_[index]; })) {
-      return nullptr;
+    for (std::unique_ptr<MemberResult>& r : *out) {
+      if (r && spare_.size() < window_ && HeldBytes(*r) <= kSpareBytes) {
+        spare_.push_back(std::move(r));
+      }
     }
-    std::unique_ptr<MemberResult> r = std::move(results_[index]);
-    written_ = index + 1;
+    out->clear();
+    if (!done_[from]) {
+      run_waiting_ = true;
+      const bool there =
+          ready_.wait_for(lock, timeout, [&] { return done_[from]; });
+      run_waiting_ = false;
+      if (!there) return false;
+    }
+    size_t k = from;
+    for (; k < results_.size() && done_[k]; ++k) {
+      held_ -= HeldBytes(*results_[k]);
+      out->push_back(std::move(results_[k]));
+    }
+    written_ = k;
+    const bool wake = waiting_workers_ > 0;
     lock.unlock();
-    space_.notify_all();
-    return r;
+    if (wake) space_.notify_all();
+    return true;
   }
   void Close() {
     {
@@ -228,13 +315,25 @@ class MemberQueue {
   }
 
  private:
+  // Called with the mutex held.
+  bool CanTake() const {
+    if (closed_ || next_ >= results_.size()) return true;
+    const size_t ahead = next_ - written_;
+    return ahead < window_ || (ahead < most_ && held_ <= kAheadBytes);
+  }
+
   std::mutex mutex_;
   std::condition_variable space_, ready_;
   std::vector<std::unique_ptr<MemberResult>> results_;
+  std::vector<std::unique_ptr<MemberResult>> spare_;  // emptied, to be filled
   std::vector<bool> done_;
   size_t next_ = 0;
   size_t written_ = 0;
+  size_t held_ = 0;  // HeldBytes of the results not yet taken back
   size_t window_;
+  size_t most_;
+  int waiting_workers_ = 0;
+  bool run_waiting_ = false;
   bool closed_ = false;
 };
 
@@ -251,31 +350,92 @@ CheckSession MemberSession(const CheckSession& project, const Str& path) {
 
 enum class Pass { kFirst, kCrossReference };
 
+// What a worker of the cross-reference pass leaves: for each entry of the
+// run's two lists, whether the worker's copy still holds it.
+struct WorkerKept {
+  std::vector<char> modules;
+  std::vector<char> publics;
+  std::exception_ptr error;
+};
+
+// Entries of one file and line with one name are one declaration.
+bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
+  return a.line == b.line && a.name == b.name && a.file == b.file;
+}
+
+// For each entry of `all`, whether `kept` still holds it. `kept` holds
+// entries of `all` in their order; equal entries are used or not together
+// (uses are found by name and file), so a walk in step finds them
+// (SameEntry: the workers' copies hold no declaration lines).
+std::vector<char> KeptMarks(const std::vector<ModuleVarCandidate>& all,
+                            const std::vector<ModuleVarCandidate>& kept) {
+  std::vector<char> marks(all.size(), 0);
+  size_t at = 0;
+  for (size_t k = 0; k < all.size() && at < kept.size(); ++k) {
+    if (SameEntry(kept[at], all[k])) {
+      marks[k] = 1;
+      ++at;
+    }
+  }
+  return marks;
+}
+
+// A candidate as a worker of the cross-reference pass needs it: the
+// declaration line is only shown in the report.
+std::vector<ModuleVarCandidate> WithoutDeclarations(
+    const std::vector<ModuleVarCandidate>& list) {
+  std::vector<ModuleVarCandidate> out;
+  out.reserve(list.size());
+  for (const ModuleVarCandidate& c : list) {
+    ModuleVarCandidate light;
+    light.name = c.name;
+    light.file = c.file;
+    light.line = c.line;
+    out.push_back(std::move(light));
+  }
+  return out;
+}
+
 // `own` is the worker's own copy of the program state, taken before the
 // workers start. In the first pass each member starts from the project's
 // session; in the cross-reference pass the copy's candidate lists carry
 // over from member to member, losing the entries this worker sees used.
-void Worker(Context& ctx, ProgramState* own, Pass pass,
-            const std::vector<ProjectMember>& members, MemberQueue& queue,
-            const std::atomic<bool>& stop) {
+// `listening`: the run has a FindingListener (read before the workers
+// start: the run's thread takes it away while it reads a failed member
+// again).
+void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
+            bool listening, const std::vector<ProjectMember>& members,
+            MemberQueue& queue, const std::atomic<bool>& stop) {
   ProgramState& state = *own;
-  const bool listening = ctx.state.finding_listener != nullptr;
   CheckSession project;
+  std::exception_ptr error;  // of the copy: every member then gets it
   if (pass == Pass::kFirst) {
     project = MemberSession(state.session, Str());
+  } else {
+    // The run's lists stay as they are until the workers are done.
+    const CheckSession& run = ctx.state.session;
+    try {
+      state.session.module_var_candidates =
+          WithoutDeclarations(run.module_var_candidates);
+      state.session.public_var_candidates =
+          WithoutDeclarations(run.public_var_candidates);
+    } catch (...) {
+      error = std::current_exception();
+    }
   }
   size_t i = 0;
-  while (queue.Take(&i)) {
-    auto result = std::make_unique<MemberResult>();
+  std::unique_ptr<MemberResult> result;
+  while (queue.Take(&i, &result)) {
     try {
+      if (error) std::rethrow_exception(error);
       if (pass == Pass::kFirst) {
         state.session = MemberSession(project, members[i].path);
       } else {
         state.session.current_source_file = members[i].path;
         state.session.cancel_requested = false;
       }
-      RecordingHost host(ctx.host, stop, state.session, &result->events);
-      RecordingListener listener(&result->events);
+      RecordingHost host(ctx.host, stop, state.session, result.get());
+      RecordingListener listener(result.get());
       state.finding_listener = listening ? &listener : nullptr;
       state.outcome.messages.clear();
       Context local{ctx.platform, host, state};
@@ -299,41 +459,106 @@ void Worker(Context& ctx, ProgramState* own, Pass pass,
     }
     queue.Put(i, std::move(result));
   }
-  if (pass == Pass::kCrossReference) CandidateIndex::Settle(state.session);
+  if (pass == Pass::kCrossReference) {
+    // What this worker's copy kept, and the copy given back, here in the
+    // worker's own thread rather than one worker after the other in the
+    // run's thread.
+    CandidateIndex::Settle(state.session);
+    const CheckSession& run = ctx.state.session;
+    try {
+      if (!error) {
+        kept->modules = KeptMarks(run.module_var_candidates,
+                                  state.session.module_var_candidates);
+        kept->publics = KeptMarks(run.public_var_candidates,
+                                  state.session.public_var_candidates);
+      }
+    } catch (...) {
+      kept->error = std::current_exception();
+    }
+    if (error) kept->error = error;
+    std::vector<ModuleVarCandidate>().swap(state.session.module_var_candidates);
+    std::vector<ModuleVarCandidate>().swap(state.session.public_var_candidates);
+    state.session.candidate_index.reset();
+  }
 }
 
+// Lines go to the result file in writes of about this size at most (the
+// file's buffer takes a write whole).
+constexpr size_t kPieceBytes = size_t{64} * 1024;
+
+// Writes bytes..end, lines joined by CR LF, to the file: a line written
+// with WriteRawLine gets its CR LF behind it, so lines joined by CR LF go
+// out as they are, with the last one's CR LF. A long run of lines is cut
+// at a CR LF into pieces.
+void WriteJoinedLines(const char* bytes, const char* end, ResultFile& file) {
+  while (static_cast<size_t>(end - bytes) > kPieceBytes) {
+    const char* cut = bytes + kPieceBytes;
+    while (cut + 1 < end && !(cut[0] == '\r' && cut[1] == '\n')) ++cut;
+    if (cut + 1 >= end) break;
+    file.WriteRawLine(bytes, static_cast<size_t>(cut - bytes));
+    bytes = cut + 2;
+  }
+  file.WriteRawLine(bytes, static_cast<size_t>(end - bytes));
+}
+
+bool InFindingRun(const Event& e) {
+  return e.type == Event::kFinding || e.type == Event::kMark;
+}
+
+// Does again what the member's analysis did, in its order, except that in
+// a run of findings and marks (each finding is followed by its mark) the
+// findings' lines are written first, in one go, and then the marks are
+// shown: a mark only lights a box of the window, and the result file is
+// the same.
 void Replay(Context& ctx, const MemberResult& r, ResultFile& file,
             FindingSink& out) {
   std::vector<int>& messages = ctx.state.outcome.messages;
   messages.insert(messages.end(), r.messages.begin(), r.messages.end());
-  std::string line;
-  for (const Event& e : r.events) {
-    switch (e.type) {
-      case Event::kFinding:
-        for (uint32_t k = e.first_line; k < e.first_line + e.line_count; ++k) {
-          const uint32_t start = k == 0 ? 0 : r.line_ends[k - 1];
-          line.assign(r.encoded, start, r.line_ends[k] - start);
-          file.WriteRawLine(line);
+  size_t written = 0;  // where the lines written so far end in r.encoded
+  const std::vector<Event>& events = r.events;
+  for (size_t k = 0; k < events.size();) {
+    const Event& e = events[k];
+    if (InFindingRun(e)) {
+      size_t last = k;
+      size_t end = written;
+      for (; last < events.size() && InFindingRun(events[last]); ++last) {
+        if (events[last].type == Event::kFinding && events[last].kind > 0) {
+          end = events[last].at;
         }
-        break;
+      }
+      if (end > written) {
+        // Without the last line's CR LF: WriteRawLine puts it.
+        WriteJoinedLines(r.encoded.data() + written, r.encoded.data() + end - 2,
+                         file);
+        written = end;
+      }
+      for (; k < last; ++k) {
+        if (events[k].type == Event::kMark) {
+          ctx.host.ShowErrorMark(events[k].kind, events[k].module_check);
+        }
+      }
+      continue;
+    }
+    switch (e.type) {
       case Event::kLine:
-        out.WriteLine(e.text);
-        break;
-      case Event::kMark:
-        ctx.host.ShowErrorMark(e.kind, e.module_check);
+        out.WriteLine(r.texts[e.at]);
         break;
       case Event::kMessage:
-        ctx.host.ShowMessageBox(e.text);
+        ctx.host.ShowMessageBox(r.texts[e.at]);
         break;
       case Event::kBeep:
         ctx.host.Beep();
         break;
       case Event::kRecord:
         if (ctx.state.finding_listener != nullptr) {
-          ctx.state.finding_listener->OnRecord(*e.record);
+          ctx.state.finding_listener->OnRecord(r.records[e.at]);
         }
         break;
+      case Event::kFinding:
+      case Event::kMark:
+        break;
     }
+    ++k;
   }
 }
 
@@ -382,29 +607,9 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   }
 }
 
-// Entries of one file and line with one name are one declaration.
-bool SameEntry(const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
-  return a.line == b.line && a.name == b.name && a.file == b.file;
-}
-
-// A candidate as a worker of the cross-reference pass needs it: the
-// declaration line is only shown in the report.
-std::vector<ModuleVarCandidate> WithoutDeclarations(
-    const std::vector<ModuleVarCandidate>& list) {
-  std::vector<ModuleVarCandidate> out;
-  out.reserve(list.size());
-  for (const ModuleVarCandidate& c : list) {
-    ModuleVarCandidate light;
-    light.name = c.name;
-    light.file = c.file;
-    light.line = c.line;
-    out.push_back(std::move(light));
-  }
-  return out;
-}
-
 // The workers' copies of the program state, each without the session's
-// candidate index (a worker builds its own).
+// candidate lists and index (a worker of the cross-reference pass copies
+// the lists itself, in its own thread, and builds its own index).
 std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   CheckSession& session = state.session;
   CandidateIndex::Settle(session);
@@ -416,37 +621,23 @@ std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   session.module_var_candidates.clear();
   session.public_var_candidates.clear();
   std::vector<ProgramState> states(threads, state);
-  for (ProgramState& s : states) {
-    s.session.module_var_candidates = WithoutDeclarations(modules);
-    s.session.public_var_candidates = WithoutDeclarations(publics);
-    s.session.defer_candidate_flush = true;
-  }
+  for (ProgramState& s : states) s.session.defer_candidate_flush = true;
   session.module_var_candidates = std::move(modules);
   session.public_var_candidates = std::move(publics);
   session.candidate_index = std::move(index);
   return states;
 }
 
-// The entries of `all` that every list of `kept` still holds. Each list of
-// `kept` holds entries of `all` in their order; equal entries are used or
-// not together (uses are found by name and file), so a walk in step finds
-// them (SameEntry: the workers' copies hold no declaration lines).
+// The entries of `all` that every worker kept (`marks`: one list of
+// KeptMarks for each worker).
 std::vector<ModuleVarCandidate> KeptByAll(
     std::vector<ModuleVarCandidate> all,
-    const std::vector<const std::vector<ModuleVarCandidate>*>& kept) {
-  std::vector<size_t> at(kept.size(), 0);
+    const std::vector<const std::vector<char>*>& marks) {
   std::vector<ModuleVarCandidate> out;
-  for (ModuleVarCandidate& entry : all) {
+  for (size_t k = 0; k < all.size(); ++k) {
     bool everywhere = true;
-    for (size_t w = 0; w < kept.size(); ++w) {
-      const auto& list = *kept[w];
-      if (at[w] < list.size() && SameEntry(list[at[w]], entry)) {
-        ++at[w];
-      } else {
-        everywhere = false;
-      }
-    }
-    if (everywhere) out.push_back(std::move(entry));
+    for (const std::vector<char>* m : marks) everywhere = everywhere && (*m)[k];
+    if (everywhere) out.push_back(std::move(all[k]));
   }
   return out;
 }
@@ -455,15 +646,25 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
                   ResultFile& file, FindingSink& out, Pass pass) {
   CheckSession& session = ctx.state.session;
   const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
-  // On a cache line of its own: every worker reads it once per line.
-  alignas(64) std::atomic<bool> stop{session.cancel_requested};
-  MemberQueue queue(members.size(), jobs * 2);
+  // On a cache line of its own (nothing else is written beside it):
+  // every worker reads it once per line.
+  struct alignas(64) StopFlag {
+    std::atomic<bool> value;
+    char rest[64 - sizeof(std::atomic<bool>)];
+  };
+  auto stop_flag = std::make_unique<StopFlag>();
+  std::atomic<bool>& stop = stop_flag->value;
+  stop = session.cancel_requested;
+  MemberQueue queue(members.size(), jobs * 2, jobs * kAheadPerJob);
   const size_t threads = std::min(jobs, members.size());
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
+  std::vector<WorkerKept> kept(threads);
+  const bool listening = ctx.state.finding_listener != nullptr;
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
-    workers.emplace_back(Worker, std::ref(ctx), &states[t], pass,
-                         std::cref(members), std::ref(queue), std::cref(stop));
+    workers.emplace_back(Worker, std::ref(ctx), &states[t], &kept[t], pass,
+                         listening, std::cref(members), std::ref(queue),
+                         std::cref(stop));
   }
   struct Joiner {
     MemberQueue& queue;
@@ -481,29 +682,35 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
 
   int count = 0;
   size_t i = 0;
-  for (; i < members.size() && !session.cancel_requested; ++i) {
-    std::unique_ptr<MemberResult> r;
-    while (!(r = queue.WaitFor(i, std::chrono::milliseconds(50)))) {
+  std::vector<std::unique_ptr<MemberResult>> ready;
+  while (i < members.size() && !session.cancel_requested) {
+    while (!queue.TakeReady(i, std::chrono::milliseconds(50), &ready)) {
       ctx.host.YieldToWindow();
       if (session.cancel_requested) stop = true;
     }
-    if (r->error) std::rethrow_exception(r->error);
-    session.current_source_file = members[i].path;
-    ctx.host.SetPhaseText(members[i].path);
-    Replay(ctx, *r, file, out);
-    count += r->count;
-    if (pass == Pass::kFirst) MergeSession(ctx, members[i], *r, stop);
-    ctx.host.YieldToWindow();
-    if (r->cancelled) session.cancel_requested = true;
-    if (session.cancel_requested) stop = true;
+    for (std::unique_ptr<MemberResult>& r : ready) {
+      if (session.cancel_requested) break;
+      if (r->error) std::rethrow_exception(r->error);
+      session.current_source_file = members[i].path;
+      ctx.host.SetPhaseText(members[i].path);
+      Replay(ctx, *r, file, out);
+      count += r->count;
+      if (pass == Pass::kFirst) MergeSession(ctx, members[i], *r, stop);
+      ctx.host.YieldToWindow();
+      if (r->cancelled) session.cancel_requested = true;
+      if (session.cancel_requested) stop = true;
+      r->Reuse();
+      ++i;
+    }
   }
   if (pass == Pass::kCrossReference && i == members.size() &&
       !session.cancel_requested) {
     joiner.Join();
-    std::vector<const std::vector<ModuleVarCandidate>*> modules, publics;
-    for (const ProgramState& s : states) {
-      modules.push_back(&s.session.module_var_candidates);
-      publics.push_back(&s.session.public_var_candidates);
+    std::vector<const std::vector<char>*> modules, publics;
+    for (const WorkerKept& k : kept) {
+      if (k.error) std::rethrow_exception(k.error);
+      modules.push_back(&k.modules);
+      publics.push_back(&k.publics);
     }
     session.module_var_candidates =
         KeptByAll(std::move(session.module_var_candidates), modules);

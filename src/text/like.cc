@@ -239,6 +239,55 @@ LikeResult MatchLike(StrView text, StrView pattern) {
                                         : LikeResult::kNoMatch;
 }
 
+LikePattern::LikePattern(StrView pattern) : pattern_(pattern) {
+  if (HasOneCharacterWildcard(pattern)) {
+    form_ = WellFormed(pattern) ? Form::kWildcards : Form::kBad;
+    return;
+  }
+  size_t star = pattern.find(u'*');
+  if (star == kNone) {
+    form_ = Form::kPlain;
+    return;
+  }
+  form_ = Form::kStars;
+  first_ = Str(pattern.substr(0, star));
+  for (;;) {
+    const size_t p = star + 1;
+    star = pattern.find(u'*', p);
+    if (star == kNone) {
+      last_ = Str(pattern.substr(p));
+      return;
+    }
+    middles_.emplace_back(pattern.substr(p, star - p));
+  }
+}
+
+// The steps of MatchStars with the pattern's texts found beforehand.
+LikeResult LikePattern::Match(StrView text) const {
+  switch (form_) {
+    case Form::kPlain:
+      return text == StrView(pattern_) ? LikeResult::kMatch
+                                       : LikeResult::kNoMatch;
+    case Form::kWildcards:
+      return MatchWellFormed(text, pattern_) ? LikeResult::kMatch
+                                             : LikeResult::kNoMatch;
+    case Form::kBad:
+      return LikeResult::kBadPattern;
+    case Form::kStars:
+      break;
+  }
+  if (!StartsWith(text, first_)) return LikeResult::kNoMatch;
+  size_t pos = first_.size();  // the text before pos is used up
+  for (const Str& middle : middles_) {
+    const size_t at = FindText(text, middle, pos);
+    if (at == kNone) return LikeResult::kNoMatch;
+    pos = at + middle.size();
+  }
+  const bool fits = last_.size() <= text.size() - pos &&
+                    text.substr(text.size() - last_.size()) == StrView(last_);
+  return fits ? LikeResult::kMatch : LikeResult::kNoMatch;
+}
+
 bool Like(StrView text, StrView pattern) {
   return MatchLike(text, pattern) == LikeResult::kMatch;
 }

@@ -5,6 +5,8 @@
 #ifndef ZENKARO_TEXT_LIKE_H_
 #define ZENKARO_TEXT_LIKE_H_
 
+#include <vector>
+
 #include "text/text.h"
 
 namespace zk {
@@ -17,6 +19,24 @@ enum class LikeResult { kNoMatch, kMatch, kBadPattern };
 LikeResult MatchLike(StrView text, StrView pattern);
 // True only for kMatch.
 bool Like(StrView text, StrView pattern);
+
+// A pattern read once and matched against many texts (a user word against
+// every line): Match(text) is MatchLike(text, pattern).
+class LikePattern {
+ public:
+  explicit LikePattern(StrView pattern);
+  LikeResult Match(StrView text) const;
+
+ private:
+  enum class Form { kPlain, kStars, kWildcards, kBad };
+  Form form_;
+  Str pattern_;
+  // kStars: the text before the first "*", the texts between two "*" and
+  // the text after the last one.
+  Str first_;
+  std::vector<Str> middles_;
+  Str last_;
+};
 
 }  // namespace zk
 

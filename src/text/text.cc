@@ -35,15 +35,6 @@ Str TrimRight(StrView s) {
   return Str(s.substr(0, e));
 }
 
-bool StartsWith(StrView s, StrView prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(StrView s, StrView suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool Contains(StrView s, StrView part) { return s.find(part) != StrView::npos; }
 
 Str UpperAscii(StrView s) {

@@ -4,6 +4,7 @@
 #define ZENKARO_TEXT_TEXT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,17 @@ Str Trim(StrView s);
 Str TrimLeft(StrView s);
 Str TrimRight(StrView s);
 
-bool StartsWith(StrView s, StrView prefix);
-bool EndsWith(StrView s, StrView suffix);
+// Inline, compared byte for byte: they run for every line.
+inline bool StartsWith(StrView s, StrView prefix) {
+  return s.size() >= prefix.size() &&
+         (prefix.empty() ||
+          std::memcmp(s.data(), prefix.data(), prefix.size() * 2) == 0);
+}
+inline bool EndsWith(StrView s, StrView suffix) {
+  return s.size() >= suffix.size() &&
+         (suffix.empty() || std::memcmp(s.data() + (s.size() - suffix.size()),
+                                        suffix.data(), suffix.size() * 2) == 0);
+}
 bool Contains(StrView s, StrView part);
 
 // Upper-cases ASCII letters only (file extensions, option letters).
