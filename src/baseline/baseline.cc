@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "text/json_text.h"
+#include "text/utf8_append.h"
 
 namespace zk {
 
@@ -105,12 +105,10 @@ void SetBaselineCode(StrView s, Str* out_text) {
   out.resize(n);
 }
 
-// Appends s as a JSON string: through the library only when it is not
-// well-formed UTF-8 (which the library replaces).
+// Appends s as a JSON string, as the library writes it (what is not
+// well-formed UTF-8 replaced).
 void AppendJson(const std::string& s, std::string* out) {
-  if (!AppendJsonString(s, out)) {
-    *out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
+  *out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace

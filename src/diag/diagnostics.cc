@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "text/json_text.h"
+#include "text/utf8_append.h"
 
 namespace zk {
 
@@ -306,6 +306,11 @@ std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Appends s (UTF-8) as a JSON string, quotes included, as Dump writes it.
+void AppendJsonString(const std::string& s, std::string* out) {
+  *out += Dump(Json(s));
+}
+
 // The log up to its first result: the tool with its rules, the base URI.
 std::string SarifHead(const DiagOptions& o) {
   Json driver;
@@ -504,11 +509,12 @@ void DiagnosticsWriter::WriteSarifResult(const FindingRecord& r,
   line_ += kRules[index].id;
   line_.append("\",\"ruleIndex\":");
   AppendNumber(index, &line_);
-  line_.append(",\"level\":\"warning\",\"message\":{\"text\":\"");
-  AppendJsonTextChars(r.label, &line_);
-  line_.append(": ");
-  AppendJsonTextChars(r.detail, &line_);
-  line_ += '"';
+  line_.append(",\"level\":\"warning\",\"message\":{\"text\":");
+  text_.clear();
+  AppendUtf8(r.label, &text_);
+  text_.append(": ");
+  AppendUtf8(r.detail, &text_);
+  AppendJsonString(text_, &line_);
   line_.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
   line_ += place.artifact;
   if (r.physical_line > 0) {
@@ -522,14 +528,18 @@ void DiagnosticsWriter::WriteSarifResult(const FindingRecord& r,
     line_ += kHex[(fingerprint >> shift) & 15];
   }
   line_.append("\"},\"properties\":{\"label\":");
-  AppendJsonText(r.label, &line_);
+  text_.clear();
+  AppendUtf8(r.label, &text_);
+  AppendJsonString(text_, &line_);
   if (r.line >= 0) {
     line_.append(",\"reportedLine\":");
     AppendNumber(r.line, &line_);
   }
   if (!r.procedure.empty()) {
     line_.append(",\"procedure\":");
-    AppendJsonText(r.procedure, &line_);
+    text_.clear();
+    AppendUtf8(r.procedure, &text_);
+    AppendJsonString(text_, &line_);
   }
   line_ += '}';
   if (r.baseline_state != FindingRecord::BaselineState::kNone) {
