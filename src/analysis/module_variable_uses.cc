@@ -26,15 +26,16 @@ namespace {
 
 // The word boundary characters, which can stand on either side of a whole
 // word; those of them that are no word prefix, and the one that is no word
-// suffix.
+// suffix. A quote next to a word is the edge of a literal (MarkWords): in
+// the masked line, the "$" or the placeholder stands there.
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
-constexpr StrView kNotPrefix = u",;)$&@!%";
-constexpr char16_t kNotSuffix = u'-';
+constexpr StrView kNotPrefix = u",;)$&@!%\"";
+constexpr StrView kNotSuffix = u"-\"";
 // The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
 constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
 
-// The boundary characters all lie in U+0020..U+0040: one bit each, counted
-// from U+0020.
+// The boundary characters and the quote all lie in U+0020..U+0040: one bit
+// each, counted from U+0020.
 constexpr uint64_t CharBits(StrView chars) {
   uint64_t bits = 0;
   for (char16_t c : chars) bits |= uint64_t{1} << (c - 0x20);
@@ -42,6 +43,7 @@ constexpr uint64_t CharBits(StrView chars) {
 }
 constexpr uint64_t kBoundaryBits = CharBits(kBoundaryChars);
 constexpr uint64_t kNotPrefixBits = CharBits(kNotPrefix);
+constexpr uint64_t kNotSuffixBits = CharBits(kNotSuffix);
 
 bool InBits(uint64_t bits, char16_t c) {
   unsigned d = static_cast<unsigned>(c) - 0x20u;
@@ -136,131 +138,121 @@ uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
 }
 #endif
 
-// The words of a text, 64 characters per element (bit i % 64 of element
-// i / 64 for character i).
-struct WordBits {
-  // The boundary characters, and the end of the text (the bit after its
-  // last character), so that a search for the end of a word always ends.
-  uint64_t boundary;
-  // The first characters of words.
-  uint64_t starts;
-};
-
-// The elements of WordBits that a text of n characters needs.
-size_t WordBitsSize(size_t n) { return n / 64 + 1; }
-
-// Fills bits (WordBitsSize(text.size()) elements) for text; returns whether
-// the text holds a quote.
-bool FindWordBits(StrView text, WordBits* bits) {
+// The boundary characters of text[k, k + 64), bit i for text[k + i]; sets
+// a bit of *quotes when they hold a quote. The last part of the text is
+// read from the block that ends with the text, its first bits dropped; a
+// text shorter than a block from a copy padded with U+0000 (a word
+// character, not a quote).
+uint64_t ChunkBoundaries(StrView text, size_t k, uint32_t* quotes) {
   const size_t n = text.size();
-  // The last part of the text is read from the block that ends with the
-  // text, its first bits dropped; a text shorter than a block from a copy
-  // padded with U+0000 (a word character).
+  const size_t count = std::min<size_t>(64, n - k);
+  const char16_t* const p = text.data() + k;
+  uint64_t boundary = 0;
+  size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    boundary |= uint64_t{Boundary16(p + at, quotes)} << at;
+  }
+  if (at == count) return boundary;
+  if (n >= 16) {
+    const size_t rest = count - at;
+    return boundary |
+           uint64_t{Boundary16(p + count - 16, quotes) >> (16 - rest)} << at;
+  }
   char16_t padded[16] = {};
-  const char16_t* data = text.data();
-  const size_t last_block = n >= 16 ? n - 16 : 0;
-  if (n < 16) {
-    for (size_t i = 0; i < n; ++i) padded[i] = text[i];
-    data = padded;
-  }
-  uint64_t after_boundary = 1;  // the start of the text stands for a space
-  uint32_t quotes = 0;
-  for (size_t k = 0; k <= n; k += 64) {
-    const size_t end = std::min(n, k + 64);
-    uint64_t boundary = 0;
-    size_t at = k;
-    for (; at + 16 <= end; at += 16) {
-      boundary |= uint64_t{Boundary16(data + at, &quotes)} << (at - k);
-    }
-    if (at < end) {
-      boundary |=
-          uint64_t{Boundary16(data + last_block, &quotes) >> (at - last_block)}
-          << (at - k);
-    }
-    uint64_t inside = ~uint64_t{0};  // the characters of the text
-    if (end - k < 64) {
-      inside = (uint64_t{1} << (end - k)) - 1;
-      boundary |= inside + 1;
-    }
-    bits[k / 64].boundary = boundary;
-    bits[k / 64].starts =
-        ~boundary & inside & ((boundary << 1) | after_boundary);
-    after_boundary = boundary >> 63;
-  }
-  return quotes != 0;
+  for (size_t i = 0; i < n; ++i) padded[i] = text[i];
+  return Boundary16(padded, quotes);
 }
 
-// Makes the characters [begin, end) boundaries that start no word.
-void MarkBoundaries(WordBits* bits, size_t begin, size_t end) {
+// Sets the bits [begin, end) of a bit array.
+void SetBits(uint64_t* bits, size_t begin, size_t end) {
   for (size_t k = begin / 64; k * 64 < end; ++k) {
     uint64_t range = ~uint64_t{0};
     if (begin > k * 64) range <<= begin - k * 64;
     if (end < k * 64 + 64) range &= (uint64_t{1} << (end - k * 64)) - 1;
-    bits[k].boundary |= range;
-    bits[k].starts &= ~range;
+    bits[k] |= range;
   }
 }
 
 int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
 
-// The words of a text (a line as read, or a masked line) that stand
-// between a word prefix and a word suffix and have a live name's length.
-// With mask_literals (text is a line as read), a line whose literals all
-// close is read as the masked line holds it: each literal, quotes included,
-// is a boundary of its own that starts no word. The word that runs into it
-// (which runs into the placeholder in the masked line) ends at a quote,
-// which is no word suffix; the characters after it continue no word (in the
-// masked line, they follow the placeholder's "$"). Otherwise, or when a
+// Looks up the word [begin, end) of text when it stands between a word
+// prefix and a word suffix, and a live name has its length.
+inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
+                       size_t end, uint32_t file, bool check_placeholder,
+                       StrView line) {
+  if (!index.MayBeWordLength(end - begin)) return;
+  if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) return;
+  if (end < text.size() && InBits(kNotSuffixBits, text[end])) return;
+  const StrView word = text.substr(begin, end - begin);
+  if (index.MayBeWordEnds(word)) {
+    MarkWord(index, word, file, check_placeholder, line);
+  }
+}
+
+// The words of a text (a line as read, or a masked line): the runs of
+// characters between boundary characters, found from a bit array of the
+// boundaries, 64 characters per element (bit i % 64 of element i / 64 for
+// character i, and a bit after the last character so that the search for
+// the end of a word always ends). With mask_literals (text is a line as
+// read), a line whose literals all close is read as the masked line holds
+// it: each literal, quotes included, is a run of boundaries, and a quote is
+// neither a word prefix nor a word suffix, so that the word that runs into
+// a literal (into the placeholder, in the masked line) and the one right
+// after it (after the placeholder's "$") name nothing. Otherwise, or when a
 // literal is unclosed, a quote is a word character like any other.
 void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
                bool mask_literals, bool check_placeholder, StrView line) {
   const size_t n = text.size();
-  const size_t size = WordBitsSize(n);
-  WordBits local[16];
-  std::vector<WordBits> heap;
-  WordBits* bits = local;
+  const size_t size = n / 64 + 1;
+  uint64_t local[16];
+  std::vector<uint64_t> heap;
+  uint64_t* bits = local;
   if (size > 16) {
     heap.resize(size);
     bits = heap.data();
   }
-  if (FindWordBits(text, bits) && mask_literals) {
+  uint32_t quotes = 0;
+  for (size_t k = 0; k < size; ++k) {
+    bits[k] = k * 64 < n ? ChunkBoundaries(text, k * 64, &quotes) : 0;
+  }
+  bits[n / 64] |= uint64_t{1} << (n % 64);
+  if (quotes != 0 && mask_literals) {
     const size_t first = FindUnit(text, u'"');
     if (LiteralsClose(text, first)) {
       for (size_t open = first; open != StrView::npos;) {
         const size_t close = LiteralEnd(text, open);
-        MarkBoundaries(bits, open, close + 1);
+        SetBits(bits, open, close + 1);
         open = FindUnit(text, u'"', close + 1);
       }
     }
   }
+  uint64_t after_boundary = 1;  // the start of the text stands for a space
   for (size_t k = 0; k < size; ++k) {
-    const WordBits& w = bits[k];
-    for (uint64_t starts = w.starts; starts != 0; starts &= starts - 1) {
+    const uint64_t boundary = bits[k];
+    const uint64_t inside =
+        k + 1 < size ? ~uint64_t{0} : (uint64_t{1} << (n % 64)) - 1;
+    uint64_t starts = ~boundary & inside & ((boundary << 1) | after_boundary);
+    after_boundary = boundary >> 63;
+    for (; starts != 0; starts &= starts - 1) {
       const int first = LowestBit(starts);
-      const size_t begin = k * 64 + first;
-      // The word ends at the next boundary, in this element or a later one
-      // (the end of the text has one).
+      // The word ends at the next boundary, in this element or a later one.
       size_t end;
-      if (const uint64_t rest = w.boundary >> first) {
-        end = begin + LowestBit(rest);
+      if (const uint64_t rest = boundary >> first) {
+        end = k * 64 + first + LowestBit(rest);
       } else {
         size_t j = k + 1;
-        while (bits[j].boundary == 0) ++j;
-        end = j * 64 + LowestBit(bits[j].boundary);
+        while (bits[j] == 0) ++j;
+        end = j * 64 + LowestBit(bits[j]);
       }
-      if (!index.MayBeWordLength(end - begin)) continue;
-      if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) continue;
-      if (end < n && (text[end] == kNotSuffix || text[end] == u'"')) continue;
-      const StrView word = text.substr(begin, end - begin);
-      if (index.MayBeWordEnds(word)) {
-        MarkWord(index, word, file, check_placeholder, line);
-      }
+      MarkWordAt(index, text, k * 64 + first, end, file, check_placeholder,
+                 line);
     }
   }
 }
 
 // Entries whose name is no plain word: the rule as written.
-void MarkOddUses(CandidateIndex& index, StrView line, uint32_t file) {
+__attribute__((noinline)) void MarkOddUses(CandidateIndex& index, StrView line,
+                                           uint32_t file) {
   Str spaced = u" " + MaskStringLiterals(line) + u" ";
   size_t i = 0;
   while (i < index.odd_entries().size()) {
@@ -275,6 +267,14 @@ void MarkOddUses(CandidateIndex& index, StrView line, uint32_t file) {
   }
 }
 
+// The words of the masked line, when live names end in the placeholder's
+// word; kept out of line, as MarkOddUses, since it is rare.
+__attribute__((noinline)) void MarkMaskedLineWords(CandidateIndex& index,
+                                                   StrView line,
+                                                   uint32_t file) {
+  MarkWords(index, MaskStringLiterals(line), file, false, true, line);
+}
+
 }  // namespace
 
 void MarkModuleVariableUses(FileScan& s, const Str& line) {
@@ -287,9 +287,9 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   }
   CandidateIndex& index = CandidateIndexOf(s);
   if (index.live() == 0) return;
-  uint32_t file = s.candidate_scan.file_id;
+  const uint32_t file = s.candidate_scan.file_id;
   if (index.HasPlaceholderNames()) {
-    MarkWords(index, MaskStringLiterals(line), file, false, true, line);
+    MarkMaskedLineWords(index, line, file);
   } else {
     // A word running into a literal's placeholder names nothing: no live
     // name ends in its word.
