@@ -173,6 +173,18 @@ void SetBits(uint64_t* bits, size_t begin, size_t end) {
   }
 }
 
+// Sets the bits of the literals of a text that holds a quote, quotes
+// included, when all of them close.
+void SetLiteralBits(StrView text, uint64_t* bits) {
+  const size_t first = FindUnit(text, u'"');
+  if (!LiteralsClose(text, first)) return;
+  for (size_t open = first; open != StrView::npos;) {
+    const size_t close = LiteralEnd(text, open);
+    SetBits(bits, open, close + 1);
+    open = FindUnit(text, u'"', close + 1);
+  }
+}
+
 int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
 
 // Looks up the word [begin, end) of text when it stands between a word
@@ -203,6 +215,21 @@ inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
 void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
                bool mask_literals, bool check_placeholder, StrView line) {
   const size_t n = text.size();
+  if (n < 64) {
+    // Most lines: the bits fit in one word, kept in a register.
+    uint32_t quotes = 0;
+    uint64_t boundary = n == 0 ? 0 : ChunkBoundaries(text, 0, &quotes);
+    boundary |= uint64_t{1} << n;
+    if (quotes != 0 && mask_literals) SetLiteralBits(text, &boundary);
+    uint64_t starts =
+        ~boundary & ((boundary << 1) | 1) & ((uint64_t{1} << n) - 1);
+    for (; starts != 0; starts &= starts - 1) {
+      const int first = LowestBit(starts);
+      const size_t end = first + LowestBit(boundary >> first);
+      MarkWordAt(index, text, first, end, file, check_placeholder, line);
+    }
+    return;
+  }
   const size_t size = n / 64 + 1;
   uint64_t local[16];
   std::vector<uint64_t> heap;
@@ -216,16 +243,7 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
     bits[k] = k * 64 < n ? ChunkBoundaries(text, k * 64, &quotes) : 0;
   }
   bits[n / 64] |= uint64_t{1} << (n % 64);
-  if (quotes != 0 && mask_literals) {
-    const size_t first = FindUnit(text, u'"');
-    if (LiteralsClose(text, first)) {
-      for (size_t open = first; open != StrView::npos;) {
-        const size_t close = LiteralEnd(text, open);
-        SetBits(bits, open, close + 1);
-        open = FindUnit(text, u'"', close + 1);
-      }
-    }
-  }
+  if (quotes != 0 && mask_literals) SetLiteralBits(text, bits);
   uint64_t after_boundary = 1;  // the start of the text stands for a space
   for (size_t k = 0; k < size; ++k) {
     const uint64_t boundary = bits[k];
