@@ -105,8 +105,8 @@ inline __m128i Is(__m128i bytes, int c) {
   return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
 }
 
-// The boundary characters among the 16 at p, bit i for p[i]; sets a bit of
-// *quotes when they hold a quote.
+// The boundary characters among the 16 at p, bit i for p[i]; *quotes gets
+// a bit for each quote.
 inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
@@ -123,44 +123,51 @@ inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
                          _mm_set1_epi8(0x20)),
           _mm_or_si128(InRange(b, 0x23, 0x26), InRange(b, 0x2C, 0x2E))),
       _mm_or_si128(Is(b, 0x3B), Is(b, 0x40)));
-  *quotes |= static_cast<uint32_t>(_mm_movemask_epi8(Is(b, 0x22)));
+  *quotes = static_cast<uint32_t>(_mm_movemask_epi8(Is(b, 0x22)));
   return static_cast<uint32_t>(_mm_movemask_epi8(boundary));
 }
 #else
 // The plain rule for what the SSE2 version finds 16 characters at a time.
 uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
   uint32_t boundary = 0;
+  *quotes = 0;
   for (int i = 0; i < 16; ++i) {
     if (InBits(kBoundaryBits, p[i])) boundary |= uint32_t{1} << i;
-    if (p[i] == u'"') *quotes |= 1;
+    if (p[i] == u'"') *quotes |= uint32_t{1} << i;
   }
   return boundary;
 }
 #endif
 
-// The boundary characters of text[k, k + 64), bit i for text[k + i]; sets
-// a bit of *quotes when they hold a quote. The last part of the text is
-// read from the block that ends with the text, its first bits dropped; a
-// text shorter than a block from a copy padded with U+0000 (a word
-// character, not a quote).
-uint64_t ChunkBoundaries(StrView text, size_t k, uint32_t* quotes) {
+// The boundary characters of text[k, k + 64), bit i for text[k + i];
+// *quotes gets the bits of its quotes. The last part of the text is read
+// from the block that ends with the text, its first bits dropped; a text
+// shorter than a block from a copy padded with U+0000 (a word character,
+// not a quote).
+inline uint64_t ChunkBoundaries(StrView text, size_t k, uint64_t* quotes) {
   const size_t n = text.size();
   const size_t count = std::min<size_t>(64, n - k);
   const char16_t* const p = text.data() + k;
   uint64_t boundary = 0;
+  uint32_t q;
+  *quotes = 0;
   size_t at = 0;
   for (; at + 16 <= count; at += 16) {
-    boundary |= uint64_t{Boundary16(p + at, quotes)} << at;
+    boundary |= uint64_t{Boundary16(p + at, &q)} << at;
+    *quotes |= uint64_t{q} << at;
   }
   if (at == count) return boundary;
   if (n >= 16) {
-    const size_t rest = count - at;
-    return boundary |
-           uint64_t{Boundary16(p + count - 16, quotes) >> (16 - rest)} << at;
+    const int drop = static_cast<int>(16 - (count - at));
+    boundary |= uint64_t{Boundary16(p + count - 16, &q) >> drop} << at;
+    *quotes |= uint64_t{q >> drop} << at;
+    return boundary;
   }
   char16_t padded[16] = {};
   for (size_t i = 0; i < n; ++i) padded[i] = text[i];
-  return Boundary16(padded, quotes);
+  boundary = Boundary16(padded, &q);
+  *quotes = q;
+  return boundary;
 }
 
 // Sets the bits [begin, end) of a bit array.
@@ -171,6 +178,30 @@ void SetBits(uint64_t* bits, size_t begin, size_t end) {
     if (end < k * 64 + 64) range &= (uint64_t{1} << (end - k * 64)) - 1;
     bits[k] |= range;
   }
+}
+
+int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
+
+// The literals of a text of fewer than 64 characters whose quotes are the
+// bits of `quotes`, quotes included, when all of them close (else 0): what
+// LiteralsClose and LiteralEnd find, read from the bits.
+uint64_t ShortLiteralBits(uint64_t quotes) {
+  uint64_t literals = 0;
+  while (quotes != 0) {
+    const int open = LowestBit(quotes);
+    quotes &= quotes - 1;
+    int close;
+    for (;;) {
+      if (quotes == 0) return 0;  // unclosed
+      close = LowestBit(quotes);
+      quotes &= quotes - 1;
+      // A quote right after it makes an escaped quote of the two.
+      if ((quotes & (uint64_t{1} << (close + 1))) == 0) break;
+      quotes &= quotes - 1;
+    }
+    literals |= (uint64_t{2} << close) - (uint64_t{1} << open);
+  }
+  return literals;
 }
 
 // Sets the bits of the literals of a text that holds a quote, quotes
@@ -184,8 +215,6 @@ void SetLiteralBits(StrView text, uint64_t* bits) {
     open = FindUnit(text, u'"', close + 1);
   }
 }
-
-int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
 
 // Looks up the word [begin, end) of text when it stands between a word
 // prefix and a word suffix, and a live name has its length.
@@ -217,10 +246,10 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
   const size_t n = text.size();
   if (n < 64) {
     // Most lines: the bits fit in one word, kept in a register.
-    uint32_t quotes = 0;
+    uint64_t quotes = 0;
     uint64_t boundary = n == 0 ? 0 : ChunkBoundaries(text, 0, &quotes);
     boundary |= uint64_t{1} << n;
-    if (quotes != 0 && mask_literals) SetLiteralBits(text, &boundary);
+    if (quotes != 0 && mask_literals) boundary |= ShortLiteralBits(quotes);
     uint64_t starts =
         ~boundary & ((boundary << 1) | 1) & ((uint64_t{1} << n) - 1);
     for (; starts != 0; starts &= starts - 1) {
@@ -238,9 +267,11 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
     heap.resize(size);
     bits = heap.data();
   }
-  uint32_t quotes = 0;
+  uint64_t quotes = 0;
   for (size_t k = 0; k < size; ++k) {
-    bits[k] = k * 64 < n ? ChunkBoundaries(text, k * 64, &quotes) : 0;
+    uint64_t chunk_quotes = 0;
+    bits[k] = k * 64 < n ? ChunkBoundaries(text, k * 64, &chunk_quotes) : 0;
+    quotes |= chunk_quotes;
   }
   bits[n / 64] |= uint64_t{1} << (n % 64);
   if (quotes != 0 && mask_literals) SetLiteralBits(text, bits);
