@@ -183,22 +183,20 @@ void SetBits(uint64_t* bits, size_t begin, size_t end) {
 int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
 
 // The literals of a text of fewer than 64 characters whose quotes are the
-// bits of `quotes`, quotes included, when all of them close (else 0): what
-// LiteralsClose and LiteralEnd find, read from the bits.
+// bits of `quotes`, quotes included, when all of them close (else 0). A
+// literal takes its quotes in pairs in order (the opening one and the
+// first of a doubled quote, the second of it and the next, ..., the last
+// and the closing one), and the pairs of a literal leave no character
+// between them: the literals are the runs from the first quote of each pair
+// to the second, and they all close when the quotes are even in number.
 uint64_t ShortLiteralBits(uint64_t quotes) {
   uint64_t literals = 0;
   while (quotes != 0) {
     const int open = LowestBit(quotes);
     quotes &= quotes - 1;
-    int close;
-    for (;;) {
-      if (quotes == 0) return 0;  // unclosed
-      close = LowestBit(quotes);
-      quotes &= quotes - 1;
-      // A quote right after it makes an escaped quote of the two.
-      if ((quotes & (uint64_t{1} << (close + 1))) == 0) break;
-      quotes &= quotes - 1;
-    }
+    if (quotes == 0) return 0;  // unclosed: the line is read as it is
+    const int close = LowestBit(quotes);
+    quotes &= quotes - 1;
     literals |= (uint64_t{2} << close) - (uint64_t{1} << open);
   }
   return literals;
