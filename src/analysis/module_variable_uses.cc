@@ -3,10 +3,10 @@
 // literals masked, with a space at each end, holds it as a whole word (a
 // character of " (#.-" before it, one of " ,;().$&#@!%" after it).
 //
-// The words of a line are found from bit masks of its characters, built 16
-// characters at a time: runs between two boundary characters ("
-// (#.-,;)$&@!%") whose characters before and after allow a whole word, and
-// only those whose length some live name has are looked up.
+// The words of a line are found from a bit mask of its boundary characters
+// (" (#.-,;)$&@!%"), built 16 characters at a time (MarkWords); only the
+// words between a word prefix and a word suffix whose length a live name
+// has are looked up in the CandidateIndex.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +26,8 @@ namespace {
 
 // The word boundary characters, which can stand on either side of a whole
 // word; those of them that are no word prefix, and the one that is no word
-// suffix. A quote next to a word is the edge of a literal (MarkWords): in
-// the masked line, the "$" or the placeholder stands there.
+// suffix, each with the quote: a quote next to a word is the edge of a literal
+// (MarkWords): in the masked line, the "$" or the placeholder stands there.
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
 constexpr StrView kNotPrefix = u",;)$&@!%\"";
 constexpr StrView kNotSuffix = u"-\"";
