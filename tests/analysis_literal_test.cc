@@ -437,6 +437,39 @@ TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
   EXPECT_GT(reported, 1000u);  // the lines do hold calls
 }
 
+// Lines of every length up to several blocks of 16 characters, with
+// characters that share a byte with " (.," (U+0120, U+2820, U+2E00, U+FF0C)
+// and full-width ones, so that the positions after which a call can start
+// are found the same way at every place of a line and at its end.
+TEST_F(LiteralCheckTest, StringFunctionsInLongLinesAsTheSearchOfEachName) {
+  const std::vector<Str> tokens = {
+      u"Mid",    u"MidB",   u"Left",   u"LEFT",   u"Trim",   u"Error",
+      u"On ",    u"On",     u" ",      u"(",      u")",      u"$",
+      u".",      u",",      u"\"(x\"", u"Dir",    u"Format", u"Chr",
+      u"x",      u"\u0120", u"\u2820", u"\u2E00", u"\uFF0C", u"\u2C28",
+      u"ＭＩＤ", u"Ｍid",   u"ab",     u"Hex",    u"Space",  u"Str",
+      u" Mid(",  u",Dir ",  u".Str(",  u"(Error"};
+  std::vector<Str> names;
+  for (const StringFunction& fn : state_.tables.string_functions) {
+    names.push_back(fn.name);
+  }
+  std::mt19937 random(77);
+  size_t reported = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const Str line = RandomLine(random, tokens, 1 + random() % 40);
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kModule);
+      CheckStringFunctions(s, line);
+      std::vector<Str> want = RefStringFunctions(line, names, mode);
+      ASSERT_EQ(want, ReportedWords(DirectRows()))
+          << U8(line) << " mode " << mode;
+      reported += want.size();
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+}
+
 // The words of the kind-6 rows, in order.
 std::vector<Str> ReportedProperties(const Rows& rows) {
   std::vector<Str> words;
