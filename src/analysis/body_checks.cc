@@ -408,89 +408,6 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
   if (key.capacity() > kKeptBufferSize) Str().swap(key);
 }
 
-// --- user words ------------------------------------------------------------
-
-// The user words past this many are checked on every line without a filter.
-constexpr size_t kFilteredWords = 64;
-
-// A character the pair filter below can look for: U+0001..U+00FE are the
-// units that keep their own value, distinct from every other unit, when
-// packed into bytes.
-inline bool PackedAlone(char16_t c) { return c >= 1 && c <= 0xFE; }
-
-// Two characters that stand side by side in every line the user word
-// reports, into *pair; false when the word yields none (the line is then
-// always checked). A plain word is looked for as written. In a wildcard
-// pattern every character before the first "[" other than "*?#" matches
-// exactly one character of the line, itself, so two such characters side
-// by side in the pattern stand side by side in a line that matches it;
-// after a "[" (a list, or "[]" which matches nothing) no pair is taken.
-bool RequiredPair(const UserWord& word, char16_t pair[2]) {
-  const StrView p = word.pattern;
-  const bool wildcard = word.match_kind != 0;
-  auto usable = [wildcard](char16_t c) {
-    return PackedAlone(c) &&
-           !(wildcard && (c == u'*' || c == u'?' || c == u'#' || c == u'['));
-  };
-  for (size_t j = 0; j + 1 < p.size(); ++j) {
-    if (wildcard && p[j] == u'[') return false;
-    if (usable(p[j]) && usable(p[j + 1])) {
-      pair[0] = p[j];
-      pair[1] = p[j + 1];
-      return true;
-    }
-  }
-  return false;
-}
-
-// Bit k of the result, for each bit k of wanted: whether pairs[k] stands
-// somewhere in the line (characters line[q], line[q + 1]). Units past the
-// line read as U+0000, which no pair holds. The SSE2 form compares 16
-// positions at a time on the units packed into bytes (PackedAlone).
-uint64_t PairsInLine(StrView line, const char16_t (*pairs)[2],
-                     uint64_t wanted) {
-  const size_t n = line.size();
-  uint64_t found = 0;
-#if defined(__SSE2__)
-  __m128i firsts[kFilteredWords], seconds[kFilteredWords];
-  for (uint64_t w = wanted; w != 0; w &= w - 1) {
-    const int k = __builtin_ctzll(w);
-    firsts[k] = _mm_set1_epi8(static_cast<char>(pairs[k][0]));
-    seconds[k] = _mm_set1_epi8(static_cast<char>(pairs[k][1]));
-  }
-  char16_t padded[32];
-  for (size_t q = 0; q + 1 < n && found != wanted; q += 16) {
-    const char16_t* p = line.data() + q;
-    if (n - q < 17) {
-      std::fill(std::begin(padded), std::end(padded), u'\0');
-      std::copy(p, line.data() + n, padded);
-      p = padded;
-    }
-    auto load = [p](size_t at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    };
-    const __m128i b0 = _mm_packus_epi16(load(0), load(8));
-    const __m128i b1 = _mm_packus_epi16(load(1), load(9));
-    for (uint64_t w = wanted & ~found; w != 0; w &= w - 1) {
-      const int k = __builtin_ctzll(w);
-      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(b0, firsts[k]),
-                                         _mm_cmpeq_epi8(b1, seconds[k]));
-      if (_mm_movemask_epi8(both) != 0) found |= uint64_t{1} << k;
-    }
-  }
-#else
-  for (size_t q = 0; q + 1 < n && found != wanted; ++q) {
-    for (uint64_t w = wanted & ~found; w != 0; w &= w - 1) {
-      const int k = __builtin_ctzll(w);
-      if (line[q] == pairs[k][0] && line[q + 1] == pairs[k][1]) {
-        found |= uint64_t{1} << k;
-      }
-    }
-  }
-#endif
-  return found;
-}
-
 }  // namespace
 
 BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
@@ -509,17 +426,7 @@ void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
   const std::vector<UserWord>& words = s.tables().user_words;
   const std::vector<LikePattern>& patterns = BodyCheckTablesOf(s).user_patterns;
-  // The words whose pair of characters (RequiredPair) the line lacks
-  // cannot report it; the others are checked as written.
-  char16_t pairs[kFilteredWords][2];
-  uint64_t filtered = 0;
-  for (size_t k = 0; k < words.size() && k < kFilteredWords; ++k) {
-    if (RequiredPair(words[k], pairs[k])) filtered |= uint64_t{1} << k;
-  }
-  const uint64_t present =
-      filtered == 0 ? 0 : PairsInLine(line, pairs, filtered);
   for (size_t k = 0; k < words.size(); ++k) {
-    if (k < kFilteredWords && (filtered & ~present) >> k & 1) continue;
     const UserWord& word = words[k];
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     bool hit = word.match_kind == 0
