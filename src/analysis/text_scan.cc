@@ -34,6 +34,13 @@ size_t LiteralClose(StrView text, size_t open) {
 
 }  // namespace
 
+StrView TrimmedView(StrView text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.substr(b, e - b);
+}
+
 bool IsCommentLine(StrView line) {
   return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem "sv);
 }

@@ -11,6 +11,10 @@ namespace zk {
 
 inline constexpr char16_t kLiteralPlaceholder[] = u"ZENKARO_DUMMY$";
 
+// The part of the text without the spaces at both ends (as Trim, without a
+// copy).
+StrView TrimmedView(StrView text);
+
 // A logical line whose first character is "'" or whose first four are "Rem ".
 bool IsCommentLine(StrView line);
 
