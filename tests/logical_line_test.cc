@@ -181,5 +181,26 @@ TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
   }
 }
 
+// The same with runs of other characters around the eight units looked at
+// at once, so that quotes and apostrophes fall at every place of a block and
+// among the units after the last whole block.
+TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
+  const std::vector<Str> pieces = {
+      u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
+      u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
+  std::mt19937 random(23);
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    for (int k = random() % 10; k > 0; --k) {
+      line += pieces[random() % pieces.size()];
+    }
+    bool holds_quote = false;
+    const size_t cut = CommentCut(line, &holds_quote);
+    ASSERT_EQ(cut, StripCommentLength(line)) << ToUtf8(line);
+    ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
+        << ToUtf8(line);
+  }
+}
+
 }  // namespace
 }  // namespace zk

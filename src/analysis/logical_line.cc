@@ -70,14 +70,20 @@ size_t FindQuoteOrApostrophe(StrView line, size_t from) {
   const char16_t* const p = line.data();
   const size_t n = line.size();
   size_t i = from;
-  for (; i + 8 <= n; i += 8) {
+  auto block_hits = [&](size_t at) {
     Units units;
-    std::memcpy(&units, p + i, sizeof units);
+    std::memcpy(&units, p + at, sizeof units);
     const Units hits = (units == quotes) | (units == apostrophes);
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) break;
+    return (halves[0] | halves[1]) != 0;
+  };
+  for (; i + 8 <= n; i += 8) {
+    if (block_hits(i)) break;
   }
+  // The units after the last whole block, as the line's last eight (those
+  // of them looked at already hold none).
+  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
   for (; i < n; ++i) {
     if (p[i] == u'"' || p[i] == u'\'') return i;
   }

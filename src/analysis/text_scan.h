@@ -15,6 +15,11 @@ inline constexpr char16_t kLiteralPlaceholder[] = u"ZENKARO_DUMMY$";
 // copy).
 StrView TrimmedView(StrView text);
 
+// The first of the units a, b and c at or after from in text, or
+// text.size(): the text is looked at eight units at a time.
+size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
+                  char16_t c);
+
 // A logical line whose first character is "'" or whose first four are "Rem ".
 bool IsCommentLine(StrView line);
 
