@@ -43,9 +43,9 @@ size_t LiteralClose(StrView text, size_t open) {
 size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
                   char16_t c) {
   typedef uint16_t Units __attribute__((vector_size(16)));
-  const Units va = Units{} + a;
-  const Units vb = Units{} + b;
-  const Units vc = Units{} + c;
+  const Units va = {a, a, a, a, a, a, a, a};
+  const Units vb = {b, b, b, b, b, b, b, b};
+  const Units vc = {c, c, c, c, c, c, c, c};
   const char16_t* const p = text.data();
   const size_t n = text.size();
   auto block_hits = [&](size_t at) {
