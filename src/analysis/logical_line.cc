@@ -21,11 +21,17 @@ void TrimInPlace(Str* s) {
   size_t end = s->size();
   while (end > 0 && text[end - 1] == u' ') --end;
   size_t begin = 0;
+  // An indentation four spaces at a time (the bytes of four units).
+  constexpr uint64_t kFourSpaces = 0x0020002000200020ULL;
+  for (uint64_t four; begin + 4 <= end; begin += 4) {
+    std::memcpy(&four, text + begin, sizeof four);
+    if (four != kFourSpaces) break;
+  }
   while (begin < end && text[begin] == u' ') ++begin;
   if (begin != 0) {
     Str::traits_type::move(&(*s)[0], text + begin, end - begin);
   }
-  if (end - begin != s->size()) s->resize(end - begin);
+  if (end - begin != s->size()) s->erase(end - begin);
 }
 
 // Joins the trimmed next physical line to *line, which ends in " _".

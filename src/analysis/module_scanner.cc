@@ -96,7 +96,7 @@ bool ApplyMarker(FileScan& s, Str& line) {
       StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
     s.line_marked = true;
   }
-  line.resize(kept);
+  if (kept != line.size()) line.erase(kept);
   if (&line != &s.current_line) s.current_line = line;
   return holds_quote;
 }
