@@ -278,7 +278,8 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     }
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
-    s.current_line.clear();
+    // The line is read over the last one (ReadLogicalLine replaces all of
+    // it), whose characters the reader may decode the next line into.
     if (s.kept_references.keeping) {
       ReadLogicalLine(reader, &s.current_line, &s.line_counter,
                       &s.kept_references.closing_joins);
