@@ -14,6 +14,8 @@ namespace {
 constexpr StrView kAs = u" As ";
 constexpr StrView kOptional = u"Optional ";
 constexpr StrView kParamArray = u"ParamArray ";
+constexpr StrView kByVal = u"ByVal ";
+constexpr StrView kByRef = u"ByRef ";
 // The Word of kind 12's event form (run/finding.cc gives it the event label
 // and detail texts of the run's language).
 constexpr StrView kEventWord = u"ｲﾍﾞﾝﾄ";
@@ -73,8 +75,8 @@ bool StripOptionalOrParamArray(StrView& name) {
 
 // Removes a leading "ByVal " or "ByRef ". Returns whether one was there.
 bool StripPassingWord(StrView& name) {
-  if (StartsWith(name, u"ByVal ") || StartsWith(name, u"ByRef ")) {
-    name.remove_prefix(6);
+  if (StartsWith(name, kByVal) || StartsWith(name, kByRef)) {
+    name.remove_prefix(kByVal.size());
     return true;
   }
   return false;
@@ -169,10 +171,10 @@ bool IsByValCandidate(const AnalysisTables& tables, StrView e,
                       int suffix_index) {
   if (tables.byval_candidates.empty()) return false;
   size_t as = FindText(e, kAs);
-  Str type;
+  StrView type;
   bool by_name = as != StrView::npos;
   if (by_name) {
-    type = Trim(e.substr(as + kAs.size()));
+    type = TrimmedView(e.substr(as + kAs.size()));
   } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
                                       tables.type_suffix_chars.size()) {
     type = tables.type_suffix_chars[suffix_index];
