@@ -7,7 +7,6 @@
 #include "text/find.h"
 
 namespace zk {
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -72,10 +71,6 @@ StrView TrimmedView(StrView text) {
   while (b < e && text[b] == u' ') ++b;
   while (e > b && text[e - 1] == u' ') --e;
   return text.substr(b, e - b);
-}
-
-bool IsCommentLine(StrView line) {
-  return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem "sv);
 }
 
 Str StripComment(StrView text) {
