@@ -45,13 +45,11 @@ bool JoinContinuation(JoinForm form, StrView next, Str* line) {
   return closes_list;
 }
 
-bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
-                std::vector<size_t>* closing_joins) {
-  if (closing_joins != nullptr) closing_joins->clear();
-  if (!reader.ReadLine(line)) return false;
-  ++*counter;
-  TrimInPlace(line);
-  if (!EndsInContinuation(*line)) return true;
+// The physical lines that follow a line ending in " _", joined to it (apart
+// from ReadJoined, which most lines leave without one).
+__attribute__((noinline)) void JoinContinuations(
+    TextReader& reader, JoinForm form, Str* line, int* counter,
+    std::vector<size_t>* closing_joins) {
   Str next;
   do {
     if (!reader.ReadLine(&next)) throw ReadPastEndError();
@@ -62,6 +60,17 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
       closing_joins->push_back(joined_at);
     }
   } while (EndsInContinuation(*line));
+}
+
+bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
+                std::vector<size_t>* closing_joins) {
+  if (closing_joins != nullptr) closing_joins->clear();
+  if (!reader.ReadLine(line)) return false;
+  ++*counter;
+  TrimInPlace(line);
+  if (EndsInContinuation(*line)) {
+    JoinContinuations(reader, form, line, counter, closing_joins);
+  }
   return true;
 }
 
