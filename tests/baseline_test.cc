@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <random>
 #include <vector>
 
 namespace zk {
@@ -59,6 +61,76 @@ BaselineFinding F(const char16_t* file, int kind, const char16_t* name,
   f.source_text = source;
   f.text = text;
   return f;
+}
+
+// The statement of a line, written the plain way (a text that grows), for
+// random lines of the pieces that matter: blanks, quotes, comments, "Rem",
+// ":" and word characters.
+Str PlainBaselineCode(StrView s) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  const auto word = [](char16_t c) {
+    return c >= 0x80 || c == u'_' || (c >= u'0' && c <= u'9') ||
+           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  };
+  const auto rem_at = [&](size_t i) {
+    if (s.size() - i < 3) return false;
+    for (size_t k = 0; k < 3; ++k) {
+      char16_t c = s[i + k];
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+      if (c != u"REM"[k]) return false;
+    }
+    return s.size() - i == 3 || blank(s[i + 3]);
+  };
+  Str out;
+  bool blank_seen = false, statement_start = true, cut = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (blank(c)) {
+      blank_seen = true;
+      ++i;
+      continue;
+    }
+    if (c == u'\'' || (statement_start && rem_at(i))) {
+      cut = true;
+      break;
+    }
+    if (blank_seen && !out.empty() && word(out.back()) && word(c)) out += u' ';
+    blank_seen = false;
+    statement_start = c == u':';
+    if (c == u'"') {
+      size_t end = s.size();
+      for (size_t k = i + 1; k < s.size(); ++k) {
+        if (s[k] != u'"') continue;
+        if (k + 1 < s.size() && s[k + 1] == u'"') {
+          ++k;
+          continue;
+        }
+        end = k + 1;
+        break;
+      }
+      out.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  while (cut && !out.empty() && out.back() == u':') out.pop_back();
+  return out;
+}
+
+TEST(BaselineTest, CodeOfRandomLinesAsThePlainRule) {
+  std::mt19937 rng(314);
+  static const char16_t* const kPieces[] = {
+      u" ",     u"\t", u"  ", u"\"", u"\"\"", u"'", u":", u"Rem", u"rem ",
+      u"REM\t", u"x",  u"1",  u"_",  u"=",    u"+", u"ﾃ", u"Dim", u"As"};
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    const int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) line += kPieces[rng() % 18];
+    ASSERT_EQ(U8(BaselineCode(line)), U8(PlainBaselineCode(line))) << U8(line);
+  }
 }
 
 TEST(BaselineTest, KeyLeavesOutLinesAndNormalisesPaths) {
@@ -206,6 +278,68 @@ TEST(BaselineTest, FileIsSortedAndStable) {
   EXPECT_EQ(FormatBaseline(Baseline()),
             "{\n  \"format\": \"zenkaro-baseline\",\n  \"version\": 1,\n"
             "  \"entries\": [\n  ]\n}\n");
+}
+
+// The file's entries against the plain rule they stand for (each entry a
+// JSON value of the library, dumped), for keys with quotes, controls and
+// bytes that are not UTF-8; and the key filled in again, after a longer
+// one, as a key made new.
+TEST(BaselineTest, EntriesAsTheLibraryWritesThemAndKeysFilledAgain) {
+  using Json = nlohmann::ordered_json;
+  std::mt19937 rng(99);
+  static const char* const kTexts[] = {
+      "",     "Main",  "a\"b\\c",    "\t\n\x01", "\xe9\x96\xa2\xe6\x95\xb0",
+      "\xff", "x\xc3", "s=Left(t,3)"};
+  const auto pick = [&] { return kTexts[rng() % 8]; };
+  for (int round = 0; round < 200; ++round) {
+    Baseline baseline;
+    for (int i = 0; i < 8; ++i) {
+      BaselineKey key;
+      key.project = pick();
+      key.file = pick();
+      key.kind = static_cast<int>(rng() % 20);
+      key.name = pick();
+      key.code = pick();
+      if (key.code.empty()) key.text = pick();
+      baseline[key] = 1 + static_cast<int>(rng() % 3);
+    }
+    std::string plain =
+        "{\n  \"format\": \"zenkaro-baseline\",\n  \"version\": 1,\n"
+        "  \"entries\": [";
+    const char* separator = "\n    ";
+    for (const auto& [key, count] : baseline) {
+      Json entry;
+      entry["project"] = key.project;
+      entry["file"] = key.file;
+      entry["kind"] = key.kind;
+      entry["name"] = key.name;
+      if (!key.code.empty()) {
+        entry["code"] = key.code;
+      } else {
+        entry["text"] = key.text;
+      }
+      entry["count"] = count;
+      plain += separator;
+      plain += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+      separator = ",\n    ";
+    }
+    plain += "\n  ]\n}\n";
+    ASSERT_EQ(FormatBaseline(baseline), plain);
+  }
+  const BaselineFinding a =
+      F(u"lib\\Long\\Path\\Module.bas", 5, u"LongProcedureName",
+        u"s = Left(t, 3) ' note", u"detail");
+  const BaselineFinding b = F(u"B.bas", 7, u"F", u"", u"empty F");
+  BaselineKey key;
+  FillKeyOf(a.project, a.file, a.kind, a.name, a.source_text, a.text, &key);
+  EXPECT_EQ(key, KeyOf(a));
+  FillKeyOf(b.project, b.file, b.kind, b.name, b.source_text, b.text, &key);
+  EXPECT_EQ(key, KeyOf(b));
+  EXPECT_EQ(key.code, "");
+  EXPECT_EQ(key.text, "empty F");
+  FillKeyOf(a.project, a.file, a.kind, a.name, a.source_text, a.text, &key);
+  EXPECT_EQ(key, KeyOf(a));
+  EXPECT_EQ(key.text, "");
 }
 
 TEST(BaselineTest, ReadsHandWrittenFiles) {

@@ -2,8 +2,12 @@
 // records a run hands its listener.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "cli/cli_options.h"
 #include "diag/diagnostics.h"
@@ -165,6 +169,196 @@ TEST(Diagnostics, FingerprintsSurviveInsertedLines) {
   std::vector<FindingRecord> other = before;
   other[0].member = u"b.bas";
   EXPECT_NE(Fingerprints(other)[0], a[0]);
+}
+
+// ---- the findings' lines against the plain rules ----------------------
+//
+// The writer puts a finding's text together piece by piece; these are the
+// rules it stands for, written the plain way (each text converted on its
+// own, the SARIF result as a JSON value of the library).
+
+using OrderedJson = nlohmann::ordered_json;
+
+std::string PlainUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string PlainEscape(const std::string& s, bool property) {
+  std::string out;
+  for (char c : s) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '\r') {
+      out += "%0D";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else if (property && c == ':') {
+      out += "%3A";
+    } else if (property && c == ',') {
+      out += "%2C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+uint64_t PlainFnv(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+Str PlainTrimmed(const Str& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+  return s.substr(b, e - b);
+}
+
+struct PlainWriter {
+  DiagOptions options = Options();
+  std::map<uint64_t, int> seen;
+  int results = 0;
+
+  std::string Gnu(const FindingRecord& r, const DiagLocation& where) {
+    std::string s = where.path;
+    if (r.physical_line > 0) s += ":" + std::to_string(r.physical_line);
+    std::string text = ToUtf8(r.label) + ": " + ToUtf8(r.detail) + " [" +
+                       KindLetter(r.kind) + "]";
+    for (char& c : text) c = (c == '\n' || c == '\r') ? ' ' : c;
+    return s + ": warning: " + text + "\n";
+  }
+  std::string Github(const FindingRecord& r, const DiagLocation& where) {
+    std::string s = "::warning file=" + PlainEscape(where.path, true);
+    if (r.physical_line > 0) s += ",line=" + std::to_string(r.physical_line);
+    s += ",title=" +
+         PlainEscape(ToUtf8(r.label) + " [" + KindLetter(r.kind) + "]", true);
+    return s + "::" + PlainEscape(ToUtf8(r.detail), false) + "\n";
+  }
+  std::string Sarif(const FindingRecord& r, const DiagLocation& where) {
+    int index = -1;
+    for (size_t i = 0; i < DiagRules().size(); ++i) {
+      if (DiagRules()[i].kind == r.kind) index = static_cast<int>(i);
+    }
+    if (index < 0) return std::string();
+    std::string key = std::to_string(r.kind);
+    for (const std::string& part :
+         {where.path, ToUtf8(r.procedure), ToUtf8(r.word),
+          ToUtf8(PlainTrimmed(r.source_text)), ToUtf8(r.detail)}) {
+      key += '\0';
+      key += part;
+    }
+    const int occurrence = seen[PlainFnv(key)]++;
+    char fingerprint[17];
+    std::snprintf(fingerprint, sizeof fingerprint, "%016llx",
+                  static_cast<unsigned long long>(
+                      PlainFnv(key + '\0' + std::to_string(occurrence))));
+    OrderedJson a;
+    if (where.relative) {
+      a["uri"] = PlainUri(where.path);
+      a["uriBaseId"] = "SRCROOT";
+    } else {
+      a["uri"] = "file://" + PlainUri(where.path);
+    }
+    OrderedJson physical;
+    physical["artifactLocation"] = a;
+    if (r.physical_line > 0) {
+      physical["region"] = OrderedJson{{"startLine", r.physical_line}};
+    }
+    OrderedJson result;
+    result["ruleId"] = DiagRules()[index].id;
+    result["ruleIndex"] = index;
+    result["level"] = "warning";
+    result["message"] = {{"text", ToUtf8(r.label) + ": " + ToUtf8(r.detail)}};
+    result["locations"] =
+        OrderedJson::array({{{"physicalLocation", physical}}});
+    result["partialFingerprints"] = {{"zenkaroFinding/v1", fingerprint}};
+    OrderedJson props;
+    props["label"] = ToUtf8(r.label);
+    if (r.line >= 0) props["reportedLine"] = r.line;
+    if (!r.procedure.empty()) props["procedure"] = ToUtf8(r.procedure);
+    result["properties"] = props;
+    if (r.baseline_state != FindingRecord::BaselineState::kNone) {
+      result["baselineState"] =
+          r.baseline_state == FindingRecord::BaselineState::kNew ? "new"
+                                                                 : "unchanged";
+    }
+    return (results++ == 0 ? "\n    " : ",\n    ") +
+           result.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  }
+};
+
+// Random findings (texts with quotes, controls, line breaks, broken
+// surrogates; files whose shown path is not UTF-8) in all three formats.
+TEST(Diagnostics, FindingsAsThePlainRulesWriteThem) {
+  std::mt19937 rng(1220);
+  static const char16_t* const kTexts[] = {
+      u"",      u"Main",     u" \tx = \"a\\b\"\t ", u"100% 確認\r\n次",
+      u"a,b:c", u"\x01\x1f", u"\xD800 lone",        u"\xD83D\xDE00",
+      u"ﾃｽﾄ",   u"'"};
+  static const char16_t* const kMembers[] = {u"a.bas", u"sub\\b.frm",
+                                             u"..\\x~y.cls", u"\\abs\\c.bas"};
+  static const int kKinds[] = {0, 3, 5, 8, 10, 12, 13, 16};
+  const auto pick = [&](const auto& table) {
+    return table[rng() % (sizeof table / sizeof table[0])];
+  };
+  DiagOptions options = Options();
+  const auto plain_locate = options.locate;
+  // A "~" in a member stands for a byte that is not UTF-8 in its path.
+  options.locate = [plain_locate](const Str& internal) {
+    DiagLocation where = plain_locate(internal);
+    for (char& c : where.path) c = c == '~' ? '\xff' : c;
+    return where;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<FindingRecord> records;
+    for (int i = 0; i < 60; ++i) {
+      FindingRecord r = Warning(pick(kKinds), pick(kMembers), 0);
+      if (rng() % 3 == 0) r.project_folder = u"\\w\\q\\";
+      r.line = static_cast<int>(rng() % 4) - 1;
+      r.physical_line = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 900);
+      r.procedure = pick(kTexts);
+      r.word = pick(kTexts);
+      r.source_text = pick(kTexts);
+      r.label = pick(kTexts);
+      r.detail = pick(kTexts);
+      r.baseline_state = static_cast<FindingRecord::BaselineState>(rng() % 3);
+      records.push_back(r);
+      if (rng() % 4 == 0) records.push_back(r);  // the same again
+    }
+    PlainWriter plain;
+    std::string gnu, github, sarif;
+    for (const FindingRecord& r : records) {
+      const DiagLocation where = options.locate(FilePathOf(r));
+      gnu += plain.Gnu(r, where);
+      github += plain.Github(r, where);
+      sarif += plain.Sarif(r, where);
+    }
+    EXPECT_EQ(FormatDiagnostics(DiagFormat::kGnu, records, options), gnu);
+    EXPECT_EQ(FormatDiagnostics(DiagFormat::kGithub, records, options), github);
+    const std::string empty =
+        FormatDiagnostics(DiagFormat::kSarif, {}, options);
+    const size_t tail = empty.find("\n  ],\n  \"invocations\"");
+    ASSERT_NE(tail, std::string::npos);
+    EXPECT_EQ(FormatDiagnostics(DiagFormat::kSarif, records, options),
+              empty.substr(0, tail) + sarif + empty.substr(tail));
+  }
 }
 
 TEST(KindLetter, OptionLetters) {

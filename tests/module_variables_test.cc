@@ -81,6 +81,11 @@ TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
   }
 }
 
+// The rule as written, defined below with the tests that use it.
+void LiteralMark(std::vector<ModuleVarCandidate>* unused,
+                 std::vector<ModuleVarCandidate>* own_file, const Str& line,
+                 const Str& source);
+
 class ModuleVariablesTest : public CheckTest {
  protected:
   ModuleVariablesTest() {
@@ -115,6 +120,36 @@ class ModuleVariablesTest : public CheckTest {
     Scan(lines, kind, name);
     state_.session.second_pass = false;
     state_.settings.switches = switches;
+  }
+  // Public variables `names` declared in A.bas, then `line` read as a
+  // procedure line of B.bas against fresh lists: the lists must be what
+  // the rule as written (LiteralMark) leaves.
+  void ExpectMarksAsTheRuleAsWritten(const std::vector<Str>& names,
+                                     const Str& line) {
+    Unused().clear();
+    OwnFileOnly().clear();
+    std::vector<ModuleVarCandidate> unused, own_file;
+    ResultFile out(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+    ResultFileSink sink(ctx_, out);
+    {
+      state_.session.current_source_file = u"A.bas";
+      FileScan s(ctx_, sink, kModule);
+      for (const Str& name : names) {
+        TrackModuleVariable(s, name + u" As Long", kScopePublic);
+        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
+        unused.push_back(entry);
+        own_file.push_back(entry);
+      }
+    }
+    state_.session.current_source_file = u"B.bas";
+    FileScan s(ctx_, sink, kModule);
+    LiteralMark(&unused, &own_file, line, u"B.bas");
+    MarkModuleVariableUses(s, line);
+    CandidateIndex::Settle(state_.session);
+    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
+    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
   }
 };
 
@@ -401,30 +436,61 @@ TEST_F(ModuleVariablesTest, LongWordsAsTheRuleAsWritten) {
                            : pieces[random() % pieces.size()];
     }
     if (random() % 2) line += u" " + names[random() % names.size()];
-    Unused().clear();
-    OwnFileOnly().clear();
-    std::vector<ModuleVarCandidate> unused, own_file;
-    ResultFile out(
-        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-        u"C:\\p\\x.CSV");
-    ResultFileSink sink(ctx_, out);
-    {
-      state_.session.current_source_file = u"A.bas";
-      FileScan s(ctx_, sink, kModule);
-      for (const Str& name : names) {
-        TrackModuleVariable(s, name + u" As Long", kScopePublic);
-        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
-        unused.push_back(entry);
-        own_file.push_back(entry);
+    ExpectMarksAsTheRuleAsWritten(names, line);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Lines of every length from 0 to about 200 characters, so that words and
+// literals start and end at every place of the 16-character blocks and the
+// 64-character words of the boundary bits (lines under 64 characters take
+// their own path): literals closed, unclosed, doubled quotes and quotes
+// next to names; characters that share a byte with a boundary character or
+// the quote (U+FF20, U+2040, U+0120, U+FF22, U+2022, U+8022, U+8020, U+0100,
+// U+00A0), full-width letters, type suffixes after names, names longer than
+// 63 characters or holding a quote, and (second half) names ending in the
+// placeholder's word.
+// Each line is read against fresh lists: whether a name counts as used
+// equals the rule as written.
+TEST_F(ModuleVariablesTest, LinesOfEveryLengthAsTheRuleAsWritten) {
+  const Str long_name(70, u'q');
+  const std::vector<Str> pieces = {u" ",      u"  ",      u"(",
+                                   u")",      u".",       u"-",
+                                   u",",      u";",       u"#",
+                                   u"$",      u"&",       u"@",
+                                   u"!",      u"%",       u"\"",
+                                   u"\"\"",   u"\"a b\"", u"=",
+                                   u"+",      u"'",       u"*",
+                                   u"/",      u"\t",      u"x",
+                                   u"ab",     u"表示",    u"ＡＢ",
+                                   u"\uFF20", u"\u2040",  u"\u0120",
+                                   u"\uFF22", u"\u2022",  u"\u8022",
+                                   u"\u8020", u"\u0100",  u"\u00A0",
+                                   u"\u0001", u"0",       u"ZENKARO_DUMMY"};
+  std::vector<Str> names = {
+      u"ab",        u"x",       u"abx",    u"表示",          u"ＡＢ",
+      u"a\uFF20",   u"q\u2022", long_name, long_name + u"x", u"x0",
+      u"ab\u8020b", u"\"x",     u"x\"y"};
+  const std::vector<Str> suffixes = {u"",  u"$", u"%", u"&", u"!", u"#",
+                                     u"@", u"(", u".", u"-", u"\""};
+  std::mt19937 random(88);
+  for (int round = 0; round < 6000; ++round) {
+    if (round == 3000) {
+      names.push_back(u"abZENKARO_DUMMY");
+      names.push_back(u"ZENKARO_DUMMY");
+    }
+    Str line;
+    const size_t target = random() % 200;
+    while (line.size() < target) {
+      if (random() % 4 == 0) {
+        line += names[random() % names.size()] +
+                suffixes[random() % suffixes.size()];
+      } else {
+        line += pieces[random() % pieces.size()];
       }
     }
-    state_.session.current_source_file = u"B.bas";
-    FileScan s(ctx_, sink, kModule);
-    LiteralMark(&unused, &own_file, line, u"B.bas");
-    MarkModuleVariableUses(s, line);
-    CandidateIndex::Settle(state_.session);
-    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
-    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
+    ExpectMarksAsTheRuleAsWritten(names, line);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -29,10 +29,9 @@ const std::vector<ModuleVarCandidate>& Entries(const CheckSession& session,
 
 CandidateScan::~CandidateScan() { CandidateIndex::Flush(session); }
 
-CandidateIndex& CandidateIndexOf(FileScan& s) {
+CandidateIndex& CheckCandidateIndex(FileScan& s) {
   CheckSession& session = s.ctx.state.session;
   CandidateScan& scan = s.candidate_scan;
-  if (scan.checked) return *session.candidate_index;
   CandidateIndex& index = CandidateIndex::Of(session);
   scan.file_id = index.FileId(session.current_source_file);
   scan.checked = true;
@@ -193,7 +192,11 @@ int CandidateIndex::FindWord(StrView word, uint64_t hash) const {
     int32_t slot = table_[i];
     if (slot < 0) return -1;
     const WordSlot& s = slots_[slot];
-    if (s.hash == hash && SlotName(s) == word) return slot;
+    if (s.hash == hash && s.name_length == word.size() &&
+        std::memcmp(names_.data() + s.name_offset, word.data(),
+                    word.size() * sizeof(char16_t)) == 0) {
+      return slot;
+    }
   }
 }
 

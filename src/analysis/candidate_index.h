@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/file_scan.h"
 #include "model/state.h"
 
 namespace zk {
@@ -174,7 +175,12 @@ class CandidateIndex {
 // The session's index for the file being scanned, with the file's id in
 // s.candidate_scan. Nobody else touches the candidate lists while a file is
 // scanned, so the index is checked against them once per file.
-CandidateIndex& CandidateIndexOf(FileScan& s);
+// (Inline: it runs for every procedure line.)
+CandidateIndex& CheckCandidateIndex(FileScan& s);  // the first time
+inline CandidateIndex& CandidateIndexOf(FileScan& s) {
+  if (s.candidate_scan.checked) return *s.ctx.state.session.candidate_index;
+  return CheckCandidateIndex(s);
+}
 
 }  // namespace zk
 

@@ -2,7 +2,19 @@
 // variables. A line uses a name when the line holds it and the line with its
 // literals masked, with a space at each end, holds it as a whole word (a
 // character of " (#.-" before it, one of " ,;().$&#@!%" after it).
+//
+// The words of a line are found from a bit mask of its boundary characters
+// (" (#.-,;)$&@!%"), built 16 characters at a time (MarkWords); only the
+// words between a word prefix and a word suffix whose length a live name
+// has are looked up in the CandidateIndex.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/candidate_index.h"
 #include "analysis/module_variables.h"
@@ -12,58 +24,38 @@
 namespace zk {
 namespace {
 
-// How the characters of a line take part in words: the boundary characters
-// can stand on either side of a whole word, the quote opens literals, every
-// other character is a word character.
+// The word boundary characters, which can stand on either side of a whole
+// word; those of them that are no word prefix, and the one that is no word
+// suffix, each with the quote: a quote next to a word is the edge of a literal
+// (MarkWords): in the masked line, the "$" or the placeholder stands there.
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
-// Boundary characters that are no word prefix, and the one that is no word
-// suffix.
-constexpr StrView kNotPrefix = u",;)$&@!%";
-constexpr char16_t kNotSuffix = u'-';
+constexpr StrView kNotPrefix = u",;)$&@!%\"";
+constexpr StrView kNotSuffix = u"-\"";
 // The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
 constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
 
 // The boundary characters and the quote all lie in U+0020..U+0040: one bit
-// each, counted from U+0020, so that a word character costs one compare.
+// each, counted from U+0020.
 constexpr uint64_t CharBits(StrView chars) {
   uint64_t bits = 0;
   for (char16_t c : chars) bits |= uint64_t{1} << (c - 0x20);
   return bits;
 }
 constexpr uint64_t kBoundaryBits = CharBits(kBoundaryChars);
-constexpr uint64_t kSpecialBits = kBoundaryBits | CharBits(u"\"");
 constexpr uint64_t kNotPrefixBits = CharBits(kNotPrefix);
+constexpr uint64_t kNotSuffixBits = CharBits(kNotSuffix);
 
 bool InBits(uint64_t bits, char16_t c) {
   unsigned d = static_cast<unsigned>(c) - 0x20u;
   return d <= 0x20u && ((bits >> d) & 1);
 }
-bool IsBoundary(char16_t c) { return InBits(kBoundaryBits, c); }
-// A boundary character or a quote.
-bool IsSpecial(char16_t c) { return InBits(kSpecialBits, c); }
 
-// A word of a text, [begin, end), with the characters that stand before and
-// after it in the masked line (a space at either end of the line).
-struct Word {
-  size_t begin, end;
-  char16_t before, after;
-};
-
-// Whether the word can name a live entry as far as a cheap test tells: it
-// stands between a word prefix and a word suffix, and a live name has its
-// length. Runs for every word of a procedure line, before MarkWord.
-bool MayMark(const CandidateIndex& index, const Word& w) {
-  return !InBits(kNotPrefixBits, w.before) && w.after != kNotSuffix &&
-         index.MayBeWordLength(w.end - w.begin);
-}
-
-// Flags the entries that `word` of `text` names; MayMark(index, w) holds.
-// With check_placeholder (text is a masked line), a word that runs into a
-// placeholder counts only when the line as read holds it.
-void MarkWord(CandidateIndex& index, StrView text, const Word& w, uint32_t file,
+// Flags the entries that `word` names; a live name has its length and its
+// first and last characters (MayBeWordEnds). With check_placeholder (the word
+// is one of a masked line), a word that runs into a placeholder counts only
+// when the line as read holds it.
+void MarkWord(CandidateIndex& index, StrView word, uint32_t file,
               bool check_placeholder, StrView line) {
-  StrView word = text.substr(w.begin, w.end - w.begin);
-  if (!index.MayBeWordEnds(word)) return;
   uint64_t hash = CandidateIndex::HashWord(word);
   if (!index.MayBeWord(hash)) return;
   int slot = index.FindWord(word, hash);
@@ -100,68 +92,214 @@ bool LiteralsClose(StrView text, size_t first) {
   return true;
 }
 
-// The words of a text in which quotes are ordinary characters (a masked
-// line, or a line that masking leaves as it is).
-void MarkTextWords(CandidateIndex& index, StrView text, uint32_t file,
-                   bool check_placeholder, StrView line) {
+#if defined(__SSE2__)
+// The bytes in [first, last]: the range moved to the bottom of the signed
+// bytes.
+inline __m128i InRange(__m128i bytes, int first, int last) {
+  const __m128i moved =
+      _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+  return _mm_cmplt_epi8(
+      moved, _mm_set1_epi8(static_cast<char>(0x80 + last - first + 1)));
+}
+inline __m128i Is(__m128i bytes, int c) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
+}
+
+// The boundary characters among the 16 at p, bit i for p[i]; *quotes gets
+// a bit for each quote.
+inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Units up to U+00FF keep their value as a byte; the others become 0x00
+  // (from U+8000 on) or 0xFF (below), neither of which is special: a
+  // character that only shares a byte with "@" or a space stays a word
+  // character.
+  const __m128i b = _mm_packus_epi16(low, high);
+  // " !()" are 20 21 28 29, the bytes that are 20 without their bits 0 and
+  // 3; then "#$%&" 23-26, ",-." 2C-2E, ";" 3B, "@" 40.
+  const __m128i boundary = _mm_or_si128(
+      _mm_or_si128(
+          _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(~0x09)),
+                         _mm_set1_epi8(0x20)),
+          _mm_or_si128(InRange(b, 0x23, 0x26), InRange(b, 0x2C, 0x2E))),
+      _mm_or_si128(Is(b, 0x3B), Is(b, 0x40)));
+  *quotes = static_cast<uint32_t>(_mm_movemask_epi8(Is(b, 0x22)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(boundary));
+}
+#else
+// The plain rule for what the SSE2 version finds 16 characters at a time.
+uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
+  uint32_t boundary = 0;
+  *quotes = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (InBits(kBoundaryBits, p[i])) boundary |= uint32_t{1} << i;
+    if (p[i] == u'"') *quotes |= uint32_t{1} << i;
+  }
+  return boundary;
+}
+#endif
+
+// The boundary characters of text[k, k + 64), bit i for text[k + i];
+// *quotes gets the bits of its quotes. The last part of the text is read
+// from the block that ends with the text, its first bits dropped; a text
+// shorter than a block from a copy padded with U+0000 (a word character,
+// not a quote).
+inline uint64_t ChunkBoundaries(StrView text, size_t k, uint64_t* quotes) {
   const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    if (IsBoundary(text[i])) {
-      ++i;
-      continue;
-    }
-    Word w{i, i, i == 0 ? u' ' : text[i - 1], u' '};
-    while (i < n && !IsBoundary(text[i])) ++i;
-    w.end = i;
-    if (i < n) w.after = text[i];
-    if (MayMark(index, w)) {
-      MarkWord(index, text, w, file, check_placeholder, line);
-    }
+  const size_t count = std::min<size_t>(64, n - k);
+  const char16_t* const p = text.data() + k;
+  uint64_t boundary = 0;
+  uint32_t q;
+  *quotes = 0;
+  size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    boundary |= uint64_t{Boundary16(p + at, &q)} << at;
+    *quotes |= uint64_t{q} << at;
+  }
+  if (at == count) return boundary;
+  if (n >= 16) {
+    const int drop = static_cast<int>(16 - (count - at));
+    boundary |= uint64_t{Boundary16(p + count - 16, &q) >> drop} << at;
+    *quotes |= uint64_t{q >> drop} << at;
+    return boundary;
+  }
+  char16_t padded[16] = {};
+  for (size_t i = 0; i < n; ++i) padded[i] = text[i];
+  boundary = Boundary16(padded, &q);
+  *quotes = q;
+  return boundary;
+}
+
+// Sets the bits [begin, end) of a bit array.
+void SetBits(uint64_t* bits, size_t begin, size_t end) {
+  for (size_t k = begin / 64; k * 64 < end; ++k) {
+    uint64_t range = ~uint64_t{0};
+    if (begin > k * 64) range <<= begin - k * 64;
+    if (end < k * 64 + 64) range &= (uint64_t{1} << (end - k * 64)) - 1;
+    bits[k] |= range;
   }
 }
 
-// The words of the line as the masked line holds them, without masking it:
-// a literal's placeholder ends the word that runs into it (such a word ends
-// in ZENKARO_DUMMY, which no live name does: the caller made sure) and puts
-// a "$" before the next one. A line with an unclosed literal is read as it
-// is.
-void MarkLineWords(CandidateIndex& index, StrView line, uint32_t file) {
-  const size_t n = line.size();
-  enum { kNotSeen, kMasked, kAsIs } literals = kNotSeen;
-  char16_t before = u' ';
-  size_t i = 0;
-  while (i < n) {
-    if (IsBoundary(line[i])) {
-      before = line[i++];
-      continue;
+int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
+
+// The literals of a text of fewer than 64 characters whose quotes are the
+// bits of `quotes`, quotes included, when all of them close (else 0). A
+// literal takes its quotes in pairs in order (the opening one and the
+// first of a doubled quote, the second of it and the next, ..., the last
+// and the closing one), and the pairs of a literal leave no character
+// between them: the literals are the runs from the first quote of each pair
+// to the second, and they all close when the quotes are even in number.
+uint64_t ShortLiteralBits(uint64_t quotes) {
+  uint64_t literals = 0;
+  while (quotes != 0) {
+    const int open = LowestBit(quotes);
+    quotes &= quotes - 1;
+    if (quotes == 0) return 0;  // unclosed: the line is read as it is
+    const int close = LowestBit(quotes);
+    quotes &= quotes - 1;
+    literals |= (uint64_t{2} << close) - (uint64_t{1} << open);
+  }
+  return literals;
+}
+
+// Sets the bits of the literals of a text that holds a quote, quotes
+// included, when all of them close.
+void SetLiteralBits(StrView text, uint64_t* bits) {
+  const size_t first = FindUnit(text, u'"');
+  if (!LiteralsClose(text, first)) return;
+  for (size_t open = first; open != StrView::npos;) {
+    const size_t close = LiteralEnd(text, open);
+    SetBits(bits, open, close + 1);
+    open = FindUnit(text, u'"', close + 1);
+  }
+}
+
+// Looks up the word [begin, end) of text when it stands between a word
+// prefix and a word suffix, and a live name has its length.
+inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
+                       size_t end, uint32_t file, bool check_placeholder,
+                       StrView line) {
+  if (!index.MayBeWordLength(end - begin)) return;
+  if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) return;
+  if (end < text.size() && InBits(kNotSuffixBits, text[end])) return;
+  const StrView word = text.substr(begin, end - begin);
+  if (index.MayBeWordEnds(word)) {
+    MarkWord(index, word, file, check_placeholder, line);
+  }
+}
+
+// The words of a text (a line as read, or a masked line): the runs of
+// characters between boundary characters, found from a bit array of the
+// boundaries, 64 characters per element (bit i % 64 of element i / 64 for
+// character i, and a bit after the last character so that the search for
+// the end of a word always ends). With mask_literals (text is a line as
+// read), a line whose literals all close is read as the masked line holds
+// it: each literal, quotes included, is a run of boundaries, and a quote is
+// neither a word prefix nor a word suffix, so that the word that runs into
+// a literal (into the placeholder, in the masked line) and the one right
+// after it (after the placeholder's "$") name nothing. Otherwise, or when a
+// literal is unclosed, a quote is a word character like any other.
+void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
+               bool mask_literals, bool check_placeholder, StrView line) {
+  const size_t n = text.size();
+  if (n < 64) {
+    // Most lines: the bits fit in one word, kept in a register.
+    uint64_t quotes = 0;
+    uint64_t boundary = n == 0 ? 0 : ChunkBoundaries(text, 0, &quotes);
+    boundary |= uint64_t{1} << n;
+    if (quotes != 0 && mask_literals) boundary |= ShortLiteralBits(quotes);
+    uint64_t starts =
+        ~boundary & ((boundary << 1) | 1) & ((uint64_t{1} << n) - 1);
+    for (; starts != 0; starts &= starts - 1) {
+      const int first = LowestBit(starts);
+      const size_t end = first + LowestBit(boundary >> first);
+      MarkWordAt(index, text, first, end, file, check_placeholder, line);
     }
-    size_t begin = i;
-    bool into_literal = false;
-    for (; i < n; ++i) {
-      if (!IsSpecial(line[i])) continue;
-      if (line[i] != u'"') break;
-      if (literals == kNotSeen) {
-        literals = LiteralsClose(line, i) ? kMasked : kAsIs;
+    return;
+  }
+  const size_t size = n / 64 + 1;
+  uint64_t local[16];
+  std::vector<uint64_t> heap;
+  uint64_t* bits = local;
+  if (size > 16) {
+    heap.resize(size);
+    bits = heap.data();
+  }
+  uint64_t quotes = 0;
+  for (size_t k = 0; k < size; ++k) {
+    uint64_t chunk_quotes = 0;
+    bits[k] = k * 64 < n ? ChunkBoundaries(text, k * 64, &chunk_quotes) : 0;
+    quotes |= chunk_quotes;
+  }
+  bits[n / 64] |= uint64_t{1} << (n % 64);
+  if (quotes != 0 && mask_literals) SetLiteralBits(text, bits);
+  uint64_t after_boundary = 1;  // the start of the text stands for a space
+  for (size_t k = 0; k < size; ++k) {
+    const uint64_t boundary = bits[k];
+    const uint64_t inside =
+        k + 1 < size ? ~uint64_t{0} : (uint64_t{1} << (n % 64)) - 1;
+    uint64_t starts = ~boundary & inside & ((boundary << 1) | after_boundary);
+    after_boundary = boundary >> 63;
+    for (; starts != 0; starts &= starts - 1) {
+      const int first = LowestBit(starts);
+      // The word ends at the next boundary, in this element or a later one.
+      size_t end;
+      if (const uint64_t rest = boundary >> first) {
+        end = k * 64 + first + LowestBit(rest);
+      } else {
+        size_t j = k + 1;
+        while (bits[j] == 0) ++j;
+        end = j * 64 + LowestBit(bits[j]);
       }
-      if (literals == kMasked) {
-        into_literal = true;
-        break;
-      }
+      MarkWordAt(index, text, k * 64 + first, end, file, check_placeholder,
+                 line);
     }
-    if (into_literal) {
-      size_t close = LiteralEnd(line, i);  // closed: LiteralsClose said so
-      i = close == StrView::npos ? n : close + 1;
-      before = u'$';
-      continue;
-    }
-    const Word w{begin, i, before, i < n ? line[i] : u' '};
-    if (MayMark(index, w)) MarkWord(index, line, w, file, false, line);
   }
 }
 
 // Entries whose name is no plain word: the rule as written.
-void MarkOddUses(CandidateIndex& index, StrView line, uint32_t file) {
+__attribute__((noinline)) void MarkOddUses(CandidateIndex& index, StrView line,
+                                           uint32_t file) {
   Str spaced = u" " + MaskStringLiterals(line) + u" ";
   size_t i = 0;
   while (i < index.odd_entries().size()) {
@@ -176,6 +314,14 @@ void MarkOddUses(CandidateIndex& index, StrView line, uint32_t file) {
   }
 }
 
+// The words of the masked line, when live names end in the placeholder's
+// word; kept out of line, as MarkOddUses, since it is rare.
+__attribute__((noinline)) void MarkMaskedLineWords(CandidateIndex& index,
+                                                   StrView line,
+                                                   uint32_t file) {
+  MarkWords(index, MaskStringLiterals(line), file, false, true, line);
+}
+
 }  // namespace
 
 void MarkModuleVariableUses(FileScan& s, const Str& line) {
@@ -188,11 +334,13 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   }
   CandidateIndex& index = CandidateIndexOf(s);
   if (index.live() == 0) return;
-  uint32_t file = s.candidate_scan.file_id;
+  const uint32_t file = s.candidate_scan.file_id;
   if (index.HasPlaceholderNames()) {
-    MarkTextWords(index, MaskStringLiterals(line), file, true, line);
+    MarkMaskedLineWords(index, line, file);
   } else {
-    MarkLineWords(index, line, file);
+    // A word running into a literal's placeholder names nothing: no live
+    // name ends in its word.
+    MarkWords(index, line, file, true, false, line);
   }
   if (!index.odd_entries().empty()) MarkOddUses(index, line, file);
 }

@@ -1,15 +1,19 @@
 #include "baseline/baseline.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <utility>
+
+#include "text/utf8_append.h"
 
 namespace zk {
 
 namespace {
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 constexpr char kFormatName[] = "zenkaro-baseline";
 
@@ -45,18 +49,29 @@ size_t LiteralEnd(StrView s, size_t i) {
   return s.size();
 }
 
-std::string PathKey(StrView path) {
-  Str p(path);
-  for (char16_t& c : p) {
-    if (c == u'\\') c = u'/';
+// *out = the path in UTF-8 with "\" written as "/" (ASCII, so the same
+// bytes whether the separators are changed before or after the encoding).
+void SetPathKey(StrView path, std::string* out) {
+  out->clear();
+  AppendUtf8(path, out);
+  for (char& c : *out) {
+    if (c == '\\') c = '/';
   }
-  return ToUtf8(p);
 }
 
-}  // namespace
+void SetUtf8(StrView s, std::string* out) {
+  out->clear();
+  AppendUtf8(s, out);
+}
 
-Str BaselineCode(StrView s) {
-  Str out;
+// BaselineCode(s) into *out (emptied first).
+void SetBaselineCode(StrView s, Str* out_text) {
+  // Written through a pointer into room for the whole line: the statement
+  // is never longer (a space is kept only where blanks were dropped).
+  Str& out = *out_text;
+  out.resize(s.size());
+  char16_t* const o = &out[0];
+  size_t n = 0;
   bool blank_seen = false;
   bool statement_start = true;  // at the start or after a ":"
   bool cut = false;
@@ -72,33 +87,54 @@ Str BaselineCode(StrView s) {
       cut = true;
       break;
     }
-    if (blank_seen && !out.empty() && IsWordChar(out.back()) && IsWordChar(c)) {
-      out += u' ';
+    if (blank_seen && n > 0 && IsWordChar(o[n - 1]) && IsWordChar(c)) {
+      o[n++] = u' ';
     }
     blank_seen = false;
     statement_start = c == u':';
     if (c == u'"') {
       const size_t end = LiteralEnd(s, i);
-      out.append(s.substr(i, end - i));
-      i = end;
+      for (; i < end; ++i) o[n++] = s[i];
       continue;
     }
-    out += c;
+    o[n++] = c;
     ++i;
   }
   // "x = 1: ' note" keeps "x=1", not "x=1:".
-  while (cut && !out.empty() && out.back() == u':') out.pop_back();
+  while (cut && n > 0 && o[n - 1] == u':') --n;
+  out.resize(n);
+}
+
+// Appends s as a JSON string, as the library writes it (what is not
+// well-formed UTF-8 replaced).
+void AppendJson(const std::string& s, std::string* out) {
+  *out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Str BaselineCode(StrView s) {
+  Str out;
+  SetBaselineCode(s, &out);
   return out;
+}
+
+void FillKeyOf(StrView project, StrView file, int kind, StrView name,
+               StrView source_text, StrView text, BaselineKey* key) {
+  thread_local Str code;  // kept for its room
+  SetPathKey(project, &key->project);
+  SetPathKey(file, &key->file);
+  key->kind = kind;
+  SetUtf8(name, &key->name);
+  SetBaselineCode(source_text, &code);
+  SetUtf8(code, &key->code);
+  key->text.clear();
+  if (key->code.empty()) AppendUtf8(text, &key->text);
 }
 
 BaselineKey KeyOf(const BaselineFinding& f) {
   BaselineKey key;
-  key.project = PathKey(f.project);
-  key.file = PathKey(f.file);
-  key.kind = f.kind;
-  key.name = ToUtf8(f.name);
-  key.code = ToUtf8(BaselineCode(f.source_text));
-  if (key.code.empty()) key.text = ToUtf8(f.text);
+  FillKeyOf(f.project, f.file, f.kind, f.name, f.source_text, f.text, &key);
   return key;
 }
 
@@ -108,13 +144,27 @@ Baseline BaselineOf(const std::vector<BaselineFinding>& findings) {
   return baseline;
 }
 
-BaselineMatcher::BaselineMatcher(const Baseline& baseline)
-    : baseline_(baseline), left_(baseline) {}
+BaselineMatcher::BaselineMatcher(const Baseline& baseline) {
+  entries_.reserve(baseline.size());
+  left_.reserve(baseline.size());
+  for (auto it = baseline.begin(); it != baseline.end(); ++it) {
+    entries_.push_back(it);
+    left_.push_back(it->second);
+  }
+}
 
 bool BaselineMatcher::Hold(const BaselineKey& key) {
-  auto it = left_.find(key);
-  const bool held = it != left_.end() && it->second > 0;
-  if (held) --it->second;
+  const auto at =
+      std::lower_bound(entries_.begin(), entries_.end(), key,
+                       [](Baseline::const_iterator e, const BaselineKey& k) {
+                         return e->first < k;
+                       });
+  bool held = false;
+  if (at != entries_.end() && (*at)->first == key) {
+    int& left = left_[static_cast<size_t>(at - entries_.begin())];
+    held = left > 0;
+    if (held) --left;
+  }
   ++(held ? held_count_ : new_count_);
   return held;
 }
@@ -123,17 +173,27 @@ BaselineMatch BaselineMatcher::Finish(const BaselineScope& scope) const {
   BaselineMatch m;
   m.held_count = held_count_;
   m.new_count = new_count_;
-  for (const auto& [key, count] : baseline_) {
-    const int unused = left_.at(key);
-    if (unused == 0 || (scope && !scope(key))) {
-      m.kept.emplace(key, count);
+  // The entries come in key order, so each goes in at the end of its map.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const auto& [key, count] = *entries_[i];
+    const int unused = left_[i];
+    if (unused == 0 || OutOfScope(scope, i)) {
+      m.kept.emplace_hint(m.kept.end(), key, count);
       continue;
     }
-    m.fixed.emplace(key, unused);
+    m.fixed.emplace_hint(m.fixed.end(), key, unused);
     m.fixed_count += unused;
-    if (count > unused) m.kept.emplace(key, count - unused);
+    if (count > unused) m.kept.emplace_hint(m.kept.end(), key, count - unused);
   }
   return m;
+}
+
+int BaselineMatcher::FixedCount(const BaselineScope& scope) const {
+  int fixed = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (left_[i] != 0 && !OutOfScope(scope, i)) fixed += left_[i];
+  }
+  return fixed;
 }
 
 BaselineMatch MatchBaseline(const Baseline& baseline,
@@ -155,21 +215,28 @@ std::string FormatBaseline(const Baseline& baseline) {
   out += kFormatName;
   out += "\",\n  \"version\": " + std::to_string(kBaselineVersion) +
          ",\n  \"entries\": [";
+  // Each entry as the library's compact dump of the object would be.
   const char* separator = "\n    ";
   for (const auto& [key, count] : baseline) {
-    OrderedJson entry;
-    entry["project"] = key.project;
-    entry["file"] = key.file;
-    entry["kind"] = key.kind;
-    entry["name"] = key.name;
-    if (!key.code.empty()) {
-      entry["code"] = key.code;
-    } else {
-      entry["text"] = key.text;
-    }
-    entry["count"] = count;
     out += separator;
-    out += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += "{\"project\":";
+    AppendJson(key.project, &out);
+    out += ",\"file\":";
+    AppendJson(key.file, &out);
+    out += ",\"kind\":";
+    out += std::to_string(key.kind);
+    out += ",\"name\":";
+    AppendJson(key.name, &out);
+    if (!key.code.empty()) {
+      out += ",\"code\":";
+      AppendJson(key.code, &out);
+    } else {
+      out += ",\"text\":";
+      AppendJson(key.text, &out);
+    }
+    out += ",\"count\":";
+    out += std::to_string(count);
+    out += '}';
     separator = ",\n    ";
   }
   out += "\n  ]\n}\n";
@@ -217,53 +284,67 @@ bool ReadInt(const Json& value, long long lo, long long hi, int* out) {
   return true;
 }
 
-bool ReadText(const Json& entry, const char* field, std::string* out) {
-  auto it = entry.find(field);
-  if (it == entry.end()) return true;
-  if (!it->is_string()) return false;
-  *out = it->get<std::string>();
+// The fields of an entry, in this order in Fields::value.
+constexpr const char* kFields[] = {"project", "file", "kind", "name",
+                                   "code",    "text", "count"};
+enum Field { kProject, kFile, kKind, kName, kCode, kText, kCount, kFieldCount };
+
+// An entry's values by field, null where the field is missing.
+struct Fields {
+  Json* value[kFieldCount] = {};
+};
+
+// Takes the text of a field into *out (moved out of the document, which is
+// not read again); true when the field is missing (*out left as it is) or
+// a text.
+bool TakeText(Json* value, std::string* out) {
+  if (value == nullptr) return true;
+  if (!value->is_string()) return false;
+  *out = std::move(value->get_ref<std::string&>());
   return true;
 }
 
-// Reads one entry; returns an English reason when it is malformed.
-std::string ReadEntry(const Json& entry, BaselineKey* key, int* count) {
+// Reads one entry; returns an English reason when it is malformed. The
+// reasons come in the order of the checks: an unknown field (the first in
+// the document's order of fields), then field by field.
+std::string ReadEntry(Json& entry, BaselineKey* key, int* count) {
   if (!entry.is_object()) return "not an object";
-  for (const auto& [field, value] : entry.items()) {
-    static const char* const kFields[] = {"project", "file", "kind", "name",
-                                          "code",    "text", "count"};
-    bool known = false;
-    for (const char* k : kFields) known = known || field == k;
-    if (!known) return "unknown field \"" + field + "\"";
+  Fields f;
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    int k = 0;
+    while (k < kFieldCount && it.key() != kFields[k]) ++k;
+    if (k == kFieldCount) return "unknown field \"" + it.key() + "\"";
+    f.value[k] = &it.value();
   }
-  if (!ReadText(entry, "project", &key->project))
+  Json** v = f.value;
+  if (!TakeText(v[kProject], &key->project)) {
     return "\"project\" must be a text";
-  if (!entry.contains("file") || !ReadText(entry, "file", &key->file) ||
+  }
+  if (v[kFile] == nullptr || !TakeText(v[kFile], &key->file) ||
       key->file.empty()) {
     return "\"file\" must be a path";
   }
-  if (!entry.contains("kind") ||
-      !ReadInt(entry["kind"], 0, INT_MAX, &key->kind)) {
+  if (v[kKind] == nullptr || !ReadInt(*v[kKind], 0, INT_MAX, &key->kind)) {
     return "\"kind\" must be a number of a check";
   }
-  if (!ReadText(entry, "name", &key->name)) return "\"name\" must be a text";
-  const bool has_code = entry.contains("code");
-  if (has_code == entry.contains("text")) {
+  if (!TakeText(v[kName], &key->name)) return "\"name\" must be a text";
+  const bool has_code = v[kCode] != nullptr;
+  if (has_code == (v[kText] != nullptr)) {
     return "needs either \"code\" or \"text\"";
   }
-  if (!ReadText(entry, "code", &key->code) || (has_code && key->code.empty())) {
+  if (!TakeText(v[kCode], &key->code) || (has_code && key->code.empty())) {
     return "\"code\" must be a statement";
   }
-  if (!ReadText(entry, "text", &key->text)) return "\"text\" must be a text";
-  if (!entry.contains("count") || !ReadInt(entry["count"], 1, INT_MAX, count)) {
+  if (!TakeText(v[kText], &key->text)) return "\"text\" must be a text";
+  if (v[kCount] == nullptr || !ReadInt(*v[kCount], 1, INT_MAX, count)) {
     return "\"count\" must be a number from 1";
   }
   return std::string();
 }
 
-bool ReadEntries(const Json& entries, Baseline* baseline,
-                 BaselineError* error) {
+bool ReadEntries(Json& entries, Baseline* baseline, BaselineError* error) {
   int number = 0;
-  for (const Json& entry : entries) {
+  for (Json& entry : entries) {
     ++number;
     BaselineKey key;
     int count = 0;
@@ -274,7 +355,14 @@ bool ReadEntries(const Json& entries, Baseline* baseline,
       error->detail = fault;
       return false;
     }
-    int& held = (*baseline)[key];
+    // The file holds its entries in key order: each goes in at the end.
+    Baseline::iterator it;
+    if (baseline->empty() || std::prev(baseline->end())->first < key) {
+      it = baseline->emplace_hint(baseline->end(), std::move(key), 0);
+    } else {
+      it = baseline->try_emplace(std::move(key), 0).first;
+    }
+    int& held = it->second;
     held = held > INT_MAX - count ? INT_MAX : held + count;
   }
   return true;
@@ -286,7 +374,7 @@ bool NotBaseline(const char* detail, BaselineError* error) {
   return false;
 }
 
-bool ReadDocument(const Json& doc, Baseline* baseline, BaselineError* error) {
+bool ReadDocument(Json& doc, Baseline* baseline, BaselineError* error) {
   if (!doc.is_object() || !doc.contains("format") ||
       doc["format"] != kFormatName) {
     return NotBaseline("no \"format\": \"zenkaro-baseline\"", error);

@@ -68,6 +68,12 @@ Str BaselineCode(StrView source_text);
 // The key of one finding.
 BaselineKey KeyOf(const BaselineFinding& finding);
 
+// The same key put together in *key, whose texts keep their room, for a
+// finding given by its parts: `project` the project's path as
+// BaselineFinding::project names it, the rest as there.
+void FillKeyOf(StrView project, StrView file, int kind, StrView name,
+               StrView source_text, StrView text, BaselineKey* key);
+
 // Keys with a count each (at least 1), in the order of the file.
 using Baseline = std::map<BaselineKey, int>;
 
@@ -96,6 +102,7 @@ using BaselineScope = std::function<bool(const BaselineKey& key)>;
 // a run's output can leave out the known ones while it is written.
 class BaselineMatcher {
  public:
+  // `baseline` must outlive the matcher and stay as it is.
   explicit BaselineMatcher(const Baseline& baseline);
   // Whether the baseline holds the finding: true while its key has a count
   // left, which this uses up.
@@ -106,10 +113,20 @@ class BaselineMatcher {
   // Entries outside `scope` (every entry when it is empty) stay in `kept`
   // whole and are never counted as fixed.
   BaselineMatch Finish(const BaselineScope& scope) const;
+  // Finish(scope).fixed_count, without the entries.
+  int FixedCount(const BaselineScope& scope) const;
 
  private:
-  const Baseline& baseline_;
-  Baseline left_;  // counts not yet used by a finding
+  // Whether the entry at `index` of entries_ lies outside `scope` (an
+  // empty scope holds every entry).
+  bool OutOfScope(const BaselineScope& scope, size_t index) const {
+    return scope && !scope(entries_[index]->first);
+  }
+
+  // The entries of the baseline in its order (found by halving), and the
+  // count each has left, not yet used by a finding.
+  std::vector<Baseline::const_iterator> entries_;
+  std::vector<int> left_;
   int held_count_ = 0;
   int new_count_ = 0;
 };

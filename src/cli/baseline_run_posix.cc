@@ -1,5 +1,7 @@
 #include "cli/baseline_run_posix.h"
 
+#include <cstring>
+
 #include "cli/byte_file_posix.h"
 #include "cli/command_args_posix.h"
 #include "platform/posix_paths.h"
@@ -17,6 +19,12 @@ std::string FolderOf(const std::string& path) {
 Str ProjectKeyPath(const Str& project, const std::string& baseline_folder) {
   return FromUtf8(
       RelativePosixPath(baseline_folder, InternalToPosixPath(project)));
+}
+
+// a == b, compared as bytes.
+bool SameText(const Str& a, const Str& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The entries the run could have found: of its projects, of its checks.
@@ -117,7 +125,19 @@ void BaselineRun::OnRecord(const FindingRecord& record) {
     return;
   }
   ++findings_;
-  const BaselineKey key = KeyOf(BaselineFindingOf(record, folder_));
+  // The project's key path is made once per project (the records of a
+  // project come one after the other); the key as KeyOf of
+  // BaselineFindingOf(record, folder_) gives it.
+  if (!project_known_ || !SameText(record.project, last_project_)) {
+    project_known_ = true;
+    last_project_ = record.project;
+    last_project_key_ = ProjectKeyPath(record.project, folder_);
+  }
+  const Str& name =
+      record.kind == kClipControlsOn ? record.word : record.procedure;
+  FillKeyOf(last_project_key_, record.member, record.kind, name,
+            record.source_text, record.detail, &key_);
+  const BaselineKey& key = key_;
   if (!matcher_) {  // writing a baseline
     ++found_[key];
     if (next_ != nullptr) next_->OnRecord(record);
@@ -144,7 +164,16 @@ bool BaselineRun::Finish(bool run_ok, const CheckSettings& settings,
   lines->clear();
   BaselineMatch match;
   if (matcher_) {
-    match = matcher_->Finish(ScopeOf(projects_, settings));
+    // Checking against the baseline needs only the counts; the entries
+    // kept are for --update-baseline.
+    const BaselineScope scope = ScopeOf(projects_, settings);
+    if (mode_ == BaselineMode::kCheck) {
+      match.held_count = matcher_->held_count();
+      match.new_count = matcher_->new_count();
+      match.fixed_count = matcher_->FixedCount(scope);
+    } else {
+      match = matcher_->Finish(scope);
+    }
     lines->push_back(Text(
         kTextBaselineSummary,
         {std::to_string(findings_), std::to_string(match.held_count),

@@ -80,6 +80,12 @@ class BaselineRun : public FindingListener {
   Baseline found_;                            // --write-baseline
   long long findings_ = 0;
   std::set<std::string> projects_;  // keys of the projects checked
+  // The project of the last finding and its path as the key names it
+  // (ProjectKeyPath), and the key of the last finding, kept for its room.
+  bool project_known_ = false;
+  Str last_project_;
+  Str last_project_key_;
+  BaselineKey key_;
 };
 
 }  // namespace zk

@@ -1,9 +1,14 @@
 #include "diag/diagnostics.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
+
+#include "text/utf8_append.h"
 
 namespace zk {
 
@@ -113,30 +118,32 @@ Str Normalised(const Str& path) {
   return out;
 }
 
-// 64-bit FNV-1a of the bytes, as 16 hex digits.
-std::string Fingerprint(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ULL;
-  }
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx",
-                static_cast<unsigned long long>(h));
-  return buffer;
-}
-
-Str Trimmed(const Str& s) {
+// s without the spaces and tabs at either end.
+StrView Trimmed(StrView s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
   while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
   return s.substr(b, e - b);
 }
 
-// The text shown for a finding: label and detail as the result file has
-// them.
-std::string FindingMessage(const FindingRecord& r) {
-  return Utf8(r.label) + ": " + Utf8(r.detail);
+// a == b, compared as bytes.
+bool SameText(const Str& a, const Str& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+void AppendNumber(long long n, std::string* out) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + 24, n);
+  out->append(digits, static_cast<size_t>(r.ptr - digits));
+}
+
+// The text shown for a finding, label and detail as the result file has
+// them ("label: detail"), appended in UTF-8.
+void AppendFindingMessage(const FindingRecord& r, std::string* out) {
+  AppendUtf8(r.label, out);
+  out->append(": ", 2);
+  AppendUtf8(r.detail, out);
 }
 
 // ---- gnu -------------------------------------------------------------
@@ -153,12 +160,9 @@ std::string GnuLine(const DiagLocation& where, int line, const char* level,
   return s + "\n";
 }
 
+// A failure or message record (a finding: WriteGnuFinding).
 std::string GnuRecord(const FindingRecord& r, const DiagLocation& where,
                       const DiagOptions& o) {
-  if (r.type == FindingRecord::Type::kFinding) {
-    return GnuLine(where, r.physical_line, "warning",
-                   FindingMessage(r) + " [" + KindLetter(r.kind) + "]");
-  }
   std::string text = Utf8(ErrorTextOf(r, o.language));
   if (r.message != 0) text += " [" + std::to_string(r.message) + "]";
   return GnuLine(where, r.physical_line, "error", text);
@@ -166,33 +170,51 @@ std::string GnuRecord(const FindingRecord& r, const DiagLocation& where,
 
 // ---- github ----------------------------------------------------------
 
-std::string EscapeData(const std::string& s) {
-  std::string out;
+// Appends s escaped for a workflow command's message ("%", CR and LF as
+// %25, %0D, %0A) or, with `property`, for a property value (":" and ","
+// too, as %3A and %2C).
+void AppendEscaped(std::string_view s, bool property, std::string* out) {
   for (char c : s) {
-    if (c == '%') {
-      out += "%25";
-    } else if (c == '\r') {
-      out += "%0D";
-    } else if (c == '\n') {
-      out += "%0A";
-    } else {
-      out += c;
+    switch (c) {
+      case '%':
+        out->append("%25", 3);
+        break;
+      case '\r':
+        out->append("%0D", 3);
+        break;
+      case '\n':
+        out->append("%0A", 3);
+        break;
+      case ':':
+        if (property) {
+          out->append("%3A", 3);
+        } else {
+          out->push_back(c);
+        }
+        break;
+      case ',':
+        if (property) {
+          out->append("%2C", 3);
+        } else {
+          out->push_back(c);
+        }
+        break;
+      default:
+        out->push_back(c);
+        break;
     }
   }
+}
+
+std::string EscapeData(const std::string& s) {
+  std::string out;
+  AppendEscaped(s, false, &out);
   return out;
 }
 
 std::string EscapeProperty(const std::string& s) {
   std::string out;
-  for (char c : EscapeData(s)) {
-    if (c == ':') {
-      out += "%3A";
-    } else if (c == ',') {
-      out += "%2C";
-    } else {
-      out += c;
-    }
-  }
+  AppendEscaped(s, true, &out);
   return out;
 }
 
@@ -205,13 +227,9 @@ std::string GithubLine(const char* command, const DiagLocation& where, int line,
   return s + "::" + EscapeData(text) + "\n";
 }
 
+// A failure or message record (a finding: WriteGithubFinding).
 std::string GithubRecord(const FindingRecord& r, const DiagLocation& where,
                          const DiagOptions& o) {
-  if (r.type == FindingRecord::Type::kFinding) {
-    return GithubLine("warning", where, r.physical_line,
-                      Utf8(r.label) + " [" + KindLetter(r.kind) + "]",
-                      Utf8(r.detail));
-  }
   return GithubLine("error", where, r.physical_line, "zenkaro",
                     Utf8(ErrorTextOf(r, o.language)));
 }
@@ -271,20 +289,6 @@ Json SarifRules() {
   return rules;
 }
 
-// The identity of a finding that does not move with its line: the rule, the
-// file, the procedure, the word and the source text, and which of the
-// findings with all these equal it is.
-std::string FingerprintKey(const FindingRecord& r, const DiagLocation& where) {
-  std::string key = std::to_string(r.kind);
-  for (const std::string& part :
-       {where.path, Utf8(r.procedure), Utf8(r.word),
-        Utf8(Trimmed(r.source_text)), Utf8(r.detail)}) {
-    key += '\0';
-    key += part;
-  }
-  return key;
-}
-
 Json SarifNotification(const FindingRecord& r, const DiagLocation& where,
                        const DiagOptions& o) {
   Json n;
@@ -298,31 +302,13 @@ Json SarifNotification(const FindingRecord& r, const DiagLocation& where,
   return n;
 }
 
-Json SarifResult(const FindingRecord& r, const DiagLocation& where, int index,
-                 const std::string& fingerprint) {
-  Json result;
-  result["ruleId"] = kRules[index].id;
-  result["ruleIndex"] = index;
-  result["level"] = "warning";
-  result["message"] = {{"text", FindingMessage(r)}};
-  result["locations"] = Json::array(
-      {{{"physicalLocation", PhysicalLocation(where, r.physical_line)}}});
-  result["partialFingerprints"] = {{"zenkaroFinding/v1", fingerprint}};
-  Json props;
-  props["label"] = Utf8(r.label);
-  if (r.line >= 0) props["reportedLine"] = r.line;
-  if (!r.procedure.empty()) props["procedure"] = Utf8(r.procedure);
-  result["properties"] = props;
-  if (r.baseline_state != FindingRecord::BaselineState::kNone) {
-    result["baselineState"] =
-        r.baseline_state == FindingRecord::BaselineState::kNew ? "new"
-                                                               : "unchanged";
-  }
-  return result;
-}
-
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Appends s (UTF-8) as a JSON string, quotes included, as Dump writes it.
+void AppendJsonString(const std::string& s, std::string* out) {
+  *out += Dump(Json(s));
 }
 
 // The log up to its first result: the tool with its rules, the base URI.
@@ -361,8 +347,9 @@ std::string SarifTail(const std::vector<std::string>& notifications) {
   return tail + "}]\n }]\n}\n";
 }
 
-uint64_t Fnv(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ULL;
+// 64-bit FNV-1a, continued from h over the bytes.
+constexpr uint64_t kFnvStart = 1469598103934665603ULL;
+uint64_t Fnv(uint64_t h, std::string_view bytes) {
   for (unsigned char c : bytes) {
     h ^= c;
     h *= 1099511628211ULL;
@@ -418,40 +405,182 @@ DiagnosticsWriter::DiagnosticsWriter(DiagFormat format, DiagOptions options,
   if (format_ == DiagFormat::kSarif) sink_(SarifHead(options_));
 }
 
-const DiagLocation& DiagnosticsWriter::Locate(const FindingRecord& record) {
+const DiagnosticsWriter::Place& DiagnosticsWriter::Locate(
+    const FindingRecord& record) {
+  if (last_place_ != nullptr && SameText(record.member, last_member_) &&
+      SameText(record.project_folder, last_folder_) &&
+      SameText(record.project, last_project_)) {
+    return *last_place_;
+  }
   const Str path = FilePathOf(record);
   auto it = places_.find(path);
   if (it == places_.end()) {
-    it = places_.emplace(path, options_.locate(path)).first;
+    Place place;
+    place.where = options_.locate(path);
+    place.artifact = Dump(ArtifactLocation(place.where));
+    it = places_.emplace(path, std::move(place)).first;
   }
+  last_place_ = &it->second;
+  last_member_ = record.member;
+  last_folder_ = record.project_folder;
+  last_project_ = record.project;
   return it->second;
 }
 
+// path:line: warning: label: detail [letter]
+void DiagnosticsWriter::WriteGnuFinding(const FindingRecord& r,
+                                        const Place& place) {
+  line_ = place.where.path;
+  if (r.physical_line > 0) {
+    line_ += ':';
+    AppendNumber(r.physical_line, &line_);
+  }
+  line_.append(": warning: ");
+  const size_t text = line_.size();
+  AppendFindingMessage(r, &line_);
+  line_.append(" [");
+  line_ += KindLetter(r.kind);
+  line_ += ']';
+  // One line per diagnostic: line breaks inside the text become spaces.
+  for (size_t i = text; i < line_.size(); ++i) {
+    if (line_[i] == '\n' || line_[i] == '\r') line_[i] = ' ';
+  }
+  line_ += '\n';
+  sink_(line_);
+}
+
+// ::warning file=path,line=N,title=label [letter]::detail
+void DiagnosticsWriter::WriteGithubFinding(const FindingRecord& r,
+                                           const Place& place) {
+  line_ = "::warning file=";
+  AppendEscaped(place.where.path, true, &line_);
+  if (r.physical_line > 0) {
+    line_.append(",line=");
+    AppendNumber(r.physical_line, &line_);
+  }
+  line_.append(",title=");
+  text_.clear();
+  AppendUtf8(r.label, &text_);
+  text_.append(" [");
+  text_ += KindLetter(r.kind);
+  text_ += ']';
+  AppendEscaped(text_, true, &line_);
+  line_.append("::");
+  text_.clear();
+  AppendUtf8(r.detail, &text_);
+  AppendEscaped(text_, false, &line_);
+  line_ += '\n';
+  sink_(line_);
+}
+
+// One result of the log, written as the library's compact dump of it
+// would be: the members in this order, the optional ones only when set.
+//   {"ruleId":..,"ruleIndex":..,"level":"warning","message":{"text":..},
+//    "locations":[{"physicalLocation":{"artifactLocation":..,
+//    "region":{"startLine":..}}}],"partialFingerprints":{
+//    "zenkaroFinding/v1":..},"properties":{"label":..,"reportedLine":..,
+//    "procedure":..},"baselineState":..}
+// The fingerprint is the identity of a finding that does not move with its
+// line: the rule, the file, the procedure, the word and the source text
+// (trimmed), the detail, and which of the findings with all these equal it
+// is (FNV-1a over the parts, each after a NUL, then NUL and the count).
+void DiagnosticsWriter::WriteSarifResult(const FindingRecord& r,
+                                         const Place& place, int index) {
+  key_.clear();
+  AppendNumber(r.kind, &key_);
+  key_ += '\0';
+  key_ += place.where.path;
+  key_ += '\0';
+  AppendUtf8(r.procedure, &key_);
+  key_ += '\0';
+  AppendUtf8(r.word, &key_);
+  key_ += '\0';
+  AppendUtf8(Trimmed(r.source_text), &key_);
+  key_ += '\0';
+  AppendUtf8(r.detail, &key_);
+  const uint64_t identity = Fnv(kFnvStart, key_);
+  const int occurrence = seen_[identity]++;
+  text_.assign(1, '\0');
+  AppendNumber(occurrence, &text_);
+  const uint64_t fingerprint = Fnv(identity, text_);
+
+  line_ = results_ == 0 ? "\n    " : ",\n    ";
+  line_.append("{\"ruleId\":\"");
+  line_ += kRules[index].id;
+  line_.append("\",\"ruleIndex\":");
+  AppendNumber(index, &line_);
+  line_.append(",\"level\":\"warning\",\"message\":{\"text\":");
+  text_.clear();
+  AppendUtf8(r.label, &text_);
+  text_.append(": ");
+  AppendUtf8(r.detail, &text_);
+  AppendJsonString(text_, &line_);
+  line_.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
+  line_ += place.artifact;
+  if (r.physical_line > 0) {
+    line_.append(",\"region\":{\"startLine\":");
+    AppendNumber(r.physical_line, &line_);
+    line_ += '}';
+  }
+  line_.append("}}],\"partialFingerprints\":{\"zenkaroFinding/v1\":\"");
+  static const char kHex[] = "0123456789abcdef";
+  for (int shift = 60; shift >= 0; shift -= 4) {
+    line_ += kHex[(fingerprint >> shift) & 15];
+  }
+  line_.append("\"},\"properties\":{\"label\":");
+  text_.clear();
+  AppendUtf8(r.label, &text_);
+  AppendJsonString(text_, &line_);
+  if (r.line >= 0) {
+    line_.append(",\"reportedLine\":");
+    AppendNumber(r.line, &line_);
+  }
+  if (!r.procedure.empty()) {
+    line_.append(",\"procedure\":");
+    text_.clear();
+    AppendUtf8(r.procedure, &text_);
+    AppendJsonString(text_, &line_);
+  }
+  line_ += '}';
+  if (r.baseline_state != FindingRecord::BaselineState::kNone) {
+    line_.append(r.baseline_state == FindingRecord::BaselineState::kNew
+                     ? ",\"baselineState\":\"new\""
+                     : ",\"baselineState\":\"unchanged\"");
+  }
+  line_ += '}';
+  sink_(line_);
+  ++results_;
+}
+
 void DiagnosticsWriter::OnRecord(const FindingRecord& r) {
-  const DiagLocation& where = Locate(r);
+  const Place& place = Locate(r);
+  const DiagLocation& where = place.where;
+  const bool finding = r.type == FindingRecord::Type::kFinding;
   switch (format_) {
     case DiagFormat::kGnu:
-      sink_(GnuRecord(r, where, options_));
+      if (finding) {
+        WriteGnuFinding(r, place);
+      } else {
+        sink_(GnuRecord(r, where, options_));
+      }
       return;
     case DiagFormat::kGithub:
-      sink_(GithubRecord(r, where, options_));
+      if (finding) {
+        WriteGithubFinding(r, place);
+      } else {
+        sink_(GithubRecord(r, where, options_));
+      }
       return;
     case DiagFormat::kSarif:
       break;
   }
-  if (r.type != FindingRecord::Type::kFinding) {
+  if (!finding) {
     notifications_.push_back(Dump(SarifNotification(r, where, options_)));
     return;
   }
   const int index = RuleIndex(r.kind);
   if (index < 0) return;
-  const std::string key = FingerprintKey(r, where);
-  const int occurrence = seen_[Fnv(key)]++;
-  const std::string fingerprint =
-      Fingerprint(key + '\0' + std::to_string(occurrence));
-  sink_((results_ == 0 ? "\n    " : ",\n    ") +
-        Dump(SarifResult(r, where, index, fingerprint)));
-  ++results_;
+  WriteSarifResult(r, place, index);
 }
 
 void DiagnosticsWriter::Finish() {

@@ -12,6 +12,7 @@
 
 #include "model/finding.h"
 #include "model/message_table.h"
+#include "text/text.h"
 
 namespace zk {
 
@@ -71,6 +72,8 @@ const std::vector<DiagRule>& DiagRules();
 // end (the notifications; a count per finding identity for the
 // fingerprints). Finish writes the end of the output (SARIF: the
 // invocation and the log's end). Each file's shown path is looked up once.
+// A finding's text is put together in buffers the writer keeps from record
+// to record; the text given to the sink is valid only during the call.
 class DiagnosticsWriter : public FindingListener {
  public:
   using Sink = std::function<void(const std::string& text)>;
@@ -79,12 +82,26 @@ class DiagnosticsWriter : public FindingListener {
   void Finish();
 
  private:
-  const DiagLocation& Locate(const FindingRecord& record);
+  // A shown file and its SARIF artifactLocation as JSON text.
+  struct Place {
+    DiagLocation where;
+    std::string artifact;
+  };
+  const Place& Locate(const FindingRecord& record);
+  void WriteGnuFinding(const FindingRecord& r, const Place& place);
+  void WriteGithubFinding(const FindingRecord& r, const Place& place);
+  void WriteSarifResult(const FindingRecord& r, const Place& place,
+                        int rule_index);
 
   DiagFormat format_;
   DiagOptions options_;
   Sink sink_;
-  std::unordered_map<Str, DiagLocation> places_;
+  std::unordered_map<Str, Place> places_;
+  // The record the last Locate was about (the findings of a member come
+  // one after the other) and its place.
+  const Place* last_place_ = nullptr;
+  Str last_project_, last_folder_, last_member_;
+  std::string line_, text_, key_;           // kept for their room
   std::unordered_map<uint64_t, int> seen_;  // fingerprint key -> count
   std::vector<std::string> notifications_;  // SARIF, as JSON text
   long long results_ = 0;

@@ -15,6 +15,8 @@ constexpr int kLabelWidth = kLabelBytes;  // ANSI bytes of the padded label
 constexpr int kWrapLimit = 80;   // longest unwrapped source line, bytes
 constexpr int kWrapPrefix = 77;  // most bytes before the wrap mark of a part
 constexpr char16_t kSourceIndent[] = u"            > ";  // 12 spaces + "> "
+// The most room NotifyFinding's record keeps for a source line.
+constexpr size_t kKeptSourceRoom = size_t{64} * 1024;
 
 // The texts of a kind (ids of model/message_table.h): the label and the
 // detail, a whole text or prefix + name + suffix.
@@ -451,21 +453,51 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
 
 }  // namespace
 
-void NotifyFinding(Context& ctx, const Finding& f) {
-  if (ctx.state.finding_listener == nullptr) return;
-  const FindingText text = DescribeFinding(f, ctx.state.language);
+namespace {
+
+// NotifyFinding for a run with a listener. Kept out of line, so that a run
+// without one (the window, the plain command line) pays only the test.
+[[gnu::noinline]] void TellListener(Context& ctx, const Finding& f,
+                                    FindingListener* listener) {
+  // One record per thread, filled in again for each finding, so that its
+  // texts keep their room; the label and the detail as DescribeFinding
+  // gives them, from the fixed texts looked up once.
+  thread_local FindingRecord r;
   const CheckSession& session = ctx.state.session;
-  FindingRecord r =
-      RecordFor(session, FindingRecord::Type::kFinding, f.source_file);
+  const FindingParts p = PartsOf(f);
+  const FixedTexts& texts = FixedTexts::Of(ctx.state.language);
+  r.type = FindingRecord::Type::kFinding;
+  r.project.assign(session.project_path);
+  r.project_folder.assign(session.project_folder);
+  r.member.assign(f.source_file);
   r.kind = f.kind;
   r.line = f.line;
   r.physical_line = f.physical_line;
-  r.procedure = f.procedure_name;
-  r.source_text = f.source_text;
-  r.word = f.word;
-  r.label = text.label;
-  r.detail = text.detail;
-  ctx.state.finding_listener->OnRecord(r);
+  r.procedure.assign(f.procedure_name);
+  r.source_text.assign(f.source_text.data(), f.source_text.size());
+  r.word.assign(f.word);
+  r.label.assign(texts[p.label]);
+  if (p.prefix == 0) {
+    r.detail.assign(p.whole);
+  } else {
+    r.detail.assign(texts[p.prefix]);
+    if (p.suffix != 0) {
+      r.detail.append(p.name);
+      r.detail.append(texts[p.suffix]);
+    }
+  }
+  r.message = 0;
+  r.baseline_state = FindingRecord::BaselineState::kNone;
+  listener->OnRecord(r);
+  // A line of megabytes is not kept for the findings after it.
+  if (r.source_text.capacity() > kKeptSourceRoom) r.source_text = Str();
+}
+
+}  // namespace
+
+void NotifyFinding(Context& ctx, const Finding& f) {
+  FindingListener* listener = ctx.state.finding_listener;
+  if (listener != nullptr) TellListener(ctx, f, listener);
 }
 
 void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
