@@ -463,6 +463,98 @@ TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
   EXPECT_GT(reported, 1000u);  // the lines do hold calls
 }
 
+// Lines of every length up to several blocks of 16 characters, with
+// characters that share a byte with " (.," (U+0120, U+2820, U+2E00, U+FF0C)
+// and full-width ones, so that the positions after which a call can start
+// are found the same way at every place of a line and at its end.
+TEST_F(LiteralCheckTest, StringFunctionsInLongLinesAsTheSearchOfEachName) {
+  const std::vector<Str> tokens = {
+      u"Mid",    u"MidB",   u"Left",   u"LEFT",   u"Trim",   u"Error",
+      u"On ",    u"On",     u" ",      u"(",      u")",      u"$",
+      u".",      u",",      u"\"(x\"", u"Dir",    u"Format", u"Chr",
+      u"x",      u"\u0120", u"\u2820", u"\u2E00", u"\uFF0C", u"\u2C28",
+      u"ＭＩＤ", u"Ｍid",   u"ab",     u"Hex",    u"Space",  u"Str",
+      u" Mid(",  u",Dir ",  u".Str(",  u"(Error"};
+  std::vector<Str> names;
+  for (const StringFunction& fn : state_.tables.string_functions) {
+    names.push_back(fn.name);
+  }
+  std::mt19937 random(77);
+  size_t reported = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const Str line = RandomLine(random, tokens, 1 + random() % 40);
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kModule);
+      CheckStringFunctions(s, line);
+      std::vector<Str> want = RefStringFunctions(line, names, mode);
+      ASSERT_EQ(want, ReportedWords(DirectRows()))
+          << U8(line) << " mode " << mode;
+      reported += want.size();
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+}
+
+// The numbers k of the user word rows ("ｗｏｒｄk" as their message), in
+// order.
+std::vector<int> ReportedUserWords(const Rows& rows) {
+  std::vector<int> words;
+  const std::string lead = "ｗｏｒｄ";
+  for (const std::string& row : rows) {
+    size_t at = row.find(lead);
+    if (at == std::string::npos) continue;
+    words.push_back(std::stoi(row.substr(at + lead.size())));
+  }
+  return words;
+}
+
+// The user words against the rule as written (a plain word anywhere in the
+// line, a wildcard pattern over the whole line), with words and lines made
+// of characters that share a byte with others (U+4F44, U+0144), the units
+// U+00FF and U+0100 at the edge of what the pair filter packs, wildcard
+// characters, lists and malformed ones, over lines of several blocks of 16.
+TEST_F(LiteralCheckTest, UserWordsAsTheRuleAsWritten) {
+  const std::vector<Str> units = {
+      u"D",      u"o",      u"E",      u"a",      u"b",  u" ", u".",
+      u"*",      u"?",      u"#",      u"[",      u"]",  u"!", u"-",
+      u"\u00FF", u"\u0100", u"\u4F44", u"\u0144", u"ｏ", u"1"};
+  const std::vector<Str> line_tokens = {
+      u"D",  u"o",   u"E",   u"a",     u"b",      u" ",      u".",
+      u"*",  u"?",   u"#",   u"[",     u"]",      u"!",      u"Do",
+      u"Eb", u"oD",  u"1",   u"ab",    u"\u00FF", u"\u0100", u"\u4F44",
+      u"ｏ", u"aDo", u".a ", u"\u0144"};
+  std::mt19937 random(4242);
+  size_t reported = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<UserWord> words(1 + random() % 5);
+    for (size_t k = 0; k < words.size(); ++k) {
+      UserWord& word = words[k];
+      word.match_kind = static_cast<int>(random() % 2);
+      word.pattern = RandomLine(random, units, random() % 5);
+      if (word.match_kind != 0 && random() % 3 != 0) {
+        word.pattern = u"*" + word.pattern + u"*";
+      }
+      word.message = u"ｗｏｒｄ" + FromUtf8(std::to_string(k));
+    }
+    state_.tables.user_words = words;
+    const Str line = RandomLine(random, line_tokens, random() % 40);
+    FileScan& s = Direct(kModule);
+    CheckUserWords(s, line);
+    std::vector<int> want;
+    for (size_t k = 0; k < words.size(); ++k) {
+      const bool hit =
+          words[k].match_kind == 0
+              ? StrView(line).find(words[k].pattern) != Str::npos
+              : MatchLike(line, words[k].pattern) == LikeResult::kMatch;
+      if (hit) want.push_back(static_cast<int>(k));
+    }
+    ASSERT_EQ(want, ReportedUserWords(DirectRows())) << U8(line);
+    reported += want.size();
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold the words
+}
+
 // The words of the kind-6 rows, in order.
 std::vector<Str> ReportedProperties(const Rows& rows) {
   std::vector<Str> words;

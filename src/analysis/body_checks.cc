@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
@@ -28,23 +32,14 @@ constexpr StrView kBareCallSuffixes = u" ().,";
 // line has grown it beyond this many elements.
 constexpr size_t kKeptBufferSize = 4096;
 
-bool IsCallStart(StrView m, size_t f) {
-  if (f == 0) return true;
-  switch (m[f - 1]) {
-    case u' ':
-    case u'(':
-    case u'.':
-    case u',':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Whether name stands at f; its first character is already known to match.
-bool RestAt(StrView m, size_t f, StrView name, bool fold) {
+// Most positions differ at the second character, which is compared first,
+// inline.
+inline bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   if (name.size() > m.size() - f) return false;
-  for (size_t j = 1; j < name.size(); ++j) {
+  if (name.size() < 2) return true;
+  if (Folded(m[f + 1], fold) != Folded(name[1], fold)) return false;
+  for (size_t j = 2; j < name.size(); ++j) {
     if (Folded(m[f + j], fold) != Folded(name[j], fold)) return false;
   }
   return true;
@@ -77,26 +72,90 @@ class StringFunctionSearch {
                        bool fold, std::vector<StringFunctionHit>* hits)
       : m_(m), fns_(fns), fold_(fold), hits_(*hits) {}
 
-  // Looks at every position where a call can start, for the names that can
-  // be called in the line (those in chains).
+  // Looks at every position where a call can start (the start of the line
+  // and after one of " (.,"), in order, for the names that can be called in the
+  // line (those in chains). The positions after " (.," are found 16 characters
+  // at a time.
   void Run(const NameChains& chains, bool paren_in_line) {
-    const size_t rest = NameChains::kChained;
-    for (size_t f = 0; f < m_.size(); ++f) {
-      if (!IsCallStart(m_, f)) continue;
-      const char16_t c = Folded(m_[f], fold_);
-      for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
-        if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
-      }
-      for (size_t k = rest; k < fns_.size(); ++k) {
-        if (NameChains::Callable(fns_[k], paren_in_line) &&
-            Folded(fns_[k].name[0], fold_) == c) {
-          Try(static_cast<int>(k), f);
-        }
+    const size_t n = m_.size();
+    if (n == 0) return;
+    At(0, chains, paren_in_line);
+    // Bit i of the marks: m_[k + i] is one of " (.,", so that k + i + 1
+    // can start a call; the last character starts none after it.
+    for (size_t k = 0; k + 1 < n; k += 16) {
+      uint32_t marks = CallStartMarks16(k);
+      if (n - 1 - k < 16) marks &= (uint32_t{1} << (n - 1 - k)) - 1;
+      while (marks != 0) {
+        const unsigned i = static_cast<unsigned>(__builtin_ctz(marks));
+        marks &= marks - 1;
+        At(k + i + 1, chains, paren_in_line);
       }
     }
   }
 
  private:
+  // The characters among m_[k, k + 16) after which a call can start, bit i
+  // for m_[k + i] (bits past the line's end are clear).
+  uint32_t CallStartMarks16(size_t k) const {
+    const size_t n = m_.size();
+    if (n - k >= 16) return Marks16(m_.data() + k);
+    if (n >= 16) return Marks16(m_.data() + n - 16) >> (k + 16 - n);
+    char16_t padded[16] = {};  // U+0000 starts no call after it
+    for (size_t i = k; i < n; ++i) padded[i - k] = m_[i];
+    return Marks16(padded);
+  }
+
+#if defined(__SSE2__)
+  // The SSE2 form of the rule below: units up to U+00FF keep their value
+  // as a byte when packed, the others become 0x00 or 0xFF, neither of
+  // which is one of " (.,".
+  static uint32_t Marks16(const char16_t* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i b = _mm_packus_epi16(low, high);
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                  _mm_cmpeq_epi8(b, _mm_set1_epi8('('))),
+                     _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')),
+                                  _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(marks));
+  }
+#else
+  // Bit i: a call can start after p[i] (a call starts at the start of the
+  // line or after one of " (.,").
+  static uint32_t Marks16(const char16_t* p) {
+    uint32_t marks = 0;
+    for (int i = 0; i < 16; ++i) {
+      switch (p[i]) {
+        case u' ':
+        case u'(':
+        case u'.':
+        case u',':
+          marks |= uint32_t{1} << i;
+          break;
+        default:
+          break;
+      }
+    }
+    return marks;
+  }
+#endif
+
+  // The names that can start at the call start f.
+  void At(size_t f, const NameChains& chains, bool paren_in_line) {
+    const char16_t c = Folded(m_[f], fold_);
+    for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
+      if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
+    }
+    for (size_t k = NameChains::kChained; k < fns_.size(); ++k) {
+      if (NameChains::Callable(fns_[k], paren_in_line) &&
+          Folded(fns_[k].name[0], fold_) == c) {
+        Try(static_cast<int>(k), f);
+      }
+    }
+  }
+
   // Name k at the call start f; its first character matches.
   void Try(int k, size_t f) {
     const StringFunction& fn = fns_[k];
