@@ -113,7 +113,7 @@ class ReferenceScan {
   NameMatcher matcher_;
   std::vector<size_t> searched_;
   std::vector<StrView> searched_names_;  // the matcher's names
-  size_t searched_unused_ = 0;  // names_.unused then
+  size_t searched_unused_ = 0;           // names_.unused then
   ReferenceLineState state_;
   ReferenceLines lines_{state_};
 };
