@@ -69,10 +69,16 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   // Breadth first: a node's edges are laid out (sorted, and in a dense
   // block when many) before its children's fail links are found, and
   // those lead to shallower nodes only, whose edges are laid out already.
+  // Room at once: an edge for every node but the root, a node's edges for
+  // at most one name each.
   edge_chars_.clear();
+  edge_chars_.reserve(nodes_.size() - 1);
   edge_targets_.clear();
+  edge_targets_.reserve(nodes_.size() - 1);
   dense_.clear();
+  edges_.reserve(names.size());
   queue_.clear();
+  queue_.reserve(nodes_.size());
   queue_.push_back(0);
   for (size_t head = 0; head < queue_.size(); ++head) {
     const int32_t u = queue_[head];
