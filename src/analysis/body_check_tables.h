@@ -115,8 +115,16 @@ struct BodyCheckTables {
 
 // The file's tables, made on first use.
 BodyCheckTables& BodyCheckTablesOf(FileScan& s);
-// The file's user word patterns, made on first use.
-const std::vector<LikePattern>& UserPatternsOf(FileScan& s);
+// The file's user word patterns, made on first use (inline: this runs for
+// every procedure line).
+const std::vector<LikePattern>& MakeUserPatterns(FileScan& s);
+inline const std::vector<LikePattern>& UserPatternsOf(FileScan& s) {
+  const BodyCheckTables* tables = s.body_check_tables.get();
+  if (tables != nullptr && tables->user_patterns_made) {
+    return tables->user_patterns;
+  }
+  return MakeUserPatterns(s);
+}
 
 }  // namespace zk
 

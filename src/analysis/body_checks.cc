@@ -358,7 +358,7 @@ BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
   return *s.body_check_tables;
 }
 
-const std::vector<LikePattern>& UserPatternsOf(FileScan& s) {
+const std::vector<LikePattern>& MakeUserPatterns(FileScan& s) {
   BodyCheckTables& tables = BodyCheckTablesOf(s);
   if (!tables.user_patterns_made) {
     const std::vector<UserWord>& words = s.tables().user_words;
