@@ -82,13 +82,17 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   queue_.push_back(0);
   for (size_t head = 0; head < queue_.size(); ++head) {
     const int32_t u = queue_[head];
+    Node& n = nodes_[u];
+    n.edge_begin = static_cast<uint32_t>(edge_chars_.size());
+    if (trie_[u].first_child < 0) {  // a leaf: the end of a name
+      n.edge_end = n.edge_begin;
+      continue;
+    }
     edges_.clear();
     for (int32_t i = trie_[u].first_child; i >= 0; i = trie_[i].next_sibling) {
       edges_.emplace_back(trie_[i].c, i);
     }
-    std::sort(edges_.begin(), edges_.end());
-    Node& n = nodes_[u];
-    n.edge_begin = static_cast<uint32_t>(edge_chars_.size());
+    if (edges_.size() > 1) std::sort(edges_.begin(), edges_.end());
     if (u > 0 && edges_.size() >= kDenseEdges) {
       n.dense = static_cast<int32_t>(dense_.size() / 128);
       dense_.resize(dense_.size() + 128, -1);
