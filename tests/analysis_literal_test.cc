@@ -367,6 +367,32 @@ TEST(LiteralTextScanTest, LongerTextsOfTheListCharacters) {
   }
 }
 
+// Texts with runs of ordinary characters as long as the blocks the
+// searches look at at once (and longer), so that the characters looked for
+// fall at every place of a block and after the last whole one: the routines
+// agree with their steps, and FindUnitOf with the unit-by-unit search.
+TEST(LiteralTextScanTest, TextsWithLongRunsBetweenTheListCharacters) {
+  const std::vector<Str> tokens = {
+      u"\"",       u"(",         u")",      u", ",
+      u",",        u"'",         u"a",      u"abcdefg",
+      u"abcdefgh", u"abcdefghi", u"  表  ", u"abcdefghijklmnopq"};
+  std::mt19937 random(57);
+  for (int round = 0; round < 6000; ++round) {
+    const Str t = RandomLine(random, tokens, 1 + random() % 12);
+    ExpectSameAsTheSteps(t);
+    if (HasFatalFailure()) return;
+    for (size_t from = 0; from <= t.size(); ++from) {
+      size_t want = from;
+      while (want < t.size() && t[want] != u'"' && t[want] != u'(' &&
+             t[want] != u')') {
+        ++want;
+      }
+      ASSERT_EQ(want, FindUnitOf(t, from, u'"', u'(', u')'))
+          << U8(t) << " @" << from;
+    }
+  }
+}
+
 TEST(LiteralTextScanTest, WholeWordsAndUses) {
   for (const Str& t : AllTexts(u"ab (.$_,", 6)) {
     for (StrView w : {StrView(u"a"), StrView(u"ab"), StrView(u"aba")}) {

@@ -215,6 +215,32 @@ TEST(LineReaderTest, LinesEqualTheSplitAsWritten) {
   }
 }
 
+// Each line read into a string that holds older text, shorter or longer
+// than the line (the reader decodes into a string long enough in place):
+// the line comes out alone, as read into an empty string.
+TEST(LineReaderTest, LinesReadOverOlderText) {
+  const std::vector<std::string> pieces = {"a",  "abcdefghijklmno", "\r\n",
+                                           "\n", "\x81\x40",        "\x81"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int k = random() % 12; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    const std::vector<Str> want = SplitAsWritten(bytes);
+    LineReader reader(std::make_unique<BytesFile>(bytes, 5), Codec(),
+                      static_cast<long long>(bytes.size()));
+    std::vector<Str> got;
+    Str line;
+    for (;;) {
+      line.assign(random() % 40, u'q');
+      if (!reader.ReadLine(&line)) break;
+      got.push_back(line);
+    }
+    ASSERT_EQ(got, want) << round;
+  }
+}
+
 // Random texts of ASCII runs of every length around the eight bytes decoded
 // at once, lead bytes, completed or not, and other high bytes.
 TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {

@@ -181,5 +181,46 @@ TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
   }
 }
 
+// Lines of one physical line each, indented and followed by runs of
+// spaces of every length around the four units the trim steps over at once
+// (tabs and full-width spaces stay): each is read as Trim gives it.
+TEST(LogicalLineTest, LinesTrimmedAsTrim) {
+  const std::vector<Str> pieces = {u" ", u"    ",  u"   ",    u"\t",
+                                   u"a", u"x = 1", u"\u3000", u"     "};
+  std::mt19937 random(17);
+  std::vector<Str> lines;
+  std::vector<Logical> want;
+  for (int round = 0; round < 5000; ++round) {
+    Str line;
+    for (int k = random() % 9; k > 0; --k) {
+      line += pieces[random() % pieces.size()];
+    }
+    lines.push_back(line);
+    want.push_back({Trim(line), round + 1});
+  }
+  ASSERT_EQ(ReadAll(lines, JoinForm::kScanner), want);
+}
+
+// The same with runs of other characters around the eight units looked at
+// at once, so that quotes and apostrophes fall at every place of a block and
+// among the units after the last whole block.
+TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
+  const std::vector<Str> pieces = {
+      u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
+      u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
+  std::mt19937 random(23);
+  for (int round = 0; round < 20000; ++round) {
+    Str line;
+    for (int k = random() % 10; k > 0; --k) {
+      line += pieces[random() % pieces.size()];
+    }
+    bool holds_quote = false;
+    const size_t cut = CommentCut(line, &holds_quote);
+    ASSERT_EQ(cut, StripCommentLength(line)) << ToUtf8(line);
+    ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
+        << ToUtf8(line);
+  }
+}
+
 }  // namespace
 }  // namespace zk

@@ -82,6 +82,11 @@ TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
   }
 }
 
+// The rule as written, defined below with the tests that use it.
+void LiteralMark(std::vector<ModuleVarCandidate>* unused,
+                 std::vector<ModuleVarCandidate>* own_file, const Str& line,
+                 const Str& source);
+
 class ModuleVariablesTest : public CheckTest {
  protected:
   ModuleVariablesTest() {
@@ -116,6 +121,36 @@ class ModuleVariablesTest : public CheckTest {
     Scan(lines, kind, name);
     state_.session.second_pass = false;
     state_.settings.switches = switches;
+  }
+  // Public variables `names` declared in A.bas, then `line` read as a
+  // procedure line of B.bas against fresh lists: the lists must be what
+  // the rule as written (LiteralMark) leaves.
+  void ExpectMarksAsTheRuleAsWritten(const std::vector<Str>& names,
+                                     const Str& line) {
+    Unused().clear();
+    OwnFileOnly().clear();
+    std::vector<ModuleVarCandidate> unused, own_file;
+    ResultFile out(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+    ResultFileSink sink(ctx_, out);
+    {
+      state_.session.current_source_file = u"A.bas";
+      FileScan s(ctx_, sink, kModule);
+      for (const Str& name : names) {
+        TrackModuleVariable(s, name + u" As Long", kScopePublic);
+        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
+        unused.push_back(entry);
+        own_file.push_back(entry);
+      }
+    }
+    state_.session.current_source_file = u"B.bas";
+    FileScan s(ctx_, sink, kModule);
+    LiteralMark(&unused, &own_file, line, u"B.bas");
+    MarkModuleVariableUses(s, line);
+    CandidateIndex::Settle(state_.session);
+    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
+    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
   }
 };
 
@@ -402,30 +437,8 @@ TEST_F(ModuleVariablesTest, LongWordsAsTheRuleAsWritten) {
                            : pieces[random() % pieces.size()];
     }
     if (random() % 2) line += u" " + names[random() % names.size()];
-    Unused().clear();
-    OwnFileOnly().clear();
-    std::vector<ModuleVarCandidate> unused, own_file;
-    ResultFile out(
-        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-        u"C:\\p\\x.CSV");
-    ResultFileSink sink(ctx_, out);
-    {
-      state_.session.current_source_file = u"A.bas";
-      FileScan s(ctx_, sink, kModule);
-      for (const Str& name : names) {
-        TrackModuleVariable(s, name + u" As Long", kScopePublic);
-        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
-        unused.push_back(entry);
-        own_file.push_back(entry);
-      }
-    }
-    state_.session.current_source_file = u"B.bas";
-    FileScan s(ctx_, sink, kModule);
-    LiteralMark(&unused, &own_file, line, u"B.bas");
-    MarkModuleVariableUses(s, line);
-    CandidateIndex::Settle(state_.session);
-    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
-    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
+    ExpectMarksAsTheRuleAsWritten(names, line);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -477,30 +490,8 @@ TEST_F(ModuleVariablesTest, LinesOfEveryLengthAsTheRuleAsWritten) {
         line += pieces[random() % pieces.size()];
       }
     }
-    Unused().clear();
-    OwnFileOnly().clear();
-    std::vector<ModuleVarCandidate> unused, own_file;
-    ResultFile out(
-        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-        u"C:\\p\\x.CSV");
-    ResultFileSink sink(ctx_, out);
-    {
-      state_.session.current_source_file = u"A.bas";
-      FileScan s(ctx_, sink, kModule);
-      for (const Str& name : names) {
-        TrackModuleVariable(s, name + u" As Long", kScopePublic);
-        const ModuleVarCandidate entry{name, u"A.bas", 0, s.current_line};
-        unused.push_back(entry);
-        own_file.push_back(entry);
-      }
-    }
-    state_.session.current_source_file = u"B.bas";
-    FileScan s(ctx_, sink, kModule);
-    LiteralMark(&unused, &own_file, line, u"B.bas");
-    MarkModuleVariableUses(s, line);
-    CandidateIndex::Settle(state_.session);
-    ASSERT_EQ(Texts(unused), Texts(Unused())) << ToUtf8(line);
-    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << ToUtf8(line);
+    ExpectMarksAsTheRuleAsWritten(names, line);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -232,6 +232,45 @@ class ProcedureHeadStateTest : public CheckTest {
   }
 };
 
+// Heads one after the other in one file: each list holds only its own
+// procedure's names, whatever the lists before held (their names' storage
+// is reused), with the counts and lines of its own entries.
+TEST_F(ProcedureHeadStateTest, EachHeadStartsItsOwnList) {
+  FileScan& s = Direct(kModule);
+  s.header_end = 2;
+  const struct {
+    Str head;
+    std::vector<Str> names;
+  } heads[] = {
+      {u"Function LongNamedFunction(ByVal aVeryLongArgumentName As Long, "
+       u"Optional anotherRatherLongName As String) As Long",
+       {u"aVeryLongArgumentName", u"anotherRatherLongName",
+        u"LongNamedFunction"}},
+      {u"Function F(a, b$)", {u"a", u"b", u"F"}},
+      {u"Sub S()", {}},
+      {u"Sub T(ParamArray rest() As Variant, x&)", {u"rest", u"x"}},
+  };
+  int counter = 10;
+  for (const auto& h : heads) {
+    s.line_counter = ++counter;
+    s.in_procedure = true;
+    s.scope = kScopePublic;
+    s.proc_kind =
+        h.head.compare(0, 9, u"Function ") == 0 ? kProcFunction : kProcSub;
+    HandleProcedureHead(s, h.head, h.head.find(u' ') + 1);
+    std::vector<Str> names;
+    for (const LocalEntry& e : s.locals) {
+      names.push_back(e.name);
+      EXPECT_EQ(0, e.use_count);
+      EXPECT_EQ(counter, e.line);
+    }
+    EXPECT_EQ(h.names, names) << ToUtf8(h.head);
+    // Uses and a declaration, as the procedure's lines would add them.
+    for (LocalEntry& e : s.locals) e.use_count = 3;
+    s.AddLocal(u"declaredInTheBodyWithALongName", counter);
+  }
+}
+
 TEST_F(ProcedureHeadStateTest, PrivateProceduresWithoutUnderscoreAreListed) {
   FileScan& s =
       Head(u"Private Sub Foo (a As Long)", kScopePrivate, kProcSub, 12);

@@ -66,14 +66,14 @@ class NameChains {
 
 // The procedure's locals as CountLocalUses (locals.cc) sorts them: the
 // entries of FileScan::locals up to `classified`, each either a plain name
-// (counted from the words of a line, chained by length) or another one
-// (searched for by itself). The scanner only appends to the list, and
-// HandleProcedureHead, which starts it afresh, calls Reset.
+// (counted from the words of a line, chained by length and last character)
+// or another one (searched for by itself). The scanner only appends to the
+// list, and HandleProcedureHead, which starts it afresh, calls Reset.
 struct LocalNameKinds {
   size_t classified = 0;
   std::vector<uint32_t> others;  // entries searched for one by one
-  // The plain entries by min(length, 63): the first of each chain and, per
-  // entry, the next one (-1: none).
+  // The plain entries by ChainKey (locals.cc): the first of each chain and,
+  // per entry, the next one (-1: none).
   std::array<int32_t, 64> heads = Empty();
   std::vector<int32_t> next;
   bool any_plain = false;

@@ -156,9 +156,35 @@ struct FileScan {
   bool clip_controls_pending = true;
 
   int finding_count = 0;
+  Finding finding;   // the one Report fills for every finding (report.cc)
   Str current_line;  // the logical line being analysed (failure record)
   CandidateScan candidate_scan{ctx.state.session};
   std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use
+
+  // Enters a local or argument of the current procedure. Its name takes
+  // the storage of a name of an earlier procedure's list where there is one
+  // (ClearLocals), so that a procedure's names cost no allocation each.
+  void AddLocal(StrView name, int line) {
+    locals.push_back(LocalEntry{Str(), 0, line});
+    Str& entry = locals.back().name;
+    if (!spare_local_names.empty()) {
+      entry.swap(spare_local_names.back());
+      spare_local_names.pop_back();
+    }
+    entry.assign(name);
+  }
+  // Empties the list of locals for the next procedure; the storage of its
+  // (short) names is kept for AddLocal.
+  void ClearLocals() {
+    for (LocalEntry& entry : locals) {
+      if (entry.name.capacity() <= kSpareNameCapacity) {
+        spare_local_names.push_back(std::move(entry.name));
+      }
+    }
+    locals.clear();
+  }
+  static constexpr size_t kSpareNameCapacity = 256;
+  std::vector<Str> spare_local_names;
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }

@@ -29,12 +29,12 @@ bool IsTypeSuffix(const AnalysisTables& tables, char16_t c) {
 
 // The name one element of a "Dim " / "Static " list declares; an element
 // with neither " As " nor a type-suffix character is a Variant (kind 2).
-Str DeclaredName(FileScan& s, const Str& line, StrView element) {
+StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
   size_t as = FindText(element, kAs);
-  if (as != StrView::npos) return Trim(element.substr(0, as));
-  Str name = Trim(element);
+  if (as != StrView::npos) return TrimmedView(element.substr(0, as));
+  StrView name = TrimmedView(element);
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
-    name.pop_back();
+    name.remove_suffix(1);
   } else if (s.check(kImplicitVariant)) {
     Report(s, kImplicitVariant, s.ReportedLine(s.line_counter), StrView(), line,
            StrView());
@@ -132,7 +132,12 @@ bool IsPlainLocalName(const UseClasses& classes, StrView name) {
   return true;
 }
 
-size_t LengthKey(size_t length) { return std::min<size_t>(length, 63); }
+// The chain of a plain name, from its length and its last character: a
+// word can only be a name of its own chain, and most words of a line have
+// no chain at all, so that they cost one look-up.
+size_t ChainKey(size_t length, char16_t last) {
+  return (length * 13 + last) & 63;
+}
 
 // Sorts the entries added to the list since the last line.
 void ClassifyNewLocals(std::vector<LocalEntry>& locals,
@@ -142,7 +147,7 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
     const Str& name = locals[k].name;
     int32_t next = -1;
     if (IsPlainLocalName(classes, name)) {
-      int32_t& head = kinds.heads[LengthKey(name.size())];
+      int32_t& head = kinds.heads[ChainKey(name.size(), name.back())];
       next = head;
       head = static_cast<int32_t>(k);
       kinds.any_plain = true;
@@ -177,8 +182,7 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
   std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
   const size_t count = SplitArguments(list, &elements);
   for (size_t k = 0; k < count; ++k) {
-    Str name = DeclaredName(s, line, elements[k].text);
-    s.locals.push_back(LocalEntry{std::move(name), 0, s.line_counter});
+    s.AddLocal(DeclaredName(s, line, elements[k].text), s.line_counter);
   }
   ReleaseLargePool(list, &elements);
 }
@@ -217,16 +221,16 @@ void CountLocalUses(FileScan& s, const Str& line) {
     }
     if (i >= n) c = UseClasses::kEnd;
     if (c & UseClasses::kEnd) {
-      // Most words have no name of their length: that is looked up here.
+      // Most words have no chain: that is looked up here.
       if (run_is_start && i > run) {
-        const int32_t first = kinds.heads[LengthKey(i - run)];
+        const int32_t first = kinds.heads[ChainKey(i - run, text[i - 1])];
         if (first >= 0) {
           CountWord(s.locals, kinds, first, text.substr(run, i - run));
         }
       }
       for (size_t start : inner_starts) {
         if (i == start) continue;
-        const int32_t first = kinds.heads[LengthKey(i - start)];
+        const int32_t first = kinds.heads[ChainKey(i - start, text[i - 1])];
         if (first >= 0) {
           CountWord(s.locals, kinds, first, text.substr(start, i - start));
         }

@@ -21,11 +21,17 @@ void TrimInPlace(Str* s) {
   size_t end = s->size();
   while (end > 0 && text[end - 1] == u' ') --end;
   size_t begin = 0;
+  // An indentation four spaces at a time (the bytes of four units).
+  constexpr uint64_t kFourSpaces = 0x0020002000200020ULL;
+  for (uint64_t four; begin + 4 <= end; begin += 4) {
+    std::memcpy(&four, text + begin, sizeof four);
+    if (four != kFourSpaces) break;
+  }
   while (begin < end && text[begin] == u' ') ++begin;
   if (begin != 0) {
     Str::traits_type::move(&(*s)[0], text + begin, end - begin);
   }
-  if (end - begin != s->size()) s->resize(end - begin);
+  if (end - begin != s->size()) s->erase(end - begin);
 }
 
 // Joins the trimmed next physical line to *line, which ends in " _".
@@ -39,13 +45,11 @@ bool JoinContinuation(JoinForm form, StrView next, Str* line) {
   return closes_list;
 }
 
-bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
-                std::vector<size_t>* closing_joins) {
-  if (closing_joins != nullptr) closing_joins->clear();
-  if (!reader.ReadLine(line)) return false;
-  ++*counter;
-  TrimInPlace(line);
-  if (!EndsInContinuation(*line)) return true;
+// The physical lines that follow a line ending in " _", joined to it (apart
+// from ReadJoined, which most lines leave without one).
+__attribute__((noinline)) void JoinContinuations(
+    TextReader& reader, JoinForm form, Str* line, int* counter,
+    std::vector<size_t>* closing_joins) {
   Str next;
   do {
     if (!reader.ReadLine(&next)) throw ReadPastEndError();
@@ -56,6 +60,17 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
       closing_joins->push_back(joined_at);
     }
   } while (EndsInContinuation(*line));
+}
+
+bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
+                std::vector<size_t>* closing_joins) {
+  if (closing_joins != nullptr) closing_joins->clear();
+  if (!reader.ReadLine(line)) return false;
+  ++*counter;
+  TrimInPlace(line);
+  if (EndsInContinuation(*line)) {
+    JoinContinuations(reader, form, line, counter, closing_joins);
+  }
   return true;
 }
 
@@ -70,14 +85,20 @@ size_t FindQuoteOrApostrophe(StrView line, size_t from) {
   const char16_t* const p = line.data();
   const size_t n = line.size();
   size_t i = from;
-  for (; i + 8 <= n; i += 8) {
+  auto block_hits = [&](size_t at) {
     Units units;
-    std::memcpy(&units, p + i, sizeof units);
+    std::memcpy(&units, p + at, sizeof units);
     const Units hits = (units == quotes) | (units == apostrophes);
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) break;
+    return (halves[0] | halves[1]) != 0;
+  };
+  for (; i + 8 <= n; i += 8) {
+    if (block_hits(i)) break;
   }
+  // The units after the last whole block, as the line's last eight (those
+  // of them looked at already hold none).
+  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
   for (; i < n; ++i) {
     if (p[i] == u'"' || p[i] == u'\'') return i;
   }

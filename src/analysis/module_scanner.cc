@@ -96,7 +96,7 @@ bool ApplyMarker(FileScan& s, Str& line) {
       StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
     s.line_marked = true;
   }
-  line.resize(kept);
+  if (kept != line.size()) line.erase(kept);
   if (&line != &s.current_line) s.current_line = line;
   return holds_quote;
 }
@@ -278,7 +278,8 @@ ScanEnd ScanLines(FileScan& s, TextReader& file) {
     }
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
-    s.current_line.clear();
+    // The line is read over the last one (ReadLogicalLine replaces all of
+    // it), whose characters the reader may decode the next line into.
     if (s.kept_references.keeping) {
       ReadLogicalLine(reader, &s.current_line, &s.line_counter,
                       &s.kept_references.closing_joins);

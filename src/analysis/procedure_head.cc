@@ -14,6 +14,8 @@ namespace {
 constexpr StrView kAs = u" As ";
 constexpr StrView kOptional = u"Optional ";
 constexpr StrView kParamArray = u"ParamArray ";
+constexpr StrView kByVal = u"ByVal ";
+constexpr StrView kByRef = u"ByRef ";
 // The Word of kind 12's event form (run/finding.cc gives it the event label
 // and detail texts of the run's language).
 constexpr StrView kEventWord = u"ｲﾍﾞﾝﾄ";
@@ -61,20 +63,20 @@ bool TestEventProcedure(FileScan& s) {
 
 // Removes "Optional " or, failing that, "ParamArray ". Returns false when
 // "ParamArray " was removed (such an argument is never tested for ByRef).
-bool StripOptionalOrParamArray(Str& name) {
+bool StripOptionalOrParamArray(StrView& name) {
   if (StartsWith(name, kOptional)) {
-    name.erase(0, kOptional.size());
+    name.remove_prefix(kOptional.size());
   } else if (StartsWith(name, kParamArray)) {
-    name.erase(0, kParamArray.size());
+    name.remove_prefix(kParamArray.size());
     return false;
   }
   return true;
 }
 
 // Removes a leading "ByVal " or "ByRef ". Returns whether one was there.
-bool StripPassingWord(Str& name) {
-  if (StartsWith(name, u"ByVal ") || StartsWith(name, u"ByRef ")) {
-    name.erase(0, 6);
+bool StripPassingWord(StrView& name) {
+  if (StartsWith(name, kByVal) || StartsWith(name, kByRef)) {
+    name.remove_prefix(kByVal.size());
     return true;
   }
   return false;
@@ -92,30 +94,28 @@ void TestImplicitByRef(FileScan& s, const Str& line, StrView element,
   s.byref_reportable = false;
 }
 
-void AddLocal(FileScan& s, Str name) {
-  s.locals.push_back(LocalEntry{std::move(name), 0, s.head_line});
-}
+void AddLocal(FileScan& s, StrView name) { s.AddLocal(name, s.head_line); }
 
 // An argument written with " As ": entered under its bare name; an event
 // procedure's typed arguments are neither entered nor tested.
 void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e,
                           bool is_event, bool is_array) {
   if (is_event) return;
-  Str name = Trim(e.substr(0, FindText(e, kAs)));
+  StrView name = TrimmedView(e.substr(0, FindText(e, kAs)));
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
     TestImplicitByRef(s, line, e, -1, is_array);
   }
-  AddLocal(s, std::move(name));
+  AddLocal(s, name);
 }
 
 // An argument without " As ": a type-suffix character gives its type,
 // otherwise it is a Variant (kind 2, once per head).
 void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
                             bool is_array) {
-  Str name = Trim(e);
+  StrView name = TrimmedView(e);
   int suffix = name.empty() ? -1 : SuffixIndex(s.tables(), name.back());
   if (suffix >= 0) {
-    name.pop_back();
+    name.remove_suffix(1);
   } else if (s.check(kImplicitVariant) && !s.variant_arg_reported) {
     Report(s, kImplicitVariant, s.ReportedLine(s.head_line), StrView(), line,
            StrView());
@@ -124,7 +124,7 @@ void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
     TestImplicitByRef(s, line, name, suffix, is_array);
   }
-  AddLocal(s, std::move(name));
+  AddLocal(s, name);
 }
 
 // The argument list between the name's "(" (at paren) and its match.
@@ -171,10 +171,10 @@ bool IsByValCandidate(const AnalysisTables& tables, StrView e,
                       int suffix_index) {
   if (tables.byval_candidates.empty()) return false;
   size_t as = FindText(e, kAs);
-  Str type;
+  StrView type;
   bool by_name = as != StrView::npos;
   if (by_name) {
-    type = Trim(e.substr(as + kAs.size()));
+    type = TrimmedView(e.substr(as + kAs.size()));
   } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
                                       tables.type_suffix_chars.size()) {
     type = tables.type_suffix_chars[suffix_index];
@@ -203,7 +203,8 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   if (s.session().second_pass) return;  // the procedure is only entered
   size_t paren = FindUnit(line, u'(', name_start);
   if (paren == StrView::npos) throw InvalidCallError();
-  s.proc_name = Trim(StrView(line).substr(name_start, paren - name_start));
+  s.proc_name.assign(
+      TrimmedView(StrView(line).substr(name_start, paren - name_start)));
   if (s.scope == kScopePrivate &&
       FindUnit(s.proc_name, u'_') == StrView::npos) {
     s.private_procs.push_back(PrivateProcedure{
@@ -211,7 +212,7 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   }
   s.head_line = s.line_counter;
   s.description.clear();
-  s.locals.clear();
+  s.ClearLocals();
   // The classification of the names in the list starts afresh with it.
   if (s.body_check_tables) s.body_check_tables->local_names.Reset();
   s.proc_empty = true;

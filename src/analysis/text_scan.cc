@@ -1,11 +1,12 @@
 #include "analysis/text_scan.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "text/find.h"
 
 namespace zk {
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -34,8 +35,42 @@ size_t LiteralClose(StrView text, size_t open) {
 
 }  // namespace
 
-bool IsCommentLine(StrView line) {
-  return (!line.empty() && line[0] == u'\'') || StartsWith(line, u"Rem "sv);
+// Eight units compared at once (the compiler's vectors: three compares and
+// two ors), the block that holds one then unit by unit. The units after the
+// last whole block are looked at as the last eight units of the text (some
+// of them looked at already, and none of those a hit).
+size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
+                  char16_t c) {
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  const Units va = {a, a, a, a, a, a, a, a};
+  const Units vb = {b, b, b, b, b, b, b, b};
+  const Units vc = {c, c, c, c, c, c, c, c};
+  const char16_t* const p = text.data();
+  const size_t n = text.size();
+  auto block_hits = [&](size_t at) {
+    Units units;
+    std::memcpy(&units, p + at, sizeof units);
+    const Units hits = (units == va) | (units == vb) | (units == vc);
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+  };
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    if (block_hits(i)) break;
+  }
+  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
+  for (; i < n; ++i) {
+    if (p[i] == a || p[i] == b || p[i] == c) return i;
+  }
+  return n;
+}
+
+StrView TrimmedView(StrView text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.substr(b, e - b);
 }
 
 Str StripComment(StrView text) {
@@ -77,6 +112,9 @@ size_t FindCloseParen(StrView text, size_t pos) {
   size_t depth = 0;  // "(" opened after pos and not yet closed
   size_t i = pos;
   while (i < text.size()) {
+    // The characters that are none of the three only step on.
+    i = FindUnitOf(text, i, u'"', u'(', u')');
+    if (i >= text.size()) break;
     char16_t c = text[i];
     if (c == u'"') {
       i = SkipStringLiteral(text, i + 1) + 1;
@@ -146,6 +184,9 @@ size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
   StrView head;
   bool group = false;
   while (pos < n) {
+    // The characters that are none of the three only step on.
+    pos = FindUnitOf(text, pos, u'"', u'(', u',');
+    if (pos >= n) break;
     if (text[pos] == u'"') {
       pos = SkipStringLiteral(text, pos + 1) + 1;
       if (pos >= n) break;

@@ -11,8 +11,21 @@ namespace zk {
 
 inline constexpr char16_t kLiteralPlaceholder[] = u"ZENKARO_DUMMY$";
 
+// The part of the text without the spaces at both ends (as Trim, without a
+// copy).
+StrView TrimmedView(StrView text);
+
+// The first of the units a, b and c at or after from in text, or
+// text.size(): the text is looked at eight units at a time.
+size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
+                  char16_t c);
+
 // A logical line whose first character is "'" or whose first four are "Rem ".
-bool IsCommentLine(StrView line);
+// (Inline: the scanner asks it of every line.)
+inline bool IsCommentLine(StrView line) {
+  return (!line.empty() && line[0] == u'\'') ||
+         StartsWith(line, StrView(u"Rem ", 4));
+}
 
 // The text without a trailing comment ("'" outside literals), trailing
 // spaces removed. "Rem" after a colon is not recognised.

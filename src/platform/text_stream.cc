@@ -165,6 +165,11 @@ void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
     text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
   } else if (n == 0) {
     text->clear();
+  } else if (text->size() >= n) {
+    // The string passed holds room enough already (a caller reading line
+    // after line into the string of an earlier one): decoded in place, then
+    // cut to the characters decoded.
+    text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
   } else {
     if (units_capacity_ < n) {
       units_capacity_ = std::max(n, 2 * units_capacity_);
