@@ -4,6 +4,7 @@
 // the rule as written on random lines.
 #include "analysis/module_variables.h"
 
+#include <algorithm>
 #include <random>
 
 #include "analysis/candidate_index.h"
@@ -492,6 +493,63 @@ TEST_F(ModuleVariablesTest, LinesOfEveryLengthAsTheRuleAsWritten) {
     ExpectMarksAsTheRuleAsWritten(names, line);
     if (HasFatalFailure()) return;
   }
+}
+
+// The index's filters grow with the names it holds (a member's few names
+// cost a small table): however many names, before and after some are
+// used and after a rebuild from the lists, no live name is ever stopped by
+// a filter, and each is found in its word slot.
+TEST(CandidateIndexTest, FiltersNeverStopALiveName) {
+  std::mt19937 random(5);
+  CheckSession session;
+  CandidateIndex& index = CandidateIndex::Of(session);
+  std::vector<Str> names;
+  auto check = [&](const std::vector<bool>& used, const char* when) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (used[k]) continue;
+      const Str& name = names[k];
+      const uint64_t hash = CandidateIndex::HashWord(name);
+      ASSERT_TRUE(index.MayBeWordLength(name.size())) << when;
+      ASSERT_TRUE(index.MayBeWord(hash)) << ToUtf8(name) << " " << when;
+      ASSERT_TRUE(index.MayBeWordEnds(name)) << ToUtf8(name) << " " << when;
+      ASSERT_GE(index.FindWord(name, hash), 0) << ToUtf8(name) << " " << when;
+    }
+  };
+  const uint32_t file = index.FileId(u"B.bas");
+  for (int count : {1, 5, 40, 300, 3000}) {
+    while (names.size() < static_cast<size_t>(count)) {
+      Str name = u"m_";
+      for (size_t n = 1 + random() % 12; n > 0; --n) {
+        name.push_back(static_cast<char16_t>(u'a' + random() % 26));
+      }
+      name += FromUtf8(std::to_string(names.size()));
+      index.Append(session, CandidateIndex::kModuleList,
+                   ModuleVarCandidate{name, u"A.bas", 1, u"Dim " + name});
+      names.push_back(name);
+    }
+    check(std::vector<bool>(names.size()), "appended");
+  }
+  std::vector<bool> used(names.size());
+  for (size_t k = 0; k < names.size(); k += 2) {
+    const uint64_t hash = CandidateIndex::HashWord(names[k]);
+    index.MarkUsed(index.FindWord(names[k], hash), file);
+    used[k] = true;
+  }
+  check(used, "half used");
+  CandidateIndex::Settle(session);
+  // Lists changed behind the index's back: it is made again from them.
+  session.module_var_candidates.resize(session.module_var_candidates.size() /
+                                       3);
+  CandidateIndex& rebuilt = CandidateIndex::Of(session);
+  ASSERT_EQ(&rebuilt, &index);
+  ASSERT_EQ(index.live(), session.module_var_candidates.size());
+  for (size_t k = 0; k < names.size(); ++k) used[k] = true;
+  for (const ModuleVarCandidate& c : session.module_var_candidates) {
+    const size_t k =
+        std::find(names.begin(), names.end(), c.name) - names.begin();
+    used[k] = false;
+  }
+  check(used, "rebuilt");
 }
 
 }  // namespace

@@ -60,6 +60,46 @@ TEST(NameMatcherTest, AgreesWithPlainSearchOnRandomTexts) {
   }
 }
 
+// One matcher built again and again for other names, as the reference scan
+// does from file to file: each time it finds exactly what a plain search
+// finds, whatever names the storage held before (fewer or more, none,
+// names sharing prefixes, nodes with many edges, non-ASCII characters).
+TEST(NameMatcherTest, BuiltAgainAgreesWithPlainSearch) {
+  std::mt19937 random(11);
+  const Str alphabet = u"abcdefｱｲ表_(";
+  auto text = [&](size_t max, size_t letters) {
+    Str t(1 + random() % max, u'a');
+    for (char16_t& c : t) c = alphabet[random() % letters];
+    return t;
+  };
+  NameMatcher matcher;
+  size_t hits = 0;
+  for (int round = 0; round < 200; ++round) {
+    const size_t count = random() % 40;  // none at times
+    const size_t letters = 2 + random() % (alphabet.size() - 1);
+    std::vector<Str> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(text(6, letters));
+    matcher.Build(std::vector<StrView>(names.begin(), names.end()));
+    for (int line = 0; line < 10; ++line) {
+      const Str t = text(40, letters);
+      std::vector<int> found(names.size());
+      matcher.Scan(t, [&](size_t k) {
+        ASSERT_LT(k, names.size());
+        ++found[k];
+      });
+      for (size_t k = 0; k < names.size(); ++k) {
+        const bool occurs = t.find(names[k]) != Str::npos;
+        hits += occurs;
+        EXPECT_EQ(occurs ? 1 : 0, found[k])
+            << ToUtf8(names[k]) << " in " << ToUtf8(t);
+      }
+    }
+  }
+  EXPECT_GT(hits, 100u);  // the texts do hold names
+  NameMatcher never_built;
+  never_built.Scan(u"表abc", [](size_t) { ADD_FAILURE() << "no names"; });
+}
+
 class UnusedProceduresTest : public CheckTest {
  protected:
   UnusedProceduresTest() { OnlySwitches({kUnusedProcedure}); }

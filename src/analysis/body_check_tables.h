@@ -100,8 +100,10 @@ struct LocalNameKinds {
 };
 
 struct BodyCheckTables {
-  // The user words' wildcard patterns, read once (empty for a plain word).
+  // The user words' wildcard patterns, read once (empty for a plain word),
+  // when the first line is checked for them (UserPatternsOf).
   std::vector<LikePattern> user_patterns;
+  bool user_patterns_made = false;
   // The string functions' chains, by comparison mode (folded or not) and
   // whether the line holds a "(".
   std::optional<NameChains> chains[2][2];
@@ -113,6 +115,16 @@ struct BodyCheckTables {
 
 // The file's tables, made on first use.
 BodyCheckTables& BodyCheckTablesOf(FileScan& s);
+// The file's user word patterns, made on first use (inline: this runs for
+// every procedure line).
+const std::vector<LikePattern>& MakeUserPatterns(FileScan& s);
+inline const std::vector<LikePattern>& UserPatternsOf(FileScan& s) {
+  const BodyCheckTables* tables = s.body_check_tables.get();
+  if (tables != nullptr && tables->user_patterns_made) {
+    return tables->user_patterns;
+  }
+  return MakeUserPatterns(s);
+}
 
 }  // namespace zk
 

@@ -412,20 +412,30 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
 
 BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
   if (!s.body_check_tables) {
-    auto tables = std::make_shared<BodyCheckTables>();
-    for (const UserWord& word : s.tables().user_words) {
-      tables->user_patterns.emplace_back(word.match_kind == 0 ? StrView()
-                                                              : word.pattern);
-    }
-    s.body_check_tables = std::move(tables);
+    s.body_check_tables = std::make_shared<BodyCheckTables>();
   }
   return *s.body_check_tables;
+}
+
+const std::vector<LikePattern>& MakeUserPatterns(FileScan& s) {
+  BodyCheckTables& tables = BodyCheckTablesOf(s);
+  if (!tables.user_patterns_made) {
+    const std::vector<UserWord>& words = s.tables().user_words;
+    tables.user_patterns.clear();
+    tables.user_patterns.reserve(words.size());
+    for (const UserWord& word : words) {
+      tables.user_patterns.emplace_back(word.match_kind == 0 ? StrView()
+                                                             : word.pattern);
+    }
+    tables.user_patterns_made = true;
+  }
+  return tables.user_patterns;
 }
 
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
   const std::vector<UserWord>& words = s.tables().user_words;
-  const std::vector<LikePattern>& patterns = BodyCheckTablesOf(s).user_patterns;
+  const std::vector<LikePattern>& patterns = UserPatternsOf(s);
   for (size_t k = 0; k < words.size(); ++k) {
     const UserWord& word = words[k];
     // A malformed wildcard pattern (a "[" without "]") matches no line.

@@ -89,8 +89,10 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   items_.clear();
   names_.clear();
   live_lengths_.fill(0);
-  std::fill(live_filter_.begin(), live_filter_.end(), 0);
-  std::fill(live_ends_.begin(), live_ends_.end(), 0);
+  // Sized for as many names as there are entries (an upper bound of the
+  // word slots to come).
+  SizeFilters(Entries(session, kModuleList).size() +
+              Entries(session, kPublicList).size());
   placeholder_names_ = 0;
   odd_.clear();
   stale_ = false;
@@ -135,6 +137,24 @@ void CandidateIndex::Index(ListId list, const ModuleVarCandidate& entry,
   int32_t& head = list == kModuleList ? word.module_head : word.public_head;
   items_.push_back(Item{id, file, head});
   head = static_cast<int32_t>(items_.size() - 1);
+}
+
+void CandidateIndex::SizeFilters(size_t slots) {
+  size_t size = kMinFilterSize;
+  while (size < kMaxFilterSize && size < slots * kFilterRoom) size *= 2;
+  live_filter_.assign(size, 0);
+  filter_mask_ = size - 1;
+  live_ends_.assign(std::min(size, kMaxEndsSize), 0);
+  ends_mask_ = live_ends_.size() - 1;
+  // The live names counted again (the length counts and the placeholder
+  // names do not depend on the filters' sizes).
+  for (const WordSlot& slot : slots_) {
+    if (!IsLive(slot)) continue;
+    uint8_t& count = live_filter_[FilterKey(slot.hash)];
+    if (count != 255) ++count;
+    uint8_t& ends = live_ends_[EndsKey(SlotName(slot))];
+    if (ends != 255) ++ends;
+  }
 }
 
 void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
@@ -208,6 +228,11 @@ int CandidateIndex::InsertWord(StrView word, uint64_t hash) {
   slot.hash = hash;
   names_.append(word);
   slots_.push_back(slot);
+  // The new slot is not live yet: the caller counts it.
+  if (slots_.size() * kFilterRoom > live_filter_.size() &&
+      live_filter_.size() < kMaxFilterSize) {
+    SizeFilters(slots_.size());
+  }
   size_t mask = table_.size() - 1;
   size_t i = hash & mask;
   while (table_[i] >= 0) i = (i + 1) & mask;

@@ -139,18 +139,24 @@ class CandidateIndex {
   // Keeps the filters of MayBeWord in step: delta is +1 when the slot's
   // name becomes live, -1 when its last entry was flagged.
   void CountLive(const WordSlot& slot, int delta);
+  // Makes both filters afresh, of a size fit for this many word slots.
+  void SizeFilters(size_t slots);
   static size_t LengthKey(size_t n) { return n < 63 ? n : 63; }
-  static constexpr size_t kFilterSize = size_t{1} << 16;
-  static constexpr size_t kEndsSize = size_t{1} << 14;
-  static size_t EndsKey(StrView word) {
+  // The filters have room for at least kFilterRoom times as many names as
+  // there are word slots (so that few words pass them by chance), up to
+  // these sizes: an index of a few names (a member's own, in the first
+  // pass with several jobs) costs little to make.
+  static constexpr size_t kFilterRoom = 64;
+  static constexpr size_t kMinFilterSize = size_t{1} << 9;
+  static constexpr size_t kMaxFilterSize = size_t{1} << 16;
+  static constexpr size_t kMaxEndsSize = size_t{1} << 14;
+  size_t EndsKey(StrView word) const {
     const size_t key = (static_cast<size_t>(word.front()) * 0x9E37u) ^
                        (static_cast<size_t>(word.back()) * 0x85EBu) ^
                        (LengthKey(word.size()) << 8);
-    return (key ^ (key >> 14)) & (kEndsSize - 1);
+    return (key ^ (key >> 14)) & ends_mask_;
   }
-  static size_t FilterKey(uint64_t hash) {
-    return (hash >> 32) & (kFilterSize - 1);
-  }
+  size_t FilterKey(uint64_t hash) const { return (hash >> 32) & filter_mask_; }
 
   ListState lists_[2];
   size_t live_[2] = {0, 0};
@@ -160,9 +166,11 @@ class CandidateIndex {
   Str names_;
   std::array<uint32_t, 64> live_lengths_{};  // live names per LengthKey
   // Live names per FilterKey; a counter that reached 255 stays there.
-  std::vector<uint8_t> live_filter_ = std::vector<uint8_t>(kFilterSize);
+  std::vector<uint8_t> live_filter_ = std::vector<uint8_t>(kMinFilterSize);
+  size_t filter_mask_ = kMinFilterSize - 1;
   // Live names per EndsKey; a counter that reached 255 stays there.
-  std::vector<uint8_t> live_ends_ = std::vector<uint8_t>(kEndsSize);
+  std::vector<uint8_t> live_ends_ = std::vector<uint8_t>(kMinFilterSize);
+  size_t ends_mask_ = kMinFilterSize - 1;
   uint32_t placeholder_names_ = 0;
   std::vector<OddEntry> odd_;
   std::unordered_map<Str, uint32_t> files_;

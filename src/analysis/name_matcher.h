@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -15,9 +16,17 @@ namespace zk {
 
 class NameMatcher {
  public:
+  // An automaton that finds no name (Build gives it its names).
+  NameMatcher() { root_ascii_.fill(-1); }
   // names must not be empty texts; duplicates are allowed (each keeps its
   // own number).
   explicit NameMatcher(const std::vector<Str>& names);
+
+  // Makes the automaton afresh for these names (numbered by their position),
+  // in the storage of the last one: building it again and again costs no
+  // allocation once the storage is large enough. The names need not outlive
+  // the call.
+  void Build(const std::vector<StrView>& names);
 
   // Calls found(k) once for every distinct name number k whose name occurs
   // in text, in no particular order.
@@ -33,10 +42,16 @@ class NameMatcher {
     int32_t dense = -1;       // block of dense_ for its ASCII edges, if many
     uint32_t edge_begin = 0, edge_end = 0;  // in edge_chars_/edge_targets_
   };
+  // The trie as Build grows it: each node's children in a chain.
+  struct TrieNode {
+    char16_t c = 0;             // the character of the edge into this node
+    int32_t first_child = -1;   // chained through next_sibling
+    int32_t next_sibling = -1;  // the parent's next child
+  };
 
   int32_t Child(int32_t node, char16_t c) const;
   int32_t Step(int32_t node, char16_t c) const;
-  void Build(const std::vector<Str>& names);
+  int32_t AddChild(int32_t node, char16_t c);
 
   std::vector<Node> nodes_;
   std::vector<char16_t> edge_chars_;  // sorted within each node
@@ -47,6 +62,10 @@ class NameMatcher {
   std::vector<int32_t> next_name_;  // per name number
   std::vector<uint32_t> seen_;      // per name number: scan stamp
   uint32_t stamp_ = 0;
+  // Build's working storage, kept for the next Build.
+  std::vector<TrieNode> trie_;
+  std::vector<int32_t> queue_;
+  std::vector<std::pair<char16_t, int32_t>> edges_;
 };
 
 inline int32_t NameMatcher::Child(int32_t node, char16_t c) const {
@@ -74,7 +93,8 @@ inline int32_t NameMatcher::Step(int32_t node, char16_t c) const {
 
 template <typename Found>
 void NameMatcher::Scan(StrView text, Found&& found) {
-  if (++stamp_ == 0) {  // the stamps wrapped: start them again
+  if (nodes_.empty()) return;  // never built: no names
+  if (++stamp_ == 0) {         // the stamps wrapped: start them again
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "analysis/analysis_error.h"
 #include "analysis/logical_line.h"
@@ -23,28 +22,41 @@ constexpr StrView kPlaceholder = kLiteralPlaceholder;
 // that carry it. Entries with an empty name are kept apart: an empty name
 // occurs in every line.
 struct ProcedureNames {
-  std::vector<Str> names;
-  std::vector<std::vector<size_t>> entries;  // per name
-  std::vector<size_t> unnamed;               // entries with an empty name
-  size_t unused = 0;                         // entries with use count 0
+  std::vector<StrView> names;  // in the entries, sorted
+  // The entries of name k are entries[first[k]] to entries[first[k + 1]],
+  // in their order.
+  std::vector<size_t> entries;
+  std::vector<size_t> first;
+  std::vector<size_t> unnamed;  // entries with an empty name
+  size_t unused = 0;            // entries with use count 0
 };
 
+// Groups the entries by name: sorted by name and then by position, so that
+// equal names stand together in the order of their entries.
 ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
   ProcedureNames result;
-  std::unordered_map<Str, size_t> numbers;
+  result.entries.reserve(procs.size());
   for (size_t e = 0; e < procs.size(); ++e) {
     if (procs[e].use_count == 0) ++result.unused;
     if (procs[e].name.empty()) {
       result.unnamed.push_back(e);
-      continue;
+    } else {
+      result.entries.push_back(e);
     }
-    auto found = numbers.emplace(procs[e].name, result.names.size());
-    if (found.second) {
-      result.names.push_back(procs[e].name);
-      result.entries.emplace_back();
-    }
-    result.entries[found.first->second].push_back(e);
   }
+  std::sort(result.entries.begin(), result.entries.end(),
+            [&](size_t a, size_t b) {
+              const int order = procs[a].name.compare(procs[b].name);
+              return order != 0 ? order < 0 : a < b;
+            });
+  for (size_t i = 0; i < result.entries.size(); ++i) {
+    const StrView name = procs[result.entries[i]].name;
+    if (result.names.empty() || result.names.back() != name) {
+      result.names.push_back(name);
+      result.first.push_back(i);
+    }
+  }
+  result.first.push_back(result.entries.size());
   return result;
 }
 
@@ -98,9 +110,10 @@ class ReferenceScan {
   ProcedureNames names_;
   // The names still unused when the matcher was built (a used name need not
   // be looked for again), by their number in the matcher.
-  std::unique_ptr<NameMatcher> matcher_;
+  NameMatcher matcher_;
   std::vector<size_t> searched_;
-  size_t searched_unused_ = 0;  // names_.unused then
+  std::vector<StrView> searched_names_;  // the matcher's names
+  size_t searched_unused_ = 0;           // names_.unused then
   ReferenceLineState state_;
   ReferenceLines lines_{state_};
 };
@@ -164,14 +177,14 @@ bool ReferenceScan::Line(const Str& line) {
 }
 
 void ReferenceScan::SearchUnusedNames() {
-  std::vector<Str> names;
   searched_.clear();
+  searched_names_.clear();
   for (size_t k = 0; k < names_.names.size(); ++k) {
-    if (procs_[names_.entries[k].front()].use_count != 0) continue;
-    names.push_back(names_.names[k]);
+    if (procs_[names_.entries[names_.first[k]]].use_count != 0) continue;
+    searched_names_.push_back(names_.names[k]);
     searched_.push_back(k);
   }
-  matcher_ = std::make_unique<NameMatcher>(names);
+  matcher_.Build(searched_names_);
   searched_unused_ = names_.unused;
 }
 
@@ -245,7 +258,7 @@ void ReferenceLines::OpenProcedure(const Str& text) {
 // except the current procedure's own name.
 void ReferenceScan::CountUses(const Str& text) {
   const Str& current = state_.current;
-  matcher_->Scan(text, [&](size_t m) { UseName(searched_[m], current); });
+  matcher_.Scan(text, [&](size_t m) { UseName(searched_[m], current); });
   UseUnnamed(current);
   // Once half the names looked for are used, look for the others only.
   if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
@@ -255,7 +268,9 @@ void ReferenceScan::CountUses(const Str& text) {
 
 void ReferenceScan::UseName(size_t k, const Str& current) {
   if (names_.names[k] == current) return;
-  for (size_t e : names_.entries[k]) Use(e);
+  for (size_t i = names_.first[k]; i < names_.first[k + 1]; ++i) {
+    Use(names_.entries[i]);
+  }
 }
 
 void ReferenceScan::UseUnnamed(const Str& current) {
@@ -277,7 +292,7 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
     if (names_.unused == 0) return;
     const StrView code = StrView(kept.code).substr(begin, part.end - begin);
     begin = part.end;
-    matcher_->Scan(code, [&](size_t m) { UseName(searched_[m], part.name); });
+    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], part.name); });
     UseUnnamed(part.name);
     if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
       SearchUnusedNames();
