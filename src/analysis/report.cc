@@ -11,9 +11,9 @@ void Report(FileScan& s, int kind, int line, StrView procedure_name,
   f.source_file = s.ctx.state.session.current_source_file;
   f.line = line;
   f.physical_line = kind == kOptionExplicit ? 0 : s.PhysicalOfReported(line);
-  f.procedure_name = Str(procedure_name);
+  f.procedure_name = procedure_name;
   f.source_text = source_text;
-  f.word = Str(word);
+  f.word = word;
   s.out.WriteFinding(f);
   s.ctx.host.ShowErrorMark(kind, false);
   ++s.finding_count;

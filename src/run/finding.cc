@@ -174,6 +174,7 @@ class EncodedTexts {
   // when it is not the last call's.
   const std::string& ListProcedure(Platform& platform, StrView name) {
     if (!procedure_known_ || !SameText(name, procedure_name_)) {
+      procedure_known_ = false;  // until the bytes are made
       procedure_bytes_ = bytes_[kTextListProcedure - kFixedFirst];
       platform.AppendAnsi(name, &procedure_bytes_);
       procedure_bytes_ += " ]";
@@ -187,7 +188,7 @@ class EncodedTexts {
   // those of the last call.
   template <typename Shown>
   const std::string& Path(Platform& platform, bool fixed_log,
-                          const Str& project_folder, const Str& source_file,
+                          const Str& project_folder, StrView source_file,
                           Shown shown) {
     Refresh(platform, fixed_log, project_folder, source_file, shown);
     return path_bytes_;
@@ -196,7 +197,7 @@ class EncodedTexts {
   // a finding's second line.
   template <typename Shown>
   const std::string& PathLine(Platform& platform, bool fixed_log,
-                              const Str& project_folder, const Str& source_file,
+                              const Str& project_folder, StrView source_file,
                               Shown shown) {
     Refresh(platform, fixed_log, project_folder, source_file, shown);
     return path_line_;
@@ -205,10 +206,11 @@ class EncodedTexts {
  private:
   template <typename Shown>
   void Refresh(Platform& platform, bool fixed_log, const Str& project_folder,
-               const Str& source_file, Shown shown) {
+               StrView source_file, Shown shown) {
     if (!path_known_ || fixed_log != path_fixed_log_ ||
         !SameText(source_file, path_source_) ||
         (fixed_log && !SameText(project_folder, path_folder_))) {
+      path_known_ = false;  // until the bytes are made (encoding may throw)
       path_bytes_.clear();
       platform.AppendAnsi(shown(), &path_bytes_);
       path_known_ = true;
@@ -266,13 +268,13 @@ namespace {
 
 // The path shown: with the fixed log the member's path is made absolute
 // against the project folder, each "..\" taking off one folder level.
-Str FixedLogPath(Context& ctx, const Str& source_file) {
+Str FixedLogPath(Context& ctx, StrView source_file) {
   if (source_file.size() >= 2 &&
       (source_file[1] == u'\\' || source_file[1] == u':')) {
-    return source_file;
+    return Str(source_file);
   }
   Str base = ctx.state.session.project_folder;
-  Str rest = source_file;
+  Str rest(source_file);
   for (;;) {
     Str joined = base + rest;
     size_t up = joined.find(u"..\\");
@@ -362,7 +364,7 @@ void AppendPath(Context& ctx, LineBuilder& b, const Finding& f,
   const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
   if (EncodedTexts* encoded = b.encoded()) {
     const auto shown = [&] {
-      return fixed_log ? FixedLogPath(ctx, f.source_file) : f.source_file;
+      return fixed_log ? FixedLogPath(ctx, f.source_file) : Str(f.source_file);
     };
     const Str& folder = ctx.state.session.project_folder;
     b.Bytes(indented ? encoded->PathLine(ctx.platform, fixed_log, folder,
