@@ -157,18 +157,21 @@ class EncodedTexts {
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
-  // The label `id` padded with spaces to kLabelWidth bytes and the ":"
-  // after it: the start of a finding's first line in the list.
-  const std::string& LabelHead(int id) {
-    std::string& head = label_heads_[id - kFixedFirst];
-    if (head.empty()) {
-      head = bytes_[id - kFixedFirst];
-      if (head.size() < static_cast<size_t>(kLabelWidth)) {
-        head.append(kLabelWidth - head.size(), ' ');
+  // The start of a finding's first line in the list: the label `label`
+  // padded with spaces to kLabelWidth bytes, the ":" after it and the
+  // fixed text `prefix` (none when 0) that begins the detail.
+  const std::string& LineHead(int label, int prefix) {
+    Head& head = heads_[label - kFixedFirst];
+    if (head.bytes.empty() || head.prefix != prefix) {
+      head.bytes = bytes_[label - kFixedFirst];
+      if (head.bytes.size() < static_cast<size_t>(kLabelWidth)) {
+        head.bytes.append(kLabelWidth - head.bytes.size(), ' ');
       }
-      head += ':';
+      head.bytes += ':';
+      if (prefix != 0) head.bytes += bytes_[prefix - kFixedFirst];
+      head.prefix = prefix;
     }
-    return head;
+    return head.bytes;
   }
   // " 関数[ name ]", the list form's procedure part, for `name`; encoded
   // when it is not the last call's.
@@ -238,7 +241,11 @@ class EncodedTexts {
   Str path_folder_;
   std::string path_bytes_;
   std::string path_line_;
-  std::string label_heads_[kFixedEnd - kFixedFirst];  // empty: not made yet
+  struct Head {
+    int prefix = 0;
+    std::string bytes;  // empty: not made yet
+  };
+  Head heads_[kFixedEnd - kFixedFirst];  // by label
   bool procedure_known_ = false;
   Str procedure_name_;
   std::string procedure_bytes_;
@@ -489,7 +496,14 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
                     const Finding& f) {
   // The label padded with spaces to kLabelWidth bytes.
   if (EncodedTexts* encoded = b.encoded()) {
-    b.Bytes(encoded->LabelHead(p.label));
+    // The label, the colon and the detail's fixed start in one piece.
+    b.Bytes(encoded->LineHead(p.label, p.prefix));
+    if (p.prefix == 0) {
+      b.Text(p.whole);
+    } else if (p.suffix != 0) {
+      b.Text(p.name);
+      b.Fixed(p.suffix);
+    }
   } else {
     const size_t label_start = b.size();
     b.Fixed(p.label);
@@ -498,8 +512,8 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
       b.Spaces(kLabelWidth - width);
     }
     b.Ascii(':');
+    AppendDetail(b, p);
   }
-  AppendDetail(b, p);
   b.EndLine();
 
   AppendPath(ctx, b, f, /*indented=*/true);
