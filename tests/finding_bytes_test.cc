@@ -83,7 +83,7 @@ void PlainSource(Context& ctx, StrView source, Lines* out) {
 Lines PlainLines(Context& ctx, const Finding& f) {
   const Language lang = ctx.state.language;
   const FindingText t = DescribeFinding(f, lang);
-  const Str path = PlainShownPath(ctx, f.source_file);
+  const Str path = PlainShownPath(ctx, Str(f.source_file));
   const Str number = f.line != -1 ? Decimal(f.line) : Str();
   Lines out;
   if (ctx.state.csv_output) {
@@ -219,8 +219,11 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
     f.source_file = kFiles[random() % 5];
     f.line = static_cast<int>(random() % 4) - 1;
     if (random() % 2) f.line = static_cast<int>(random() % 100000);
-    f.procedure_name = RandomText(random, 3);
-    f.word = random() % 5 == 0 ? Str(u"use") : RandomText(random, 4);
+    // The finding views its texts.
+    const Str procedure = RandomText(random, 3);
+    const Str word = random() % 5 == 0 ? Str(u"use") : RandomText(random, 4);
+    f.procedure_name = procedure;
+    f.word = word;
     // Mostly lines of about one part, some of many.
     const Str source = RandomText(random, random() % 8 == 0 ? 120 : 25);
     f.source_text = source;

@@ -34,13 +34,18 @@ class FindingTest : public ::testing::Test {
                const char* source, const char* word) {
     Finding f;
     f.kind = kind;
-    f.source_file = FromUtf8(file);
+    // The finding only views its texts.
+    f.source_file = Keep(file);
     f.line = line;
-    f.procedure_name = FromUtf8(proc);
-    sources.push_back(FromUtf8(source));  // the finding only views it
-    f.source_text = sources.back();
-    f.word = FromUtf8(word);
+    f.procedure_name = Keep(proc);
+    f.source_text = Keep(source);
+    f.word = Keep(word);
     return f;
+  }
+
+  const Str& Keep(const char* text) {
+    sources.push_back(FromUtf8(text));
+    return sources.back();
   }
 
   std::deque<Str> sources;

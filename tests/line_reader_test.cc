@@ -279,5 +279,60 @@ TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {
   }
 }
 
+// The encoding rule character by character, for the tiny code pages:
+// a character decoding gives comes back as its bytes, any other as "?".
+std::string EncodeAsWritten(const Str& text, bool shifted) {
+  std::string out;
+  for (char16_t c : text) {
+    if (shifted && c == u'Z') {
+      out += 'A';
+    } else if (shifted && c == u'A') {
+      out += '?';
+    } else if (c < 0x100 && c != 0x81) {
+      out += static_cast<char>(c);
+    } else if (c >= 0x3040 && c <= 0x30FF) {
+      out += '\x81';
+      out += static_cast<char>(c - 0x3000);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+// Random texts of ASCII runs of every length around the sixteen and four
+// characters encoded at once, broken by two-byte characters, characters
+// the code pages lack (lone surrogates too) and one-byte characters from
+// 0x80 up, encoded short (through the stack) and long.
+TEST(AnsiCodecTest, EncodingEqualsTheRuleCharacterByCharacter) {
+  static ShiftedCodePage shifted_source;
+  static const AnsiCodec shifted(shifted_source);
+  const std::vector<Str> pieces = {
+      u"a",          u"A",
+      u"Z",          u"abc",
+      u"abcd",       u"abcdefgh",
+      Str(15, u'q'), Str(16, u'r'),
+      Str(17, u's'), Str(70, u't'),
+      u"\u3041",     u"\u30ff",
+      u"\u4e00",     Str(1, static_cast<char16_t>(0xD800)),
+      u"\u0080",     u"\u0081",
+      u"\u00ff",     u"\u0100",
+      Str(1, u'\0')};
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    Str text;
+    for (int k = random() % 8; k > 0; --k) {
+      text += pieces[random() % pieces.size()];
+    }
+    for (bool is_shifted : {false, true}) {
+      const AnsiCodec& codec = is_shifted ? shifted : Codec();
+      const std::string want = EncodeAsWritten(text, is_shifted);
+      std::string got = "x";
+      codec.EncodeAppend(text, &got);
+      ASSERT_EQ(got, "x" + want) << round << (is_shifted ? " shifted" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk

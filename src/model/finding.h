@@ -38,19 +38,21 @@ enum ModuleKind : int {
   kDesigner = 7,
 };
 
+// The texts of a finding are views of what the analysis holds (the
+// member's path, the procedure's name, the scanner's line, the checked
+// word), valid while FindingSink::WriteFinding runs: a finding is written
+// at once, and whoever keeps one keeps its own copies, as FindingRecord.
 struct Finding {
   int kind = 0;
-  Str source_file;
+  StrView source_file;
   int line = -1;  // -1: the finding has no line
   // The line's number in the file as an editor counts it (every physical
   // line, whatever TagJumpMode is); 0 when the finding has no line.
   int physical_line = 0;
-  Str procedure_name;
-  // The source line shown with the finding: a view of the scanner's line,
-  // valid while FindingSink::WriteFinding runs (a line may be many
-  // megabytes; whoever keeps a finding keeps its own copy, as FindingRecord).
+  StrView procedure_name;
+  // The source line shown with the finding (a line may be many megabytes).
   StrView source_text;
-  Str word;
+  StrView word;
 };
 
 // One finding, failure record or member message of a run, for programs that

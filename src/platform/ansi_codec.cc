@@ -203,6 +203,23 @@ size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
   char* d = out;
   while (p < end) {
     if (ascii_identity) {
+#if defined(__SSE2__)
+      // Runs of characters below 0x80 sixteen at a time: when none of the
+      // sixteen units has a bit from 0x80 up, their low bytes are their
+      // bytes (the unsigned saturation of the pack keeps them as they are).
+      const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+      const __m128i zero = _mm_setzero_si128();
+      while (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+        d += 16;
+        p += 16;
+      }
+#endif
       // Runs of characters below 0x80 four at a time, with no look-up in
       // the large table (what the loop below does one by one).
       uint64_t units;

@@ -13,7 +13,6 @@ namespace zk {
 namespace {
 
 constexpr size_t kReadBlock = size_t{256} * 1024;
-constexpr size_t kWriteBlock = size_t{64} * 1024;
 // A buffer this large holds a long line (see Fill).
 constexpr size_t kLongBuffer = size_t{1024} * 1024;
 
@@ -202,13 +201,6 @@ bool LineWriter::WriteRawLine(const std::string& bytes) {
 bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
   buf_.append(bytes, n);
   return EndLine();
-}
-
-bool LineWriter::EndLine() {
-  buf_.push_back('\r');
-  buf_.push_back('\n');
-  if (buf_.size() >= kWriteBlock) Flush();
-  return ok_;
 }
 
 bool LineWriter::Flush() {

@@ -89,7 +89,17 @@ class LineWriter : public TextWriter {
   bool Close() override;
 
  private:
-  bool EndLine();
+  // The buffer is written out once it holds this many bytes.
+  static constexpr size_t kWriteBlock = size_t{64} * 1024;
+
+  // Ends the line in the buffer with CR LF (inline: a finding ends several
+  // lines, each of a few ten bytes).
+  bool EndLine() {
+    buf_.push_back('\r');
+    buf_.push_back('\n');
+    if (buf_.size() >= kWriteBlock) Flush();
+    return ok_;
+  }
   bool Flush();
 
   std::unique_ptr<RawFile> file_;

@@ -128,17 +128,20 @@ class FixedTexts {
   Str texts_[kFixedEnd - kFixedFirst];
 };
 
+constexpr size_t kWhereIndent = 13;  // spaces before the path in the list
+
 // a == b, compared as bytes (char_traits<char16_t> compares unit by unit).
-bool SameText(const Str& a, const Str& b) {
+bool SameText(StrView a, StrView b) {
   return a.size() == b.size() &&
          std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The fixed texts of one language encoded through one conversion of the
 // platform (Platform::AnsiConversionKey), so that a finding copies their
-// bytes, and the shown path of the last member written, encoded. Each
-// thread keeps the last set it used: a run has one language and one code
-// page, and the findings of a member come one after the other.
+// bytes, and the shown path of the last member written and the list form's
+// procedure part of the last procedure, encoded. Each thread keeps the last
+// set it used: a run has one language and one code page, and the findings
+// of a member (most of them of one procedure) come one after the other.
 class EncodedTexts {
  public:
   // Null when the platform has no conversion key.
@@ -154,27 +157,74 @@ class EncodedTexts {
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
+  // The start of a finding's first line in the list: the label `label`
+  // padded with spaces to kLabelWidth bytes, the ":" after it and the
+  // fixed text `prefix` (none when 0) that begins the detail.
+  const std::string& LineHead(int label, int prefix) {
+    Head& head = heads_[label - kFixedFirst];
+    if (head.bytes.empty() || head.prefix != prefix) {
+      head.bytes = bytes_[label - kFixedFirst];
+      if (head.bytes.size() < static_cast<size_t>(kLabelWidth)) {
+        head.bytes.append(kLabelWidth - head.bytes.size(), ' ');
+      }
+      head.bytes += ':';
+      if (prefix != 0) head.bytes += bytes_[prefix - kFixedFirst];
+      head.prefix = prefix;
+    }
+    return head.bytes;
+  }
+  // " 関数[ name ]", the list form's procedure part, for `name`; encoded
+  // when it is not the last call's.
+  const std::string& ListProcedure(Platform& platform, StrView name) {
+    if (!procedure_known_ || !SameText(name, procedure_name_)) {
+      procedure_known_ = false;  // until the bytes are made
+      procedure_bytes_ = bytes_[kTextListProcedure - kFixedFirst];
+      platform.AppendAnsi(name, &procedure_bytes_);
+      procedure_bytes_ += " ]";
+      procedure_name_.assign(name);
+      procedure_known_ = true;
+    }
+    return procedure_bytes_;
+  }
   // The bytes of the path shown for source_file (with the fixed log: made
   // absolute against project_folder), made by `shown` when they are not
   // those of the last call.
   template <typename Shown>
   const std::string& Path(Platform& platform, bool fixed_log,
-                          const Str& project_folder, const Str& source_file,
+                          const Str& project_folder, StrView source_file,
                           Shown shown) {
+    Refresh(platform, fixed_log, project_folder, source_file, shown);
+    return path_bytes_;
+  }
+  // The same path after the list form's kWhereIndent spaces: the start of
+  // a finding's second line.
+  template <typename Shown>
+  const std::string& PathLine(Platform& platform, bool fixed_log,
+                              const Str& project_folder, StrView source_file,
+                              Shown shown) {
+    Refresh(platform, fixed_log, project_folder, source_file, shown);
+    return path_line_;
+  }
+
+ private:
+  template <typename Shown>
+  void Refresh(Platform& platform, bool fixed_log, const Str& project_folder,
+               StrView source_file, Shown shown) {
     if (!path_known_ || fixed_log != path_fixed_log_ ||
         !SameText(source_file, path_source_) ||
         (fixed_log && !SameText(project_folder, path_folder_))) {
+      path_known_ = false;  // until the bytes are made (encoding may throw)
       path_bytes_.clear();
       platform.AppendAnsi(shown(), &path_bytes_);
       path_known_ = true;
       path_fixed_log_ = fixed_log;
       path_source_ = source_file;
       path_folder_ = fixed_log ? project_folder : Str();
+      path_line_.assign(kWhereIndent, ' ');
+      path_line_ += path_bytes_;
     }
-    return path_bytes_;
   }
 
- private:
   EncodedTexts(Platform& platform, const void* key, Language lang)
       : key_(key), language_(lang) {
     const FixedTexts& texts = FixedTexts::Of(lang);
@@ -190,6 +240,15 @@ class EncodedTexts {
   Str path_source_;
   Str path_folder_;
   std::string path_bytes_;
+  std::string path_line_;
+  struct Head {
+    int prefix = 0;
+    std::string bytes;  // empty: not made yet
+  };
+  Head heads_[kFixedEnd - kFixedFirst];  // by label
+  bool procedure_known_ = false;
+  Str procedure_name_;
+  std::string procedure_bytes_;
 };
 
 }  // namespace
@@ -216,13 +275,13 @@ namespace {
 
 // The path shown: with the fixed log the member's path is made absolute
 // against the project folder, each "..\" taking off one folder level.
-Str FixedLogPath(Context& ctx, const Str& source_file) {
+Str FixedLogPath(Context& ctx, StrView source_file) {
   if (source_file.size() >= 2 &&
       (source_file[1] == u'\\' || source_file[1] == u':')) {
-    return source_file;
+    return Str(source_file);
   }
   Str base = ctx.state.session.project_folder;
-  Str rest = source_file;
+  Str rest(source_file);
   for (;;) {
     Str joined = base + rest;
     size_t up = joined.find(u"..\\");
@@ -240,7 +299,6 @@ Str FixedLogPath(Context& ctx, const Str& source_file) {
 // allows), and the few ASCII marks and digits of the forms as they are
 // (ASCII is the same in every ANSI code page). A text's width in ANSI bytes
 // is what it adds to the line.
-constexpr size_t kWhereIndent = 13;  // spaces before the path in the list
 constexpr char kSpaces[] = "             ";
 static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
@@ -274,6 +332,14 @@ class LineBuilder {
     const std::to_chars_result r = std::to_chars(digits, digits + 16, n);
     bytes_.append(digits, static_cast<size_t>(r.ptr - digits));
   }
+  // The number between the marks `open` and `close`, in one append.
+  void Number(int n, char open, char close) {
+    char digits[24];
+    digits[0] = open;
+    char* end = std::to_chars(digits + 1, digits + 23, n).ptr;
+    *end++ = close;
+    bytes_.append(digits, static_cast<size_t>(end - digits));
+  }
   size_t size() const { return bytes_.size(); }
   void Truncate(size_t size) { bytes_.resize(size); }
   void EndLine() { out_.LineEnd(); }
@@ -299,15 +365,23 @@ void AppendDetail(LineBuilder& b, const FindingParts& p) {
   }
 }
 
-void AppendPath(Context& ctx, LineBuilder& b, const Finding& f) {
+// The path shown (AppendPath), after kWhereIndent spaces when `indented`.
+void AppendPath(Context& ctx, LineBuilder& b, const Finding& f,
+                bool indented = false) {
   const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
   if (EncodedTexts* encoded = b.encoded()) {
-    b.Bytes(encoded->Path(ctx.platform, fixed_log,
-                          ctx.state.session.project_folder, f.source_file, [&] {
-                            return fixed_log ? FixedLogPath(ctx, f.source_file)
-                                             : f.source_file;
-                          }));
-  } else if (fixed_log) {
+    const auto shown = [&] {
+      return fixed_log ? FixedLogPath(ctx, f.source_file) : Str(f.source_file);
+    };
+    const Str& folder = ctx.state.session.project_folder;
+    b.Bytes(indented ? encoded->PathLine(ctx.platform, fixed_log, folder,
+                                         f.source_file, shown)
+                     : encoded->Path(ctx.platform, fixed_log, folder,
+                                     f.source_file, shown));
+    return;
+  }
+  if (indented) b.Spaces(kWhereIndent);
+  if (fixed_log) {
     b.Text(FixedLogPath(ctx, f.source_file));
   } else {
     b.Text(f.source_file);
@@ -421,25 +495,37 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
 void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
                     const Finding& f) {
   // The label padded with spaces to kLabelWidth bytes.
-  const size_t label_start = b.size();
-  b.Fixed(p.label);
-  const size_t width = b.size() - label_start;
-  if (width < static_cast<size_t>(kLabelWidth)) b.Spaces(kLabelWidth - width);
-  b.Ascii(':');
-  AppendDetail(b, p);
+  if (EncodedTexts* encoded = b.encoded()) {
+    // The label, the colon and the detail's fixed start in one piece.
+    b.Bytes(encoded->LineHead(p.label, p.prefix));
+    if (p.prefix == 0) {
+      b.Text(p.whole);
+    } else if (p.suffix != 0) {
+      b.Text(p.name);
+      b.Fixed(p.suffix);
+    }
+  } else {
+    const size_t label_start = b.size();
+    b.Fixed(p.label);
+    const size_t width = b.size() - label_start;
+    if (width < static_cast<size_t>(kLabelWidth)) {
+      b.Spaces(kLabelWidth - width);
+    }
+    b.Ascii(':');
+    AppendDetail(b, p);
+  }
   b.EndLine();
 
-  b.Spaces(kWhereIndent);
-  AppendPath(ctx, b, f);
-  if (f.line != -1) {
-    b.Ascii('(');
-    b.Number(f.line);
-    b.Ascii(')');
-  }
+  AppendPath(ctx, b, f, /*indented=*/true);
+  if (f.line != -1) b.Number(f.line, '(', ')');
   if (!p.procedure.empty()) {
-    b.Fixed(kTextListProcedure);
-    b.Text(p.procedure);
-    b.Ascii(" ]", 2);
+    if (EncodedTexts* encoded = b.encoded()) {
+      b.Bytes(encoded->ListProcedure(b.platform(), p.procedure));
+    } else {
+      b.Fixed(kTextListProcedure);
+      b.Text(p.procedure);
+      b.Ascii(" ]", 2);
+    }
   } else if (!p.object.empty()) {
     b.Fixed(kTextListObject);
     b.Text(p.object);

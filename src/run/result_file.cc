@@ -27,7 +27,7 @@ std::string& ResultFile::LineBuffer() {
   return *line_buffer_;
 }
 
-void ResultFile::EndLine() {
+void ResultFile::EndLineSlowly() {
   if (line_buffer_ == &own_buffer_) {
     const bool ok = writer_ && writer_->WriteRawBytesLine(own_buffer_.data(),
                                                           own_buffer_.size());
@@ -36,9 +36,9 @@ void ResultFile::EndLine() {
     if (!ok) throw WriteError();
     return;
   }
-  const bool ok = writer_ && writer_->EndBufferedLine();
+  // The writer's buffer, whose line could not be ended (EndLine tried).
   line_start_ = line_buffer_->size();
-  if (!ok) throw WriteError();
+  throw WriteError();
 }
 
 void ResultFile::AbandonLine() {

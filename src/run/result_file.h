@@ -36,10 +36,20 @@ class ResultFile {
   // AbandonLine drops the bytes of a line not ended (when putting it
   // together failed). Nothing else may be written while a line is open.
   std::string& LineBuffer();
-  void EndLine();
+  void EndLine() {
+    // Inline for the writer's own buffer, the usual case (a few lines per
+    // finding); the rest, failures included, out of line.
+    if (line_buffer_ != &own_buffer_ && writer_ && writer_->EndBufferedLine()) {
+      line_start_ = line_buffer_->size();
+      return;
+    }
+    EndLineSlowly();
+  }
   void AbandonLine();
 
  private:
+  void EndLineSlowly();
+
   std::unique_ptr<TextWriter> writer_;
   Str path_;
   std::string* line_buffer_ = nullptr;  // LineBuffer's string
