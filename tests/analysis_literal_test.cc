@@ -420,8 +420,6 @@ TEST(LiteralTextScanTest, LikeAsEveryStretchOfTheStars) {
 
 // --- the line checks -----------------------------------------------------
 
-using LiteralCheckTest = CheckTest;
-
 // The words of the kind-5 rows, in order.
 std::vector<Str> ReportedWords(const Rows& rows) {
   std::vector<Str> words;
@@ -435,6 +433,36 @@ std::vector<Str> ReportedWords(const Rows& rows) {
   return words;
 }
 
+class LiteralCheckTest : public CheckTest {
+ protected:
+  // Random lines of 1 to max_tokens tokens, in both comparison modes: the
+  // rows of the check name the functions that the search of each name
+  // finds, in order (and the lines do hold calls).
+  void ExpectStringFunctionsAsTheSearchOfEachName(
+      const std::vector<Str>& tokens, unsigned seed, int rounds,
+      unsigned max_tokens) {
+    std::vector<Str> names;
+    for (const StringFunction& fn : state_.tables.string_functions) {
+      names.push_back(fn.name);
+    }
+    std::mt19937 random(seed);
+    size_t reported = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const Str line = RandomLine(random, tokens, 1 + random() % max_tokens);
+      for (int mode : {0, 1}) {
+        state_.settings.compare_mode = mode;
+        FileScan& s = Direct(kModule);
+        CheckStringFunctions(s, line);
+        std::vector<Str> want = RefStringFunctions(line, names, mode);
+        ASSERT_EQ(want, ReportedWords(DirectRows()))
+            << U8(line) << " mode " << mode;
+        reported += want.size();
+      }
+    }
+    EXPECT_GT(reported, 1000u);  // the lines do hold calls
+  }
+};
+
 TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
   const std::vector<Str> tokens = {
       u"Mid", u"B",  u"Left",  u"left",    u"Trim",   u"L",    u"Error",
@@ -442,25 +470,7 @@ TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
       u".",   u",",  u"\"",    u"Dir",     u"DIR",    u"Str",  u"ing",
       u"x",   u"#",  u"Input", u"Command", u"ＭＩＤ", u"Ｍid", u"Ｅrror",
   };
-  std::vector<Str> names;
-  for (const StringFunction& fn : state_.tables.string_functions) {
-    names.push_back(fn.name);
-  }
-  std::mt19937 random(2024);
-  size_t reported = 0;
-  for (int round = 0; round < 6000; ++round) {
-    const Str line = RandomLine(random, tokens, 1 + random() % 12);
-    for (int mode : {0, 1}) {
-      state_.settings.compare_mode = mode;
-      FileScan& s = Direct(kModule);
-      CheckStringFunctions(s, line);
-      std::vector<Str> want = RefStringFunctions(line, names, mode);
-      ASSERT_EQ(want, ReportedWords(DirectRows()))
-          << U8(line) << " mode " << mode;
-      reported += want.size();
-    }
-  }
-  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+  ExpectStringFunctionsAsTheSearchOfEachName(tokens, 2024, 6000, 12);
 }
 
 // Lines of every length up to several blocks of 16 characters, with
@@ -475,25 +485,7 @@ TEST_F(LiteralCheckTest, StringFunctionsInLongLinesAsTheSearchOfEachName) {
       u"x",      u"\u0120", u"\u2820", u"\u2E00", u"\uFF0C", u"\u2C28",
       u"ＭＩＤ", u"Ｍid",   u"ab",     u"Hex",    u"Space",  u"Str",
       u" Mid(",  u",Dir ",  u".Str(",  u"(Error"};
-  std::vector<Str> names;
-  for (const StringFunction& fn : state_.tables.string_functions) {
-    names.push_back(fn.name);
-  }
-  std::mt19937 random(77);
-  size_t reported = 0;
-  for (int round = 0; round < 3000; ++round) {
-    const Str line = RandomLine(random, tokens, 1 + random() % 40);
-    for (int mode : {0, 1}) {
-      state_.settings.compare_mode = mode;
-      FileScan& s = Direct(kModule);
-      CheckStringFunctions(s, line);
-      std::vector<Str> want = RefStringFunctions(line, names, mode);
-      ASSERT_EQ(want, ReportedWords(DirectRows()))
-          << U8(line) << " mode " << mode;
-      reported += want.size();
-    }
-  }
-  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+  ExpectStringFunctionsAsTheSearchOfEachName(tokens, 77, 3000, 40);
 }
 
 // The numbers k of the user word rows ("ｗｏｒｄk" as their message), in

@@ -161,16 +161,14 @@ TEST(LogicalLineTest, ContinuationOnLastLineFails) {
   }
 }
 
-// Random lines of quotes, apostrophes, spaces and other characters, of
-// lengths around the four units looked at at once: the cut is the one
-// StripCommentLength gives, and it holds a quote when it does.
-TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
-  const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
-                                   u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
-  std::mt19937 random(21);
+// 20,000 random lines of fewer than max_pieces pieces: the comment cut is
+// the one StripCommentLength gives, and it holds a quote when it does.
+void ExpectCommentCutAsStripCommentLength(const std::vector<Str>& pieces,
+                                          unsigned seed, unsigned max_pieces) {
+  std::mt19937 random(seed);
   for (int round = 0; round < 20000; ++round) {
     Str line;
-    for (int k = random() % 14; k > 0; --k) {
+    for (int k = random() % max_pieces; k > 0; --k) {
       line += pieces[random() % pieces.size()];
     }
     bool holds_quote = false;
@@ -179,6 +177,15 @@ TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
     ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
         << ToUtf8(line);
   }
+}
+
+// Random lines of quotes, apostrophes, spaces and other characters, of
+// lengths around the four units looked at at once: the cut is the one
+// StripCommentLength gives, and it holds a quote when it does.
+TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
+  const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
+                                   u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
+  ExpectCommentCutAsStripCommentLength(pieces, 21, 14);
 }
 
 // Lines of one physical line each, indented and followed by runs of
@@ -208,18 +215,7 @@ TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
   const std::vector<Str> pieces = {
       u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
       u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
-  std::mt19937 random(23);
-  for (int round = 0; round < 20000; ++round) {
-    Str line;
-    for (int k = random() % 10; k > 0; --k) {
-      line += pieces[random() % pieces.size()];
-    }
-    bool holds_quote = false;
-    const size_t cut = CommentCut(line, &holds_quote);
-    ASSERT_EQ(cut, StripCommentLength(line)) << ToUtf8(line);
-    ASSERT_EQ(holds_quote, line.substr(0, cut).find(u'"') != Str::npos)
-        << ToUtf8(line);
-  }
+  ExpectCommentCutAsStripCommentLength(pieces, 23, 10);
 }
 
 }  // namespace
