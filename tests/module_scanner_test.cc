@@ -226,6 +226,56 @@ TEST_F(ModuleScannerTest, CancelEndsTheScanAndKeepsWhatWasWritten) {
   EXPECT_EQ(std::vector<std::string>{"Module1.bas(1)"}, Locations());
 }
 
+// A read that fails at a logical line's first physical line fails the file
+// before the scan yields for that line; one that fails in its continuation
+// comes after that yield, so that a cancel request made there wins.
+TEST_F(ModuleScannerTest, ReadFailuresBeforeAndAfterTheLinesYield) {
+  OnlySwitch(kOptionExplicit);
+  const Lines lines = {"Option Explicit", "x = 1 _", "  + 2", "y = 3"};
+  const struct {
+    const char* name;
+    int fail_after;       // physical lines read before reading fails
+    int cancel_at_yield;  // 0: none
+    int yields;
+    int count;
+    Lines result;
+  } cases[] = {
+      {"first line",
+       1,
+       0,
+       2,
+       1,
+       {"Module1.bas(1): Option Explicit",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"first line, cancel at the next yield",
+       1,
+       3,
+       2,
+       1,
+       {"Module1.bas(1): Option Explicit",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"continuation",
+       2,
+       0,
+       3,
+       1,
+       {"Module1.bas(2): x = 1 _",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"continuation, cancel at its line's yield", 2, 3, 3, 0, {}},
+  };
+  for (const auto& c : cases) {
+    host_.yields = 0;
+    host_.cancel_at_yield = c.cancel_at_yield;
+    state_.session.cancel_requested = false;
+    state_.session.failed_members.clear();
+    platform_.AddFile(u"Module1.bas", lines);
+    platform_.fail_read_after_lines[u"Module1.bas"] = c.fail_after;
+    EXPECT_EQ(c.count, ScanExisting(kModule, u"Module1.bas")) << c.name;
+    EXPECT_EQ(c.yields, host_.yields) << c.name;
+    EXPECT_EQ(c.result, result_) << c.name;
+  }
+}
+
 TEST_F(ModuleScannerTest, OddBytesNeverStopTheScan) {
   OnlySwitch(kOptionExplicit);
   // NUL bytes without any line break, then a file of LF-only lines.

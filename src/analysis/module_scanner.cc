@@ -1,6 +1,7 @@
 #include "analysis/module_scanner.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -240,56 +241,54 @@ enum class ScanEnd { kEndOfFile, kCancelled };
 // The largest source file analysed: 1 GB, far beyond any real module.
 constexpr long long kLargestMember = 1LL << 30;
 
-// A source file read one physical line ahead, so that the main loop knows
-// whether the file has another line before it yields to the window: the
-// scan yields once per logical line and not once more at the end.
-class LookaheadReader : public TextReader {
- public:
-  explicit LookaheadReader(TextReader& reader) : reader_(reader) {}
-  // True when no physical line is left (or reading failed).
-  bool AtEnd() {
-    if (!ahead_) ahead_ = reader_.ReadLine(&next_);
-    return !ahead_;
+// Reads the next logical line into s.current_line, over the last one
+// (ReadLogicalLine replaces all of it), whose characters the reader may
+// decode the next line into. Returns false when the file has no further
+// line.
+bool ReadScannerLine(FileScan& s, TextReader& reader) {
+  if (!s.kept_references.keeping) {
+    return ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                           &s.line_counter);
   }
-  bool ReadLine(Str* text, std::string* raw) override {
-    if (raw != nullptr) raw->clear();
-    if (AtEnd()) return false;
-    ahead_ = false;
-    text->swap(next_);
-    return true;
+  if (!ReadLogicalLine(reader, &s.current_line, &s.line_counter,
+                       &s.kept_references.closing_joins)) {
+    return false;
   }
-  bool failed() const override { return reader_.failed(); }
-  long long size() const override { return reader_.size(); }
-
- private:
-  TextReader& reader_;
-  Str next_;
-  bool ahead_ = false;
-};
+  if (!s.kept_references.closing_joins.empty()) {
+    KeepJoinedLine(s, s.current_line);
+  }
+  return true;
+}
 
 // The main loop, until the end of the file. Throws AnalysisError (and
 // WriteError) on failure.
-ScanEnd ScanLines(FileScan& s, TextReader& file) {
-  LookaheadReader reader(file);
+//
+// The scan yields to the window once per logical line, and not once more
+// at the end of the file: a logical line is read, then the scan yields and
+// looks for a cancel request, then the line is analysed. A failure to read
+// the line's first physical line stops the scan at once (as the end of the
+// file does, without a yield); what reading its continuation lines throws
+// (a continuation mark on the last line, a failed read) waits for the
+// yield and the cancel check, so that a cancel request made then stops the
+// scan before that failure.
+ScanEnd ScanLines(FileScan& s, TextReader& reader) {
   for (;;) {
-    if (reader.AtEnd()) {
+    std::exception_ptr continuation_error;
+    bool read = true;
+    const int counter = s.line_counter;
+    try {
+      read = ReadScannerLine(s, reader);
+    } catch (...) {
+      if (s.line_counter == counter) throw;  // not even the first line
+      continuation_error = std::current_exception();
+    }
+    if (!read) {
       if (reader.failed()) throw AnalysisError(kTextErrorDeviceIO);
       return ScanEnd::kEndOfFile;
     }
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
-    // The line is read over the last one (ReadLogicalLine replaces all of
-    // it), whose characters the reader may decode the next line into.
-    if (s.kept_references.keeping) {
-      ReadLogicalLine(reader, &s.current_line, &s.line_counter,
-                      &s.kept_references.closing_joins);
-      if (!s.kept_references.closing_joins.empty()) {
-        KeepJoinedLine(s, s.current_line);
-      }
-    } else {
-      ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
-                      &s.line_counter);
-    }
+    if (continuation_error) std::rethrow_exception(continuation_error);
     // The line is analysed in place: only the marker's cut changes it, and
     // the cut line is what the failure record shows from then on.
     HandleLine(s, s.current_line);
