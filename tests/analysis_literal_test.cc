@@ -370,12 +370,14 @@ TEST(LiteralTextScanTest, LongerTextsOfTheListCharacters) {
 // Texts with runs of ordinary characters as long as the blocks the
 // searches look at at once (and longer), so that the characters looked for
 // fall at every place of a block and after the last whole one: the routines
-// agree with their steps, and FindUnitOf with the unit-by-unit search.
+// agree with their steps, and FindUnitOf with the unit-by-unit search (also
+// where a unit shares a byte with one looked for).
 TEST(LiteralTextScanTest, TextsWithLongRunsBetweenTheListCharacters) {
   const std::vector<Str> tokens = {
-      u"\"",       u"(",         u")",      u", ",
-      u",",        u"'",         u"a",      u"abcdefg",
-      u"abcdefgh", u"abcdefghi", u"  表  ", u"abcdefghijklmnopq"};
+      u"\"", u"(", u")", u", ", u",", u"'", u"a", u"abcdefg", u"abcdefgh",
+      u"abcdefghi", u"  表  ", u"abcdefghijklmnopq",
+      // Units holding a byte of a quote or a parenthesis: no hits.
+      u"\u2822\u2228", u"\u2928"};
   std::mt19937 random(57);
   for (int round = 0; round < 6000; ++round) {
     const Str t = RandomLine(random, tokens, 1 + random() % 12);

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/find.h"
 
 namespace zk {
@@ -35,31 +39,37 @@ size_t LiteralClose(StrView text, size_t open) {
 
 }  // namespace
 
-// Eight units compared at once (the compiler's vectors: three compares and
-// two ors), the block that holds one then unit by unit. The units after the
-// last whole block are looked at as the last eight units of the text (some
-// of them looked at already, and none of those a hit).
+// Eight units compared at once, a bit pair for each unit that is one of
+// the three; the first set bit is the hit. The units after the last whole
+// block are looked at as the last eight units of the text, without the bits
+// of those before `from` or looked at already (none of which is a hit).
 size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
                   char16_t c) {
-  typedef uint16_t Units __attribute__((vector_size(16)));
-  const Units va = {a, a, a, a, a, a, a, a};
-  const Units vb = {b, b, b, b, b, b, b, b};
-  const Units vc = {c, c, c, c, c, c, c, c};
   const char16_t* const p = text.data();
   const size_t n = text.size();
-  auto block_hits = [&](size_t at) {
-    Units units;
-    std::memcpy(&units, p + at, sizeof units);
-    const Units hits = (units == va) | (units == vb) | (units == vc);
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-  };
   size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  auto block_hits = [&](size_t at) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
+        _mm_cmpeq_epi16(units, vc));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  };
   for (; i + 8 <= n; i += 8) {
-    if (block_hits(i)) break;
+    const unsigned hits = block_hits(i);
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
   }
-  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
+  if (i < n && n >= 8) {
+    const size_t last = n - 8;  // i - last is 1 to 7 here
+    const unsigned hits = block_hits(last) & (~0u << (2 * (i - last)));
+    return hits != 0 ? last + static_cast<size_t>(__builtin_ctz(hits)) / 2 : n;
+  }
+#endif
   for (; i < n; ++i) {
     if (p[i] == a || p[i] == b || p[i] == c) return i;
   }
