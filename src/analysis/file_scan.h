@@ -165,13 +165,20 @@ struct FileScan {
   // the storage of a name of an earlier procedure's list where there is one
   // (ClearLocals), so that a procedure's names cost no allocation each.
   void AddLocal(StrView name, int line) {
-    locals.push_back(LocalEntry{Str(), 0, line});
-    Str& entry = locals.back().name;
+    LocalEntry& entry = locals.emplace_back();
+    entry.line = line;
     if (!spare_local_names.empty()) {
-      entry.swap(spare_local_names.back());
+      entry.name = std::move(spare_local_names.back());
       spare_local_names.pop_back();
     }
-    entry.assign(name);
+    SetText(entry.name, name);
+  }
+  // Makes `to` hold `from` (which must not lie in `to`) in the storage it
+  // has when that is large enough: for the short names of heads and
+  // declarations, a copy without assign's general case.
+  static void SetText(Str& to, StrView from) {
+    to.clear();
+    to.append(from.data(), from.size());
   }
   // Empties the list of locals for the next procedure; the storage of its
   // (short) names is kept for AddLocal.
