@@ -51,8 +51,11 @@ bool At(const Str& line, size_t pos, StrView word) {
 }
 
 bool IsProcedureEnd(const Str& line) {
-  return line == u"End Sub"sv || line == u"End Function"sv ||
-         line == u"End Property"sv;
+  // Most lines are told apart by their first character (the terminating
+  // null of an empty line).
+  return line[0] == u'E' &&
+         (line == u"End Sub"sv || line == u"End Function"sv ||
+          line == u"End Property"sv);
 }
 
 // "Attribute " lines: the exposure of a class, and code attributes (such as a
@@ -75,9 +78,12 @@ bool HandleAttributeLine(FileScan& s, const Str& line) {
 }
 
 // Whether the line ends in the marker "ZENKA", ASCII letters in any case.
-bool EndsWithMarker(StrView line) {
+// (Inline: this runs for every line; most end in another character.)
+inline bool EndsWithMarker(StrView line) {
   constexpr StrView kMarker = u"ZENKA";
-  if (line.size() < kMarker.size()) return false;
+  if (line.size() < kMarker.size() || (line.back() | 0x20) != u'a') {
+    return false;
+  }
   const StrView tail = line.substr(line.size() - kMarker.size());
   for (size_t k = 0; k < kMarker.size(); ++k) {
     char16_t c = tail[k];
@@ -87,18 +93,21 @@ bool EndsWithMarker(StrView line) {
   return true;
 }
 
-// Sets LineMarked and cuts the comment off the line (in place: this runs for
-// every line). Returns whether the cut line holds a quote.
-bool ApplyMarker(FileScan& s, Str& line) {
+// Sets LineMarked and cuts the comment off the line being analysed
+// (s.current_line, in place: this runs for every line). Returns whether the
+// cut line holds a quote.
+inline bool ApplyMarker(FileScan& s) {
+  Str& line = s.current_line;
   s.line_marked = EndsWithMarker(line);
   bool holds_quote = false;
   const size_t kept = CommentCut(line, &holds_quote);
-  if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
-      StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
-    s.line_marked = true;
+  if (kept != line.size()) {
+    if (s.ctx.state.plus_marker_enabled &&
+        StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
+      s.line_marked = true;
+    }
+    line.erase(kept);
   }
-  if (kept != line.size()) line.erase(kept);
-  if (&line != &s.current_line) s.current_line = line;
   return holds_quote;
 }
 
@@ -203,7 +212,10 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
   }
   if (s.line_marked) return;
   s.proc_empty = false;
-  if (StartsWith(line, u"Dim "sv) || StartsWith(line, u"Static "sv)) {
+  // The first character sorts most lines out (line[0] of an empty line is
+  // its terminating null).
+  if ((line[0] == u'D' && StartsWith(line, u"Dim "sv)) ||
+      (line[0] == u'S' && StartsWith(line, u"Static "sv))) {
     HandleLocalDeclaration(s, line);
     return;
   }
@@ -215,18 +227,25 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
   DetectErrorHandler(s, line);
 }
 
-void HandleLine(FileScan& s, Str& line) {
+// The logical line just read (s.current_line), analysed in place: only the
+// marker's cut changes it, and the cut line is what the failure record
+// shows from then on.
+void HandleLine(FileScan& s) {
+  const Str& line = s.current_line;
   if (line.empty()) return;
-  if (IsCommentLine(line)) {
+  // The first character tells most lines apart from comments and
+  // attribute lines.
+  const char16_t first = line[0];
+  if ((first == u'\'' || first == u'R') && IsCommentLine(line)) {
     if (s.in_procedure) NoteDescription(s, line);
     return;
   }
-  if (StartsWith(line, u"Attribute "sv)) {
+  if (first == u'A' && StartsWith(line, u"Attribute "sv)) {
     KeepAttributeLine(s);
     if (HandleAttributeLine(s, line)) return;
-    ApplyMarker(s, line);
+    ApplyMarker(s);
   } else {
-    const bool holds_quote = ApplyMarker(s, line);
+    const bool holds_quote = ApplyMarker(s);
     KeepCodeLine(s, line, holds_quote);
   }
   if (s.in_procedure) {
@@ -272,8 +291,8 @@ bool ReadScannerLine(FileScan& s, TextReader& reader) {
 // yield and the cancel check, so that a cancel request made then stops the
 // scan before that failure.
 ScanEnd ScanLines(FileScan& s, TextReader& reader) {
+  std::exception_ptr continuation_error;  // left only by a throw or return
   for (;;) {
-    std::exception_ptr continuation_error;
     bool read = true;
     const int counter = s.line_counter;
     try {
@@ -289,9 +308,7 @@ ScanEnd ScanLines(FileScan& s, TextReader& reader) {
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
     if (continuation_error) std::rethrow_exception(continuation_error);
-    // The line is analysed in place: only the marker's cut changes it, and
-    // the cut line is what the failure record shows from then on.
-    HandleLine(s, s.current_line);
+    HandleLine(s);
   }
 }
 
