@@ -174,6 +174,24 @@ TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
                  kModule, u"m3.bas"));
 }
 
+// The marker is the line's last five characters, ASCII letters in any case.
+TEST_F(ModuleScannerTest, MarkerEndingsInAnyCase) {
+  OnlySwitch(kImplicitPublic);
+  const struct {
+    const char* head;
+    int count;  // 0: the line is marked
+  } cases[] = {
+      {"Sub Foo() 'zEnKa", 0},  {"Sub Foo() 'xZENKA", 0},
+      {"Sub Foo() 'ZENKA ", 0},  // the trailing space is trimmed first
+      {"Sub Foo() 'ZENKAs", 1}, {"Sub Foo() 'ZENK", 1},
+      {"Sub Foo() 'ZENK@", 1},  {"Sub Foo() 'ZENKＡ", 1},
+      {"Sub Foo() 'ZENKB", 1},  {"Sub Foo() 'ZENA", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.count, Scan({"Option Explicit", c.head, "End Sub"})) << c.head;
+  }
+}
+
 TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
   OnlySwitch(kOptionExplicit);
   EXPECT_EQ(1, Scan({"Option Explicit", "Private Sub Foo()", "  x = 1 + _",
