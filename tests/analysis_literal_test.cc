@@ -348,6 +348,16 @@ void ExpectSameAsTheSteps(const Str& t) {
     ASSERT_EQ(want[i].text, pool[i].text) << U8(t) << " #" << i << " (pool)";
     ASSERT_EQ(want[i].is_array, pool[i].is_array) << U8(t) << " #" << i;
   }
+  // As views, into pools kept from text to text as the heads keep them.
+  static std::vector<ArgView> views = {{u"stale", true}};
+  static std::vector<Str> joined = {u"stale"};
+  const size_t viewed = SplitArgumentViews(t, &views, &joined);
+  ASSERT_EQ(want.size(), viewed) << U8(t);
+  for (size_t i = 0; i < viewed; ++i) {
+    ASSERT_EQ(StrView(want[i].text), views[i].text)
+        << U8(t) << " #" << i << " (views)";
+    ASSERT_EQ(want[i].is_array, views[i].is_array) << U8(t) << " #" << i;
+  }
 }
 
 TEST(LiteralTextScanTest, EveryShortTextOfTheListCharacters) {
@@ -390,6 +400,23 @@ TEST(LiteralTextScanTest, TextsWithLongRunsBetweenTheListCharacters) {
         ++want;
       }
       ASSERT_EQ(want, FindUnitOf(t, from, u'"', u'(', u')'))
+          << U8(t) << " @" << from;
+    }
+  }
+}
+
+// FindSpacedAs against find, from every position, on texts of the pieces
+// of " As " (and units sharing a byte with them), with runs as long as the
+// blocks it looks at at once.
+TEST(LiteralTextScanTest, SpacedAsAsFind) {
+  const std::vector<Str> tokens = {u" ",    u"A",      u"s",      u"As",
+                                   u" As ", u" As",    u"a",      u"x",
+                                   u"AAs",  u"\u4120", u"\u2073", u"abcdefghi"};
+  std::mt19937 random(61);
+  for (int round = 0; round < 20000; ++round) {
+    const Str t = RandomLine(random, tokens, random() % 14);
+    for (size_t from = 0; from <= t.size(); ++from) {
+      ASSERT_EQ(StrView(t).find(u" As ", from), FindSpacedAs(t, from))
           << U8(t) << " @" << from;
     }
   }

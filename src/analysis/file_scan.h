@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/text_scan.h"
 #include "model/context.h"
 #include "model/finding.h"
 
@@ -141,6 +142,10 @@ struct FileScan {
   bool byref_reportable = false;
   bool variant_arg_reported = false;
   std::vector<LocalEntry> locals;
+  // The last head's arguments (procedure_head.cc), views of its line or of
+  // the joined ones, kept with their storage for the next head.
+  std::vector<ArgView> head_arguments;
+  std::vector<Str> head_joined_arguments;
 
   std::vector<PrivateProcedure> private_procs;
   KeptReferences kept_references;

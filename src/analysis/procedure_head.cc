@@ -156,20 +156,26 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
   StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
-  const size_t count = SplitArguments(list, &elements);
+  std::vector<ArgView>& elements = s.head_arguments;
+  const size_t count =
+      SplitArgumentViews(list, &elements, &s.head_joined_arguments);
   for (size_t k = 0; k < count; ++k) {
-    const ArgElement& element = elements[k];
+    const ArgView& element = elements[k];
     StrView e = element.text;
     e = e.substr(0, FindUnit(e, u'='));  // the default value is dropped
-    const size_t as = FindText(e, kAs);
+    const size_t as = FindSpacedAs(e);
     if (as != StrView::npos) {
       AnalyzeTypedArgument(s, line, e, as, is_event, element.is_array);
     } else {
       AnalyzeUntypedArgument(s, line, e, element.is_array);
     }
   }
-  ReleaseLargePool(list, &elements);
+  // An unusual list gives its storage back, so that what is kept from
+  // head to head stays small.
+  if (list.size() > 4096 || elements.size() > 64) {
+    std::vector<ArgView>().swap(elements);
+    std::vector<Str>().swap(s.head_joined_arguments);
+  }
 }
 
 // The return value of a Function or Property Get, entered under the name

@@ -175,20 +175,13 @@ std::vector<ArgElement> SplitArguments(StrView text) {
   return elements;
 }
 
-size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
-  size_t count = 0;
-  // The text from start up to end (clamped to the text), after head when
-  // the element held a parenthesised group.
-  auto add = [&](size_t start, size_t end, bool group, StrView head) {
-    if (count == pool->size()) pool->emplace_back();
-    ArgElement& element = (*pool)[count++];
-    element.is_array = group;
-    element.text.assign(group ? head : StrView());
-    if (start < text.size()) {
-      element.text.append(
-          text.substr(start, std::min(end, text.size()) - start));
-    }
-  };
+namespace {
+
+// The walk of SplitArguments: add(start, end, group, head) for every
+// element in order, the element being the text from start up to end
+// (clamped to the text), after head when it held a parenthesised group.
+template <typename Add>
+void WalkArguments(StrView text, Add add) {
   const size_t n = text.size();
   size_t pos = 0, start = 0;
   StrView head;
@@ -218,7 +211,63 @@ size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
     }
   }
   if (group || pos > start) add(start, pos, group, head);
+}
+
+// The part of text from start up to end, clamped to the text.
+StrView ElementPart(StrView text, size_t start, size_t end) {
+  if (start >= text.size()) return StrView();
+  return text.substr(start, std::min(end, text.size()) - start);
+}
+
+}  // namespace
+
+size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
+  size_t count = 0;
+  WalkArguments(text, [&](size_t start, size_t end, bool group, StrView head) {
+    if (count == pool->size()) pool->emplace_back();
+    ArgElement& element = (*pool)[count++];
+    element.is_array = group;
+    element.text.assign(group ? head : StrView());
+    element.text.append(ElementPart(text, start, end));
+  });
   return count;
+}
+
+size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
+                          std::vector<Str>* joined) {
+  size_t count = 0, groups = 0;
+  WalkArguments(text, [&](size_t start, size_t end, bool group, StrView head) {
+    if (count == views->size()) views->emplace_back();
+    ArgView& view = (*views)[count++];
+    view.is_array = group;
+    if (!group) {
+      view.text = ElementPart(text, start, end);
+      return;
+    }
+    if (groups == joined->size()) joined->emplace_back();
+    Str& element = (*joined)[groups++];
+    element.assign(head);  // head and the part lie in text, not in *joined
+    element.append(ElementPart(text, start, end));
+  });
+  // The views of the joined elements, now that *joined no longer grows.
+  for (size_t k = 0, g = 0; k < count; ++k) {
+    if ((*views)[k].is_array) (*views)[k].text = (*joined)[g++];
+  }
+  return count;
+}
+
+size_t FindSpacedAs(StrView text, size_t from) {
+  // From "A" to "A" (rarer in a declaration than the spaces): the first
+  // one with a space before it and "s " after it.
+  const size_t n = text.size();
+  for (size_t i = from + 1; i + 2 < n; ++i) {
+    i = FindUnitOf(text, i, u'A', u'A', u'A');
+    if (i + 2 >= n) break;
+    if (text[i - 1] == u' ' && text[i + 1] == u's' && text[i + 2] == u' ') {
+      return i - 1;
+    }
+  }
+  return StrView::npos;
 }
 
 bool ContainsWord(StrView text, StrView word) {
