@@ -162,6 +162,43 @@ TEST_F(ModuleScannerTest, HeadShapes) {
             Locations());
 }
 
+// The words before a head's name: a head is analysed (its Variant argument
+// found), anything else is a module-level declaration or nothing.
+TEST_F(ModuleScannerTest, HeadWordsInEveryPlace) {
+  OnlySwitch(kImplicitVariant);
+  const struct {
+    const char* line;
+    int count;  // 1 (or more): analysed as a head
+  } cases[] = {
+      {"Private Sub A(a)", 1},
+      {"Dim Sub A(a)", 1},
+      {"Public Function A(a) As Long", 1},
+      {"Friend Property Get A(a) As Long", 1},
+      {"Protected Property Set A(a)", 1},
+      {"Overloads Property Let A(a)", 1},
+      {"Private Static Sub A(a)", 1},
+      {"Public Overloads Static Function A(a) As Long", 1},
+      {"Static Sub A(a)", 1},
+      {"Sub A(a)", 1},
+      {"Function A(a) As Long", 1},
+      {"Property Let A(a)", 1},
+      {"Private Property A(a)", 0},
+      // "Get" is all that is looked at; its untyped return value counts too.
+      {"Private Property Gets A(a)", 2},
+      {"Private Subs A(a)", 0},
+      {"PrivateSub A(a)", 0},
+      {"Private  Sub A(a)", 0},
+      {"Friends Sub A(a)", 0},
+      {"Option Sub A(a)", 0},
+      {"Publics Sub A(a)", 0},
+      {"Public", 0},
+      {"Private Static", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.count, Scan({"Option Explicit", c.line, "End Sub"})) << c.line;
+  }
+}
+
 TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
   OnlySwitch(kImplicitPublic);
   EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() 'zenka", "End Sub"}));

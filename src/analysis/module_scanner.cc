@@ -46,10 +46,6 @@ Str BaseObjectName(int kind) {
   }
 }
 
-bool At(const Str& line, size_t pos, StrView word) {
-  return pos <= line.size() && line.compare(pos, word.size(), word) == 0;
-}
-
 bool IsProcedureEnd(const Str& line) {
   // Most lines are told apart by their first character (the terminating
   // null of an empty line).
@@ -121,70 +117,119 @@ void HandleOtherModuleLine(FileScan& s, const Str& line) {
   }
 }
 
+// The kind of procedure whose head word ("Sub ", "Function ", "Property "
+// with "Get", "Let" or "Set") starts text, and where its name starts in
+// text; kProcNone when there is none. *skip is the length of a "Static "
+// or "Overloads " that stands there instead (0 otherwise), and *property
+// tells a "Property " without Get, Let or Set (neither a head nor a
+// variable). The first character sorts the words.
+int HeadWordAt(StrView text, size_t* name_start, size_t* skip, bool* property) {
+  *skip = 0;
+  *property = false;
+  switch (text.empty() ? u'\0' : text[0]) {
+    case u'S':
+      if (StartsWith(text, u"Sub "sv)) {
+        *name_start = 4;
+        return kProcSub;
+      }
+      if (StartsWith(text, u"Static "sv)) *skip = 7;
+      return kProcNone;
+    case u'F':
+      if (StartsWith(text, u"Function "sv)) {
+        *name_start = 9;
+        return kProcFunction;
+      }
+      return kProcNone;
+    case u'P':
+      if (!StartsWith(text, u"Property "sv)) return kProcNone;
+      *name_start = 13;
+      *property = true;
+      if (StartsWith(text.substr(9), u"Get"sv)) return kProcPropertyGet;
+      if (StartsWith(text.substr(9), u"Let"sv)) return kProcPropertyLet;
+      if (StartsWith(text.substr(9), u"Set"sv)) return kProcPropertySet;
+      return kProcNone;
+    case u'O':
+      if (StartsWith(text, u"Overloads "sv)) *skip = 10;
+      return kProcNone;
+    default:
+      return kProcNone;
+  }
+}
+
 // Looks for a procedure head at pos; otherwise the line is a module-level
 // declaration.
 void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
   for (;;) {
-    int kind = kProcNone;
-    size_t name_start = 0;
-    if (At(line, pos, u"Sub "sv)) {
-      kind = kProcSub;
-      name_start = pos + 4;
-    } else if (At(line, pos, u"Function "sv)) {
-      kind = kProcFunction;
-      name_start = pos + 9;
-    } else if (At(line, pos, u"Property "sv)) {
-      if (At(line, pos + 9, u"Get"))
-        kind = kProcPropertyGet;
-      else if (At(line, pos + 9, u"Let"))
-        kind = kProcPropertyLet;
-      else if (At(line, pos + 9, u"Set"))
-        kind = kProcPropertySet;
-      else
-        return;  // neither Get, Let nor Set: not a head, not a variable
-      name_start = pos + 13;
-    } else if (At(line, pos, u"Static "sv)) {
-      pos += 7;
-      continue;
-    } else if (At(line, pos, u"Overloads "sv)) {
-      pos += 10;
-      continue;
-    } else {
+    const StrView text = StrView(line).substr(std::min(pos, line.size()));
+    size_t name_start = 0, skip = 0;
+    bool property = false;
+    const int kind = HeadWordAt(text, &name_start, &skip, &property);
+    if (kind == kProcNone) {
+      if (skip != 0) {
+        pos += skip;
+        continue;
+      }
+      if (property) return;  // neither Get, Let nor Set: not a head
       TrackModuleVariable(s, line.substr(std::min(pos, line.size())), scope);
       return;
     }
     s.in_procedure = true;
     s.scope = scope;
     s.proc_kind = kind;
-    HandleProcedureHead(s, line, std::min(name_start, line.size()));
+    HandleProcedureHead(s, line, std::min(pos + name_start, line.size()));
     return;
   }
 }
 
+// A module-level line: a scope word, a head without one, or another line.
+// The first character sorts the scope words (line[0] of an empty line is
+// its terminating null).
 void HandleModuleLine(FileScan& s, const Str& line) {
-  size_t space = line.find(u' ');
-  StrView first =
-      space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
-  if (first == u"Private "sv || first == u"Dim "sv) {
-    RecognizeHead(s, line, space + 1, kScopePrivate);
-  } else if (first == u"Public "sv) {
-    CheckPublicInForm(s, line);
-    RecognizeHead(s, line, 7, kScopePublic);
-  } else if (first == u"Overloads "sv) {
-    RecognizeHead(s, line, 10, kScopeOverloads);
-  } else if (first == u"Friend "sv) {
-    RecognizeHead(s, line, 7, kScopeFriend);
-  } else if (first == u"Protected "sv) {
-    RecognizeHead(s, line, 10, kScopeProtected);
+  const StrView text = line;
+  switch (line[0]) {
+    case u'P':
+      if (StartsWith(text, u"Private "sv)) {
+        RecognizeHead(s, line, 8, kScopePrivate);
+        return;
+      }
+      if (StartsWith(text, u"Public "sv)) {
+        CheckPublicInForm(s, line);
+        RecognizeHead(s, line, 7, kScopePublic);
+        return;
+      }
+      if (StartsWith(text, u"Protected "sv)) {
+        RecognizeHead(s, line, 10, kScopeProtected);
+        return;
+      }
+      break;
+    case u'D':
+      if (StartsWith(text, u"Dim "sv)) {
+        RecognizeHead(s, line, 4, kScopePrivate);
+        return;
+      }
+      break;
+    case u'O':
+      if (StartsWith(text, u"Overloads "sv)) {
+        RecognizeHead(s, line, 10, kScopeOverloads);
+        return;
+      }
+      if (line == u"Option Explicit"sv) s.option_explicit_seen = true;
+      break;
+    case u'F':
+      if (StartsWith(text, u"Friend "sv)) {
+        RecognizeHead(s, line, 7, kScopeFriend);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (StartsWith(line, u"Property "sv) || StartsWith(line, u"Function "sv) ||
+      StartsWith(line, u"Static "sv) || StartsWith(line, u"Sub "sv)) {
+    CheckImplicitPublic(s, line);
+    RecognizeHead(s, line, 0, kScopePublic);
   } else {
-    if (line == u"Option Explicit"sv) s.option_explicit_seen = true;
-    if (StartsWith(line, u"Property "sv) || StartsWith(line, u"Function "sv) ||
-        StartsWith(line, u"Static "sv) || StartsWith(line, u"Sub "sv)) {
-      CheckImplicitPublic(s, line);
-      RecognizeHead(s, line, 0, kScopePublic);
-    } else {
-      HandleOtherModuleLine(s, line);
-    }
+    HandleOtherModuleLine(s, line);
   }
 }
 
