@@ -170,20 +170,13 @@ struct FileScan {
   // the storage of a name of an earlier procedure's list where there is one
   // (ClearLocals), so that a procedure's names cost no allocation each.
   void AddLocal(StrView name, int line) {
-    LocalEntry& entry = locals.emplace_back();
-    entry.line = line;
-    if (!spare_local_names.empty()) {
-      entry.name = std::move(spare_local_names.back());
-      spare_local_names.pop_back();
+    if (spare_local_names.empty()) {
+      locals.push_back(LocalEntry{Str(name), 0, line});
+      return;
     }
-    SetText(entry.name, name);
-  }
-  // Makes `to` hold `from` (which must not lie in `to`) in the storage it
-  // has when that is large enough: for the short names of heads and
-  // declarations, a copy without assign's general case.
-  static void SetText(Str& to, StrView from) {
-    to.clear();
-    to.append(from.data(), from.size());
+    locals.push_back(LocalEntry{std::move(spare_local_names.back()), 0, line});
+    spare_local_names.pop_back();
+    locals.back().name.assign(name);
   }
   // Empties the list of locals for the next procedure; the storage of its
   // (short) names is kept for AddLocal.
@@ -224,6 +217,13 @@ struct FileScan {
         ctx.state.settings.tag_jump_mode ? reported : reported + header_end;
     const int physical = PhysicalOf(n);
     return physical > 0 ? physical : 0;
+  }
+  // Makes `to` hold `from` (which must not lie in `to`) in the storage it
+  // has when that is large enough: for the short names of heads and
+  // declarations, a copy without assign's general case.
+  static void SetText(Str& to, StrView from) {
+    to.clear();
+    to.append(from.data(), from.size());
   }
 };
 
