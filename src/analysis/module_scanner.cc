@@ -170,7 +170,8 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
         continue;
       }
       if (property) return;  // neither Get, Let nor Set: not a head
-      TrackModuleVariable(s, line.substr(std::min(pos, line.size())), scope);
+      FileScan::SetText(s.declaration, text);
+      TrackModuleVariable(s, s.declaration, scope);
       return;
     }
     s.in_procedure = true;
