@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/file_scan.h"
 #include "model/tables.h"
 #include "run/finding.h"
 #include "run/project_reader.h"
@@ -196,6 +198,70 @@ TEST_F(ModuleScannerTest, HeadWordsInEveryPlace) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.count, Scan({"Option Explicit", c.line, "End Sub"})) << c.line;
+  }
+}
+
+// The head words as plainly as they read: the scope word is the line's
+// first word with its space, then "Sub ", "Function ", "Property " with
+// Get, Let or Set, and "Static " or "Overloads " (stepped over) are compared
+// one after the other at the place reached. Returns the kind of procedure
+// or kProcNone.
+int PlainHeadKind(const std::string& line) {
+  auto at = [&](size_t pos, const std::string& word) {
+    return pos <= line.size() && line.compare(pos, word.size(), word) == 0;
+  };
+  const size_t space = line.find(' ');
+  const std::string first =
+      space == std::string::npos ? "" : line.substr(0, space + 1);
+  size_t pos = 0;
+  if (first == "Private " || first == "Dim " || first == "Public " ||
+      first == "Overloads " || first == "Friend " || first == "Protected ") {
+    pos = space + 1;
+  } else if (!at(0, "Property ") && !at(0, "Function ") && !at(0, "Static ") &&
+             !at(0, "Sub ")) {
+    return kProcNone;
+  }
+  for (;;) {
+    if (at(pos, "Sub ")) return kProcSub;
+    if (at(pos, "Function ")) return kProcFunction;
+    if (at(pos, "Property ")) {
+      if (at(pos + 9, "Get")) return kProcPropertyGet;
+      if (at(pos + 9, "Let")) return kProcPropertyLet;
+      if (at(pos + 9, "Set")) return kProcPropertySet;
+      return kProcNone;
+    }
+    if (at(pos, "Static ")) {
+      pos += 7;
+    } else if (at(pos, "Overloads ")) {
+      pos += 10;
+    } else {
+      return kProcNone;
+    }
+  }
+}
+
+// Random lines of head words against the plain reading: a head's untyped
+// argument (and a Function's or Property Get's untyped return value) is a
+// Variant finding; any other line draws none.
+TEST_F(ModuleScannerTest, HeadWordsAgainstThePlainReading) {
+  OnlySwitch(kImplicitVariant);
+  const std::vector<std::string> tokens = {
+      "Private ", "Public ", "Dim ",    "Friend ",   "Protected ", "Overloads ",
+      "Static ",  "Sub ",    "Sub",     "Function ", "Property ",  "Get",
+      "Let ",     "Set",     "Private", " ",         "x ",         "Option "};
+  std::mt19937 random(43);
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    for (int n = random() % 5; n > 0; --n) {
+      line += tokens[random() % tokens.size()];
+    }
+    line += "A(a)";
+    line.erase(0, line.find_first_not_of(' '));  // lines are read trimmed
+    const int kind = PlainHeadKind(line);
+    const int want = kind == kProcNone ? 0
+                                       : 1 + (kind == kProcFunction ||
+                                              kind == kProcPropertyGet);
+    ASSERT_EQ(want, Scan({"Option Explicit", line, "End Sub"})) << line;
   }
 }
 
