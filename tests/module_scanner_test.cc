@@ -293,6 +293,22 @@ TEST_F(ModuleScannerTest, MarkerEndingsInAnyCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.count, Scan({"Option Explicit", c.head, "End Sub"})) << c.head;
   }
+  // Random endings against the rule as it reads (the line is read trimmed).
+  const std::string letters = "ZENKAzenka@`[{x ";
+  std::mt19937 random(47);
+  for (int round = 0; round < 2000; ++round) {
+    std::string head = "Sub Foo() '";
+    for (int n = random() % 7; n > 0; --n) {
+      head += letters[random() % letters.size()];
+    }
+    std::string tail = head.substr(0, head.find_last_not_of(' ') + 1);
+    tail = tail.substr(tail.size() - 5);
+    for (char& ch : tail) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    const int want = tail == "ZENKA" ? 0 : 1;
+    ASSERT_EQ(want, Scan({"Option Explicit", head, "End Sub"})) << head;
+  }
 }
 
 TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
