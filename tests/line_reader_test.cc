@@ -241,13 +241,15 @@ TEST(LineReaderTest, LinesReadOverOlderText) {
   }
 }
 
-// Random texts of ASCII runs of every length around the eight bytes decoded
-// at once, lead bytes, completed or not, and other high bytes.
+// Random texts of ASCII runs of every length around the sixteen, eight and
+// four bytes decoded at once, lead bytes, completed or not, and other high
+// bytes.
 TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {
   static ShiftedCodePage shifted_source;
   static const AnsiCodec shifted(shifted_source);
   const std::vector<std::string> pieces = {
-      "a",        "A",         "abcdefg",
+      "a",        "A",         "abc",
+      "abcd",     "abcde",     "abcdefg",
       "abcdefgh", "abcdefghi", std::string(17, 'q'),
       "\x81",     "\x81\x40",  "\x81\x81",
       "\x80",     "\xff",      std::string(1, '\0')};

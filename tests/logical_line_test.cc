@@ -189,11 +189,12 @@ TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
 }
 
 // Lines of one physical line each, indented and followed by runs of
-// spaces of every length around the four units the trim steps over at once
+// spaces of every length around the eight units the trim steps over at once
 // (tabs and full-width spaces stay): each is read as Trim gives it.
 TEST(LogicalLineTest, LinesTrimmedAsTrim) {
-  const std::vector<Str> pieces = {u" ", u"    ",  u"   ",    u"\t",
-                                   u"a", u"x = 1", u"\u3000", u"     "};
+  const std::vector<Str> pieces = {u" ",      u"    ",  u"   ",
+                                   u"\t",     u"a",     u"x = 1",
+                                   u"\u3000", u"     ", u"        "};
   std::mt19937 random(17);
   std::vector<Str> lines;
   std::vector<Logical> want;
@@ -216,6 +217,16 @@ TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
       u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
       u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
   ExpectCommentCutAsStripCommentLength(pieces, 23, 10);
+}
+
+// Lines dense in quotes and apostrophes, shorter and longer than the eight
+// units looked at at once: several literals, doubled quotes and apostrophes
+// inside literals fall in one block, and literals run across blocks.
+TEST(LogicalLineTest, CommentCutOfLinesDenseInQuotes) {
+  const std::vector<Str> pieces = {u"\"",     u"'",  u"\"\"", u"\"'\"",
+                                   u"'\"'",   u"a",  u"ab ",  u"\"\"\"",
+                                   u"abcdef", u"表", u"''",   u" "};
+  ExpectCommentCutAsStripCommentLength(pieces, 29, 12);
 }
 
 }  // namespace

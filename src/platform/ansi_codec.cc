@@ -27,8 +27,8 @@ size_t WidenAscii(const unsigned char* p, const unsigned char* end,
                   char16_t* d) {
   const unsigned char* q = p;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, then eight, each widened whole; the run ends
-  // at the first byte with its high bit set.
+  // Sixteen bytes at a time, then eight, then four, each widened whole; the
+  // run ends at the first byte with its high bit set.
   const __m128i zero = _mm_setzero_si128();
   while (end - q >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -49,6 +49,17 @@ size_t WidenAscii(const unsigned char* p, const unsigned char* end,
     if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
     q += 8;
     d += 8;
+  }
+  if (end - q >= 4) {
+    int32_t four;
+    std::memcpy(&four, q, sizeof four);
+    const __m128i bytes = _mm_cvtsi32_si128(four);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
+                     _mm_unpacklo_epi8(bytes, zero));
+    const int high = _mm_movemask_epi8(bytes) & 0xF;
+    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
+    q += 4;
+    d += 4;
   }
 #endif
   while (q < end && *q < 0x80) *d++ = *q++;
