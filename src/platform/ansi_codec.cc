@@ -68,6 +68,14 @@ size_t WidenAscii(const unsigned char* p, const unsigned char* end,
 
 }  // namespace
 
+void AnsiCodecSource::DecodePairs(unsigned char lead, char16_t chars[256],
+                                  bool defined[256]) {
+  for (int t = 0; t < 256; ++t) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(t)};
+    defined[t] = DecodeOne(pair, 2, &chars[t]);
+  }
+}
+
 AnsiCodec::AnsiCodec(AnsiCodecSource& source)
     : pair_(65536, kNoPair), encode_(65536, kUnset) {
   BuildDecodeTables(source);
@@ -80,11 +88,11 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
     char16_t c;
     if (source.IsLeadByte(static_cast<unsigned char>(b))) {
       single_[b] = kLead;
+      char16_t chars[256];
+      bool defined[256];
+      source.DecodePairs(static_cast<unsigned char>(b), chars, defined);
       for (int t = 0; t < 256; ++t) {
-        const char pair[2] = {byte, static_cast<char>(t)};
-        if (source.DecodeOne(pair, 2, &c) && c != kNoPair) {
-          pair_[b * 256 + t] = c;
-        }
+        if (defined[t] && chars[t] != kNoPair) pair_[b * 256 + t] = chars[t];
       }
     } else if (source.DecodeOne(&byte, 1, &c) && c != kLead) {
       single_[b] = c;

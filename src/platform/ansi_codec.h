@@ -37,6 +37,11 @@ class AnsiCodecSource {
   // Decodes exactly one character from the n bytes (1 or 2). Returns false
   // when the bytes are not one defined character.
   virtual bool DecodeOne(const char* bytes, size_t n, char16_t* c) = 0;
+  // Decodes the pairs of the lead byte `lead` and each trail byte t:
+  // defined[t] and chars[t] are what DecodeOne of the pair answers. This
+  // one asks DecodeOne 256 times; a source may answer faster.
+  virtual void DecodePairs(unsigned char lead, char16_t chars[256],
+                           bool defined[256]);
   // The code page's own bytes for c, without any best-fit substitute.
   // Returns false when it has none. Asked only for characters that more
   // than one byte sequence decodes to.
