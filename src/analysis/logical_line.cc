@@ -15,37 +15,6 @@ bool EndsInContinuation(const Str& line) {
   return n >= 2 && line[n - 1] == u'_' && line[n - 2] == u' ';
 }
 
-// The index of the first unit of s that is no space, or s.size(); eight
-// units at a time (most lines of code are indented).
-size_t FirstNonSpace(StrView s) {
-  const char16_t* const text = s.data();
-  const size_t n = s.size();
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i spaces = _mm_set1_epi16(u' ');
-  for (; i + 8 <= n; i += 8) {
-    const __m128i units =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(units, spaces));
-    if (same != 0xFFFF) return i + __builtin_ctz(~same) / 2;
-  }
-#endif
-  while (i < n && text[i] == u' ') ++i;
-  return i;
-}
-
-// Removes the spaces at both ends of *s in place (tabs stay).
-void TrimInPlace(Str* s) {
-  const char16_t* const text = s->data();
-  size_t end = s->size();
-  while (end > 0 && text[end - 1] == u' ') --end;
-  const size_t begin = FirstNonSpace(StrView(text, end));
-  if (begin != 0) {
-    Str::traits_type::move(&(*s)[0], text + begin, end - begin);
-  }
-  if (end - begin != s->size()) s->erase(end - begin);
-}
-
 // Joins the trimmed next physical line to *line, which ends in " _".
 // Returns whether the join dropped the space too.
 bool JoinContinuation(JoinForm form, StrView next, Str* line) {
@@ -64,9 +33,8 @@ __attribute__((noinline)) void JoinContinuations(
     std::vector<size_t>* closing_joins) {
   Str next;
   do {
-    if (!reader.ReadLine(&next)) throw ReadPastEndError();
+    if (!reader.ReadTrimmedLine(&next)) throw ReadPastEndError();
     ++*counter;
-    TrimInPlace(&next);
     const size_t joined_at = line->size() - 2;
     if (JoinContinuation(form, next, line) && closing_joins != nullptr) {
       closing_joins->push_back(joined_at);
@@ -77,9 +45,8 @@ __attribute__((noinline)) void JoinContinuations(
 bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
                 std::vector<size_t>* closing_joins) {
   if (closing_joins != nullptr) closing_joins->clear();
-  if (!reader.ReadLine(line)) return false;
+  if (!reader.ReadTrimmedLine(line)) return false;
   ++*counter;
-  TrimInPlace(line);
   if (EndsInContinuation(*line)) {
     JoinContinuations(reader, form, line, counter, closing_joins);
   }

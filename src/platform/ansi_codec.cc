@@ -104,6 +104,10 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   for (int b = 0; b < 0x80; ++b) {
     if (single_[b] != b) ascii_identity_ = false;
   }
+  spaces_stand_alone_ = single_[0x20] == u' ';
+  for (int lead = 0; lead < 256; ++lead) {
+    if (pair_[lead * 256 + 0x20] != kNoPair) spaces_stand_alone_ = false;
+  }
 }
 
 void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
