@@ -209,19 +209,30 @@ TEST(LogicalLineTest, LinesTrimmedAsTrim) {
   ASSERT_EQ(ReadAll(lines, JoinForm::kScanner), want);
 }
 
-// The same with runs of other characters around the eight units looked at
-// at once, so that quotes and apostrophes fall at every place of a block and
-// among the units after the last whole block.
+// The same with runs of other characters around the sixteen units looked
+// at at once (and the eight of a line shorter than sixteen), so that quotes
+// and apostrophes fall at every place of a block and among the units after
+// the last whole block.
 TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
-  const std::vector<Str> pieces = {
-      u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
-      u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
+  const std::vector<Str> pieces = {u"\"",
+                                   u"'",
+                                   u" ",
+                                   u"abcdefg",
+                                   u"abcdefgh",
+                                   u"abcdefghi",
+                                   u"表表表",
+                                   u"\"\"",
+                                   u"x",
+                                   u"abcdefghijklmno",
+                                   u"abcdefghijklmnop",
+                                   u"abcdefghijklmnopq"};
   ExpectCommentCutAsStripCommentLength(pieces, 23, 10);
 }
 
-// Lines dense in quotes and apostrophes, shorter and longer than the eight
-// units looked at at once: several literals, doubled quotes and apostrophes
-// inside literals fall in one block, and literals run across blocks.
+// Lines dense in quotes and apostrophes, shorter and longer than the
+// sixteen units looked at at once: several literals, doubled quotes and
+// apostrophes inside literals fall in one block, and literals run across
+// blocks.
 TEST(LogicalLineTest, CommentCutOfLinesDenseInQuotes) {
   const std::vector<Str> pieces = {u"\"",     u"'",  u"\"\"", u"\"'\"",
                                    u"'\"'",   u"a",  u"ab ",  u"\"\"\"",

@@ -53,33 +53,46 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
   return true;
 }
 
-// The quotes and the apostrophes among the eight units at p: bit k of
-// *quotes (of *apostrophes) is set when p[k] is one.
+// The quotes and the apostrophes among the `width` units at p (8 or 16):
+// bit k of *quotes (of *apostrophes) is set when p[k] is one.
+template <unsigned width>
 void QuoteAndApostropheBits(const char16_t* p, unsigned* quotes,
                             unsigned* apostrophes) {
 #if defined(__SSE2__)
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // The two compares packed into one mask: quotes in the low eight bits,
-  // apostrophes in the high eight.
-  const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_packs_epi16(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'"')),
-                      _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\'')))));
-  *quotes = bits & 0xFF;
-  *apostrophes = bits >> 8;
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i apostrophe = _mm_set1_epi16(u'\'');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (width == 8) {
+    // The two compares packed into one mask: quotes in the low eight bits,
+    // apostrophes in the high eight.
+    const unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+            _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(low, apostrophe))));
+    *quotes = bits & 0xFF;
+    *apostrophes = bits >> 8;
+  } else {
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    *quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
+    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(low, apostrophe), _mm_cmpeq_epi16(high, apostrophe))));
+  }
 #else
   *quotes = 0;
   *apostrophes = 0;
-  for (unsigned k = 0; k < 8; ++k) {
+  for (unsigned k = 0; k < width; ++k) {
     *quotes |= static_cast<unsigned>(p[k] == u'"') << k;
     *apostrophes |= static_cast<unsigned>(p[k] == u'\'') << k;
   }
 #endif
 }
 
-// The walk of CommentCut over units [at, at + width) of a line, given their
-// quote and apostrophe bits (bit k for unit at + k). *inside tells whether
-// the walk is inside a literal before them (and after them on return).
-// Returns the index of the apostrophe that starts the comment, or npos.
+// The walk of CommentCut over units [at, at + width) of a line (width up
+// to 16), given their quote and apostrophe bits (bit k for unit at + k).
+// *inside tells whether the walk is inside a literal before them (and after
+// them on return). Returns the index of the apostrophe that starts the
+// comment, or npos.
 size_t CutInBlock(size_t at, unsigned width, unsigned quotes,
                   unsigned apostrophes, bool* inside, bool* quote_seen) {
   if ((quotes | apostrophes) == 0) return StrView::npos;
@@ -89,6 +102,7 @@ size_t CutInBlock(size_t at, unsigned width, unsigned quotes,
   odd ^= odd << 1;
   odd ^= odd << 2;
   odd ^= odd << 4;
+  odd ^= odd << 8;
   const unsigned in_literal = *inside ? ~odd : odd;
   const unsigned comment = apostrophes & ~in_literal & ((1u << width) - 1);
   if (comment != 0) {
@@ -103,11 +117,11 @@ size_t CutInBlock(size_t at, unsigned width, unsigned quotes,
 
 }  // namespace
 
-// One walk over the line, eight units at a time: a quote outside a literal
-// opens one and a quote inside closes it (a doubled quote inside a literal
-// closes it and opens it again, so the literal goes on, as SkipStringLiteral
-// steps over it), and the first apostrophe outside a literal starts the
-// comment.
+// One walk over the line, sixteen units at a time: a quote outside a
+// literal opens one and a quote inside closes it (a doubled quote inside a
+// literal closes it and opens it again, so the literal goes on, as
+// SkipStringLiteral steps over it), and the first apostrophe outside a
+// literal starts the comment.
 size_t CommentCut(StrView line, bool* holds_quote) {
   const char16_t* const p = line.data();
   const size_t n = line.size();
@@ -117,18 +131,30 @@ size_t CommentCut(StrView line, bool* holds_quote) {
   unsigned quotes;
   unsigned apostrophes;
   size_t i = 0;
-  for (; i + 8 <= n && end == StrView::npos; i += 8) {
-    QuoteAndApostropheBits(p + i, &quotes, &apostrophes);
-    end = CutInBlock(i, 8, quotes, apostrophes, &inside, &quote_seen);
+  for (; i + 16 <= n; i += 16) {
+    QuoteAndApostropheBits<16>(p + i, &quotes, &apostrophes);
+    if ((quotes | apostrophes) == 0) continue;
+    end = CutInBlock(i, 16, quotes, apostrophes, &inside, &quote_seen);
+    if (end != StrView::npos) break;
   }
   if (end == StrView::npos && i < n) {
+    // The units after the last whole block, as bits 0 to rest - 1.
     const unsigned rest = static_cast<unsigned>(n - i);
-    if (n >= 8) {
-      // The line's last eight units, of which the first 8 - rest were
+    if (n >= 16) {
+      // The line's last sixteen units, of which the first 16 - rest were
       // walked already.
-      QuoteAndApostropheBits(p + n - 8, &quotes, &apostrophes);
-      quotes >>= 8 - rest;
-      apostrophes >>= 8 - rest;
+      QuoteAndApostropheBits<16>(p + n - 16, &quotes, &apostrophes);
+      quotes >>= 16 - rest;
+      apostrophes >>= 16 - rest;
+    } else if (n >= 8) {
+      // The first eight units and the last eight (i is 0), of which those
+      // before unit 8 go.
+      unsigned last_quotes;
+      unsigned last_apostrophes;
+      QuoteAndApostropheBits<8>(p, &quotes, &apostrophes);
+      QuoteAndApostropheBits<8>(p + n - 8, &last_quotes, &last_apostrophes);
+      quotes |= (last_quotes >> (16 - rest)) << 8;
+      apostrophes |= (last_apostrophes >> (16 - rest)) << 8;
     } else {
       quotes = 0;
       apostrophes = 0;
