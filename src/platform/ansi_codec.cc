@@ -22,9 +22,10 @@ constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 // Writes the run of bytes below 0x80 at the start of [p, end) to d as the
 // characters of the same values and returns its length. d has room for a
 // character per byte of [p, end): the blocks may write past the run there,
-// where the characters that follow will be written.
-size_t WidenAscii(const unsigned char* p, const unsigned char* end,
-                  char16_t* d) {
+// where the characters that follow will be written. Inlined: a line of
+// code is a run or a few.
+__attribute__((always_inline)) inline size_t WidenAscii(
+    const unsigned char* p, const unsigned char* end, char16_t* d) {
   const unsigned char* q = p;
 #if defined(__SSE2__)
   // Sixteen bytes at a time, then eight, then four, each widened whole; the

@@ -236,9 +236,11 @@ class IconvCodePageSource : public AnsiCodecSource {
       in[3 * t + 2] = '\n';
     }
     unsigned char out[4 * kPairs];
+    // The code pages hold no shift state: after a pair that stopped the
+    // conversion, it goes on without being reset.
+    iconv(decode_, nullptr, nullptr, nullptr, nullptr);
     size_t t = 0;
     while (t < kPairs) {
-      iconv(decode_, nullptr, nullptr, nullptr, nullptr);
       char* in_ptr = in + 3 * t;
       size_t in_left = 3 * (kPairs - t);
       const size_t in_size = in_left;
