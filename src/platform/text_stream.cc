@@ -195,54 +195,60 @@ void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
                           std::string* raw, bool trim) {
   const char* line = buf_.get() + begin_;
   size_t n = line_end - begin_;
-  if (head_used_) {  // a long line: its start is decoded already
-    const size_t old = head_.size();
-    head_.resize(old + n);
-    head_.resize(old + codec_.DecodeTo(line, n, &head_[old]));
-    text->swap(head_);
-    head_ = Str();  // nothing of the line (or the text it replaced) kept
-    head_used_ = false;
-    begin_ = line_end + skip;
-    scan_ = begin_;
-    if (trim) TrimSpaces(text);
-    return;
-  }
-  if (raw != nullptr) raw->assign(line, n);
-  if (trim && codec_.spaces_stand_alone()) {
-    const size_t spaces = FirstNonSpaceByte(line, n);
-    line += spaces;
-    n -= spaces;
-    while (n > 0 && line[n - 1] == ' ') --n;
-  }
-  // Decoded apart and copied in one piece: decoding into *text would fill
-  // it first. A long line is decoded into *text all the same, so that the
-  // reader keeps no second copy of it.
-  constexpr size_t kLongLine = size_t{64} * 1024;
-  if (n > kLongLine) {
-    text->resize(n);
-    text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
-  } else if (n == 0) {
-    text->clear();
-  } else if (text->size() >= n) {
-    // The string passed holds room enough already (a caller reading line
-    // after line into the string of an earlier one): decoded in place, then
-    // cut to the characters decoded.
-    text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
-  } else {
-    if (units_capacity_ < n) {
-      units_capacity_ = std::max(n, 2 * units_capacity_);
-      units_.reset(new char16_t[units_capacity_]);
-    }
-    text->assign(units_.get(), codec_.DecodeTo(line, n, units_.get()));
-  }
   begin_ = line_end + skip;
   scan_ = begin_;
+  if (head_used_) {
+    TakeLongLine(line, n, text);
+  } else {
+    if (raw != nullptr) raw->assign(line, n);
+    if (trim && codec_.spaces_stand_alone()) {
+      const size_t spaces = FirstNonSpaceByte(line, n);
+      line += spaces;
+      n -= spaces;
+      while (n > 0 && line[n - 1] == ' ') --n;
+    }
+    // Decoded apart and copied in one piece: decoding into *text would fill
+    // it first. A long line is decoded into *text all the same, so that the
+    // reader keeps no second copy of it.
+    constexpr size_t kLongLine = size_t{64} * 1024;
+    if (n == 0) {
+      text->clear();
+    } else if (text->size() >= n) {
+      // The string passed holds room enough already (a caller reading line
+      // after line into the string of an earlier one): decoded in place,
+      // then cut to the characters decoded.
+      text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
+    } else if (n <= kLongLine) {
+      char16_t* const units = Units(n);
+      text->assign(units, codec_.DecodeTo(line, n, units));
+    } else {
+      text->resize(n);
+      text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
+    }
+  }
   // What the bytes left: all where the spaces stand alone, unless another
   // byte sequence gives a space at an end.
   if (trim && !text->empty() &&
       (text->front() == u' ' || text->back() == u' ')) {
     TrimSpaces(text);
   }
+}
+
+char16_t* LineReader::Units(size_t n) {
+  if (units_capacity_ < n) {
+    units_capacity_ = std::max(n, 2 * units_capacity_);
+    units_.reset(new char16_t[units_capacity_]);
+  }
+  return units_.get();
+}
+
+void LineReader::TakeLongLine(const char* line, size_t n, Str* text) {
+  const size_t old = head_.size();
+  head_.resize(old + n);
+  head_.resize(old + codec_.DecodeTo(line, n, &head_[old]));
+  text->swap(head_);
+  head_ = Str();  // nothing of the line (or the text it replaced) kept
+  head_used_ = false;
 }
 
 LineWriter::LineWriter(std::unique_ptr<RawFile> file, const AnsiCodec& codec)

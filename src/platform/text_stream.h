@@ -58,6 +58,11 @@ class LineReader : public TextReader {
   // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
   void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw,
                 bool trim);
+  // The rest of a long line, n bytes at `line`, after its start in head_.
+  __attribute__((noinline)) void TakeLongLine(const char* line, size_t n,
+                                              Str* text);
+  // units_, with room for n characters.
+  char16_t* Units(size_t n);
 
   std::unique_ptr<RawFile> file_;
   const AnsiCodec& codec_;
