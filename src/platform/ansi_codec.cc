@@ -19,6 +19,50 @@ constexpr uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 
+#if defined(__SSE2__)
+// Widens the sixteen bytes at q to d + (q - p), returns the place in the
+// run [p, end) of the first of them with its high bit set, or the run's
+// length when there is none.
+size_t WidenSixteen(const unsigned char* p, const unsigned char* end,
+                    const unsigned char* q, char16_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  char16_t* const to = d + (q - p);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8),
+                   _mm_unpackhi_epi8(bytes, zero));
+  const int high = _mm_movemask_epi8(bytes);
+  return high != 0 ? static_cast<size_t>(q - p) + __builtin_ctz(high)
+                   : static_cast<size_t>(end - p);
+}
+
+// The same for eight bytes (the loads of `width` 8) or four (4).
+template <int width>
+size_t WidenFew(const unsigned char* p, const unsigned char* end,
+                const unsigned char* q, char16_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bytes;
+  if (width == 8) {
+    bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+  } else {
+    int32_t four;
+    std::memcpy(&four, q, sizeof four);
+    bytes = _mm_cvtsi32_si128(four);
+  }
+  const __m128i units = _mm_unpacklo_epi8(bytes, zero);
+  char16_t* const to = d + (q - p);
+  if (width == 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), units);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), units);
+  }
+  const int high = _mm_movemask_epi8(bytes) & ((1 << width) - 1);
+  return high != 0 ? static_cast<size_t>(q - p) + __builtin_ctz(high)
+                   : static_cast<size_t>(end - p);
+}
+#endif
+
 // Writes the run of bytes below 0x80 at the start of [p, end) to d as the
 // characters of the same values and returns its length. d has room for a
 // character per byte of [p, end): the blocks may write past the run there,
@@ -26,45 +70,36 @@ constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 // code is a run or a few.
 __attribute__((always_inline)) inline size_t WidenAscii(
     const unsigned char* p, const unsigned char* end, char16_t* d) {
-  const unsigned char* q = p;
+  const size_t n = static_cast<size_t>(end - p);
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, then eight, then four, each widened whole; the
-  // run ends at the first byte with its high bit set.
-  const __m128i zero = _mm_setzero_si128();
-  while (end - q >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8),
-                     _mm_unpackhi_epi8(bytes, zero));
-    const int high = _mm_movemask_epi8(bytes);
-    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
-    q += 16;
-    d += 16;
+  // Sixteen bytes at a time, each block widened whole; the run ends at the
+  // first byte with its high bit set. The bytes after the last whole block
+  // are widened as the last block of the text, which overlaps bytes of the
+  // run widened already (they are written again as they are); a text
+  // shorter than a block, as two blocks of eight or four that overlap.
+  if (n >= 16) {
+    const unsigned char* q = p;
+    for (; end - q >= 16; q += 16) {
+      const size_t run = WidenSixteen(p, end, q, d);
+      if (run != n) return run;
+    }
+    return q == end ? n : WidenSixteen(p, end, end - 16, d);
   }
-  if (end - q >= 8) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_unpacklo_epi8(bytes, zero));
-    const int high = _mm_movemask_epi8(bytes) & 0xFF;
-    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
-    q += 8;
-    d += 8;
+  if (n >= 8) {
+    const size_t run = WidenFew<8>(p, end, p, d);
+    return run != n ? run : WidenFew<8>(p, end, end - 8, d);
   }
-  if (end - q >= 4) {
-    int32_t four;
-    std::memcpy(&four, q, sizeof four);
-    const __m128i bytes = _mm_cvtsi32_si128(four);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
-                     _mm_unpacklo_epi8(bytes, zero));
-    const int high = _mm_movemask_epi8(bytes) & 0xF;
-    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
-    q += 4;
-    d += 4;
+  if (n >= 4) {
+    const size_t run = WidenFew<4>(p, end, p, d);
+    return run != n ? run : WidenFew<4>(p, end, end - 4, d);
   }
 #endif
-  while (q < end && *q < 0x80) *d++ = *q++;
-  return static_cast<size_t>(q - p);
+  size_t run = 0;
+  while (run < n && p[run] < 0x80) {
+    d[run] = p[run];
+    ++run;
+  }
+  return run;
 }
 
 }  // namespace
