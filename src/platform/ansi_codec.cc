@@ -268,15 +268,30 @@ size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
       // bytes (the unsigned saturation of the pack keeps them as they are).
       const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
       const __m128i zero = _mm_setzero_si128();
-      while (end - p >= 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const char16_t* const run = p;
+      auto sixteen = [&](const char16_t* at, char* to) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i b =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
         const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) {
+          return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_packus_epi16(a, b));
+        return true;
+      };
+      while (end - p >= 16 && sixteen(p, d)) {
         d += 16;
         p += 16;
+      }
+      // The units after the last whole block of a run of sixteen or more,
+      // as the text's last sixteen: those of the run among them are
+      // written again as they are.
+      if (p != end && end - p < 16 && end - run >= 16 &&
+          sixteen(end - 16, d - (p - (end - 16)))) {
+        d += end - p;
+        break;
       }
 #endif
       // Runs of characters below 0x80 four at a time, with no look-up in
