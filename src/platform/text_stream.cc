@@ -75,18 +75,20 @@ LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
 
 bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   want_raw_ = raw != nullptr;
+  size_t line_end;
+  size_t skip;  // the bytes of the line's terminator
   for (;;) {
-    const size_t i = FindTerminator(scan_);
-    if (i < end_ && buf_[i] == '\n') {
-      TakeLine(i, 1, text, raw, trim);
-      return true;
+    line_end = FindTerminator(scan_);
+    if (line_end < end_ && buf_[line_end] == '\n') {
+      skip = 1;
+      break;
     }
     // A CR ends the line; whether a LF follows may be in the next block.
-    if (i + 1 < end_ || (i < end_ && at_end_)) {
-      TakeLine(i, i + 1 < end_ && buf_[i + 1] == '\n' ? 2 : 1, text, raw, trim);
-      return true;
+    if (line_end + 1 < end_ || (line_end < end_ && at_end_)) {
+      skip = line_end + 1 < end_ && buf_[line_end + 1] == '\n' ? 2 : 1;
+      break;
     }
-    scan_ = i;
+    scan_ = line_end;
     if (!at_end_) {
       Fill();  // sets at_end_ when no more bytes come
       continue;
@@ -96,9 +98,11 @@ bool LineReader::Read(Str* text, std::string* raw, bool trim) {
       head_used_ = false;
       return false;
     }
-    TakeLine(end_, 0, text, raw, trim);  // the last line has no terminator
-    return true;
+    skip = 0;  // the last line has no terminator
+    break;
   }
+  TakeLine(line_end, skip, text, raw, trim);
+  return true;
 }
 
 // The first CR or LF in [from, end_), or end_: one walk for both.
@@ -191,8 +195,8 @@ void LineReader::DecodeHead() {
   begin_ += used;
 }
 
-void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
-                          std::string* raw, bool trim) {
+inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
+                                 std::string* raw, bool trim) {
   const char* line = buf_.get() + begin_;
   size_t n = line_end - begin_;
   begin_ = line_end + skip;
