@@ -179,9 +179,9 @@ void ExpectCommentCutAsStripCommentLength(const std::vector<Str>& pieces,
   }
 }
 
-// Random lines of quotes, apostrophes, spaces and other characters, of
-// lengths around the four units looked at at once: the cut is the one
-// StripCommentLength gives, and it holds a quote when it does.
+// Random lines of quotes, apostrophes, spaces and other characters, most
+// of them shorter than the sixteen units looked at at once: the cut is the
+// one StripCommentLength gives, and it holds a quote when it does.
 TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
   const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
                                    u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
