@@ -162,8 +162,11 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
   for (int b = 0; b < 256; ++b) {
     if (single_[b] != kLead) add(single_[b], static_cast<uint16_t>(b));
   }
-  for (int i = 0; i < 65536; ++i) {
-    if (pair_[i] != kNoPair) add(pair_[i], static_cast<uint16_t>(i));
+  for (int lead = 0; lead < 256; ++lead) {
+    if (single_[lead] != kLead) continue;  // no pair starts with it
+    for (int i = lead * 256; i < (lead + 1) * 256; ++i) {
+      if (pair_[i] != kNoPair) add(pair_[i], static_cast<uint16_t>(i));
+    }
   }
   std::string bytes;
   Str back;
