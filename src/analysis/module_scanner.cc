@@ -242,21 +242,26 @@ constexpr long long kLargestMember = 1LL << 30;
 
 // A source file read one physical line ahead, so that the main loop knows
 // whether the file has another line before it yields to the window: the
-// scan yields once per logical line and not once more at the end.
+// scan yields once per logical line and not once more at the end. The lines
+// are read trimmed, as ReadLogicalLine reads them (ReadLine gives them so
+// too).
 class LookaheadReader : public TextReader {
  public:
   explicit LookaheadReader(TextReader& reader) : reader_(reader) {}
   // True when no physical line is left (or reading failed).
   bool AtEnd() {
-    if (!ahead_) ahead_ = reader_.ReadLine(&next_);
+    if (!ahead_) ahead_ = reader_.ReadTrimmedLine(&next_);
     return !ahead_;
   }
-  bool ReadLine(Str* text, std::string* raw) override {
-    if (raw != nullptr) raw->clear();
+  bool ReadTrimmedLine(Str* text) override {
     if (AtEnd()) return false;
     ahead_ = false;
     text->swap(next_);
     return true;
+  }
+  bool ReadLine(Str* text, std::string* raw) override {
+    if (raw != nullptr) raw->clear();
+    return ReadTrimmedLine(text);
   }
   bool failed() const override { return reader_.failed(); }
   long long size() const override { return reader_.size(); }
