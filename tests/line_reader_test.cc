@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text_stream.h"
+#include "text/text.h"
 
 namespace zk {
 namespace {
@@ -241,13 +242,15 @@ TEST(LineReaderTest, LinesReadOverOlderText) {
   }
 }
 
-// Random texts of ASCII runs of every length around the eight bytes decoded
-// at once, lead bytes, completed or not, and other high bytes.
+// Random texts of ASCII runs of every length around the sixteen, eight and
+// four bytes decoded at once, lead bytes, completed or not, and other high
+// bytes.
 TEST(AnsiCodecTest, DecodingEqualsTheRuleByteByByte) {
   static ShiftedCodePage shifted_source;
   static const AnsiCodec shifted(shifted_source);
   const std::vector<std::string> pieces = {
-      "a",        "A",         "abcdefg",
+      "a",        "A",         "abc",
+      "abcd",     "abcde",     "abcdefg",
       "abcdefgh", "abcdefghi", std::string(17, 'q'),
       "\x81",     "\x81\x40",  "\x81\x81",
       "\x80",     "\xff",      std::string(1, '\0')};
@@ -331,6 +334,102 @@ TEST(AnsiCodecTest, EncodingEqualsTheRuleCharacterByCharacter) {
       codec.EncodeAppend(text, &got);
       ASSERT_EQ(got, "x" + want) << round << (is_shifted ? " shifted" : "");
     }
+  }
+}
+
+// 0x81 starts a two-byte character with any byte from 0x20 on, so that a
+// 0x20 byte after it is no space; 0x82 is a space too. Every other byte is
+// the character of its value.
+class SpaceTrailCodePage : public AnsiCodecSource {
+ public:
+  bool IsLeadByte(unsigned char b) override { return b == 0x81; }
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (n == 1 && p[0] != 0x81) {
+      *c = p[0] == 0x82 ? u' ' : p[0];
+      return true;
+    }
+    if (n == 2 && p[0] == 0x81 && p[1] >= 0x20) {
+      *c = static_cast<char16_t>(0x3000 + p[1]);
+      return true;
+    }
+    return false;
+  }
+  bool EncodeOne(char16_t, std::string*) override { return false; }
+};
+
+// The lines of bytes read trimmed, in blocks of `step` bytes, each into a
+// string that holds older text.
+std::vector<Str> ReadAllTrimmed(const std::string& bytes,
+                                const AnsiCodec& codec, size_t step) {
+  LineReader reader(std::make_unique<BytesFile>(bytes, step), codec,
+                    static_cast<long long>(bytes.size()));
+  std::vector<Str> lines;
+  Str line = u"older text";
+  while (reader.ReadTrimmedLine(&line)) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+// Random files of lines with runs of spaces at both ends (around the
+// sixteen bytes stepped over at once), tabs, lead bytes before spaces and
+// at the ends: read trimmed, each line is the line read whole and trimmed,
+// with the spaces left out as bytes (0x20 is always a space in the tiny
+// code page) and without (in the other, where it completes a lead byte and
+// another byte is a space too).
+TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
+  static SpaceTrailCodePage space_trail_source;
+  static const AnsiCodec space_trail(space_trail_source);
+  ASSERT_TRUE(Codec().spaces_stand_alone());
+  ASSERT_FALSE(space_trail.spaces_stand_alone());
+  const std::vector<std::string> pieces = {" ",
+                                           "   ",
+                                           std::string(15, ' '),
+                                           std::string(17, ' '),
+                                           "\t",
+                                           "a",
+                                           "x = 1",
+                                           "\x81",
+                                           "\x81 ",
+                                           "\x81\x40",
+                                           "\x82",
+                                           "\r\n",
+                                           "\n",
+                                           "\r"};
+  std::mt19937 random(31);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int k = random() % 14; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    for (const AnsiCodec* codec : {&Codec(), &space_trail}) {
+      LineReader whole(std::make_unique<BytesFile>(bytes, 1 << 30), *codec,
+                       static_cast<long long>(bytes.size()));
+      std::vector<Str> want;
+      Str line;
+      while (whole.ReadLine(&line)) want.push_back(Trim(line));
+      for (size_t step : {size_t{1} << 30, size_t{7}, size_t{1}}) {
+        ASSERT_EQ(ReadAllTrimmed(bytes, *codec, step), want)
+            << round << " step " << step
+            << (codec == &Codec() ? "" : " space trail");
+      }
+    }
+  }
+}
+
+// Lines past the size from which the reader decodes a line as it reads it,
+// with spaces at both ends: read trimmed as the short ones.
+TEST(LineReaderTest, LongLinesReadTrimmed) {
+  const size_t kMega = 1024 * 1024;
+  const std::string inner = "a" + std::string(2 * kMega, 'x') + "\x81";
+  const std::string bytes = std::string(100, ' ') + inner + "   \r\n" +
+                            std::string(3, ' ') + inner + "\n " + inner;
+  Str want;
+  Codec().Decode(inner.data(), inner.size(), &want);
+  for (size_t step : {size_t{1} << 30, size_t{100003}}) {
+    const std::vector<Str> lines = ReadAllTrimmed(bytes, Codec(), step);
+    ASSERT_EQ(lines.size(), 3u) << step;
+    for (const Str& line : lines) EXPECT_TRUE(line == want) << step;
   }
 }
 

@@ -179,9 +179,9 @@ void ExpectCommentCutAsStripCommentLength(const std::vector<Str>& pieces,
   }
 }
 
-// Random lines of quotes, apostrophes, spaces and other characters, of
-// lengths around the four units looked at at once: the cut is the one
-// StripCommentLength gives, and it holds a quote when it does.
+// Random lines of quotes, apostrophes, spaces and other characters, most
+// of them shorter than the sixteen units looked at at once: the cut is the
+// one StripCommentLength gives, and it holds a quote when it does.
 TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
   const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
                                    u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
@@ -189,11 +189,12 @@ TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
 }
 
 // Lines of one physical line each, indented and followed by runs of
-// spaces of every length around the four units the trim steps over at once
+// spaces of every length around the eight units the trim steps over at once
 // (tabs and full-width spaces stay): each is read as Trim gives it.
 TEST(LogicalLineTest, LinesTrimmedAsTrim) {
-  const std::vector<Str> pieces = {u" ", u"    ",  u"   ",    u"\t",
-                                   u"a", u"x = 1", u"\u3000", u"     "};
+  const std::vector<Str> pieces = {u" ",      u"    ",  u"   ",
+                                   u"\t",     u"a",     u"x = 1",
+                                   u"\u3000", u"     ", u"        "};
   std::mt19937 random(17);
   std::vector<Str> lines;
   std::vector<Logical> want;
@@ -208,14 +209,35 @@ TEST(LogicalLineTest, LinesTrimmedAsTrim) {
   ASSERT_EQ(ReadAll(lines, JoinForm::kScanner), want);
 }
 
-// The same with runs of other characters around the eight units looked at
-// at once, so that quotes and apostrophes fall at every place of a block and
-// among the units after the last whole block.
+// The same with runs of other characters around the sixteen units looked
+// at at once (and the eight of a line shorter than sixteen), so that quotes
+// and apostrophes fall at every place of a block and among the units after
+// the last whole block.
 TEST(LogicalLineTest, CommentCutOfLinesWithLongRuns) {
-  const std::vector<Str> pieces = {
-      u"\"",        u"'",      u" ",    u"abcdefg", u"abcdefgh",
-      u"abcdefghi", u"表表表", u"\"\"", u"x",       u"abcdefghijklmnopq"};
+  const std::vector<Str> pieces = {u"\"",
+                                   u"'",
+                                   u" ",
+                                   u"abcdefg",
+                                   u"abcdefgh",
+                                   u"abcdefghi",
+                                   u"表表表",
+                                   u"\"\"",
+                                   u"x",
+                                   u"abcdefghijklmno",
+                                   u"abcdefghijklmnop",
+                                   u"abcdefghijklmnopq"};
   ExpectCommentCutAsStripCommentLength(pieces, 23, 10);
+}
+
+// Lines dense in quotes and apostrophes, shorter and longer than the
+// sixteen units looked at at once: several literals, doubled quotes and
+// apostrophes inside literals fall in one block, and literals run across
+// blocks.
+TEST(LogicalLineTest, CommentCutOfLinesDenseInQuotes) {
+  const std::vector<Str> pieces = {u"\"",     u"'",  u"\"\"", u"\"'\"",
+                                   u"'\"'",   u"a",  u"ab ",  u"\"\"\"",
+                                   u"abcdef", u"表", u"''",   u" "};
+  ExpectCommentCutAsStripCommentLength(pieces, 29, 12);
 }
 
 }  // namespace

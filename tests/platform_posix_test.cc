@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_paths.h"
 
@@ -58,6 +59,32 @@ class PosixPlatformTest : public ::testing::Test {
   fs::path saved_folder_;
   fs::path dir_;
 };
+
+// The pairs of every lead byte of every code page, converted all at once,
+// are what asking about each pair alone gives.
+TEST(IconvCodePageTest, PairsOfALeadByteAsEachPairAlone) {
+  for (int codepage : kSourceCodePages) {
+    std::unique_ptr<AnsiCodecSource> source = MakeIconvCodePageSource(codepage);
+    ASSERT_TRUE(source != nullptr) << codepage;
+    for (int lead = 0; lead < 256; ++lead) {
+      const unsigned char b = static_cast<unsigned char>(lead);
+      char16_t chars[256];
+      bool defined[256];
+      source->DecodePairs(b, chars, defined);
+      char16_t alone_chars[256];
+      bool alone_defined[256];
+      source->AnsiCodecSource::DecodePairs(b, alone_chars, alone_defined);
+      for (int t = 0; t < 256; ++t) {
+        ASSERT_EQ(defined[t], alone_defined[t])
+            << codepage << " " << lead << " " << t;
+        if (defined[t]) {
+          ASSERT_EQ(chars[t], alone_chars[t])
+              << codepage << " " << lead << " " << t;
+        }
+      }
+    }
+  }
+}
 
 TEST_F(PosixPlatformTest, ConvertsBetweenInternalAndPosixPaths) {
   EXPECT_EQ(PosixToInternalPath("/home/u/資料/a.vbp"),

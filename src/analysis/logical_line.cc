@@ -1,10 +1,10 @@
 #include "analysis/logical_line.h"
 
-#include <cstdint>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/analysis_error.h"
-#include "analysis/text_scan.h"
 
 namespace zk {
 namespace {
@@ -13,25 +13,6 @@ namespace {
 bool EndsInContinuation(const Str& line) {
   const size_t n = line.size();
   return n >= 2 && line[n - 1] == u'_' && line[n - 2] == u' ';
-}
-
-// Removes the spaces at both ends of *s in place (tabs stay).
-void TrimInPlace(Str* s) {
-  const char16_t* const text = s->data();
-  size_t end = s->size();
-  while (end > 0 && text[end - 1] == u' ') --end;
-  size_t begin = 0;
-  // An indentation four spaces at a time (the bytes of four units).
-  constexpr uint64_t kFourSpaces = 0x0020002000200020ULL;
-  for (uint64_t four; begin + 4 <= end; begin += 4) {
-    std::memcpy(&four, text + begin, sizeof four);
-    if (four != kFourSpaces) break;
-  }
-  while (begin < end && text[begin] == u' ') ++begin;
-  if (begin != 0) {
-    Str::traits_type::move(&(*s)[0], text + begin, end - begin);
-  }
-  if (end - begin != s->size()) s->erase(end - begin);
 }
 
 // Joins the trimmed next physical line to *line, which ends in " _".
@@ -52,9 +33,8 @@ __attribute__((noinline)) void JoinContinuations(
     std::vector<size_t>* closing_joins) {
   Str next;
   do {
-    if (!reader.ReadLine(&next)) throw ReadPastEndError();
+    if (!reader.ReadTrimmedLine(&next)) throw ReadPastEndError();
     ++*counter;
-    TrimInPlace(&next);
     const size_t joined_at = line->size() - 2;
     if (JoinContinuation(form, next, line) && closing_joins != nullptr) {
       closing_joins->push_back(joined_at);
@@ -65,62 +45,128 @@ __attribute__((noinline)) void JoinContinuations(
 bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
                 std::vector<size_t>* closing_joins) {
   if (closing_joins != nullptr) closing_joins->clear();
-  if (!reader.ReadLine(line)) return false;
+  if (!reader.ReadTrimmedLine(line)) return false;
   ++*counter;
-  TrimInPlace(line);
   if (EndsInContinuation(*line)) {
     JoinContinuations(reader, form, line, counter, closing_joins);
   }
   return true;
 }
 
-// The first '"' or "'" at or after from in line, or line.size(). Eight
-// units at a time (the compiler's vectors: two compares and an or), the
-// block that holds one then unit by unit.
-size_t FindQuoteOrApostrophe(StrView line, size_t from) {
-  typedef uint16_t Units __attribute__((vector_size(16)));
-  const Units quotes = {u'"', u'"', u'"', u'"', u'"', u'"', u'"', u'"'};
-  const Units apostrophes = {u'\'', u'\'', u'\'', u'\'',
-                             u'\'', u'\'', u'\'', u'\''};
-  const char16_t* const p = line.data();
-  const size_t n = line.size();
-  size_t i = from;
-  auto block_hits = [&](size_t at) {
-    Units units;
-    std::memcpy(&units, p + at, sizeof units);
-    const Units hits = (units == quotes) | (units == apostrophes);
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-  };
-  for (; i + 8 <= n; i += 8) {
-    if (block_hits(i)) break;
+// The quotes and the apostrophes among the `width` units at p (8 or 16):
+// bit k of *quotes (of *apostrophes) is set when p[k] is one.
+template <unsigned width>
+void QuoteAndApostropheBits(const char16_t* p, unsigned* quotes,
+                            unsigned* apostrophes) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i apostrophe = _mm_set1_epi16(u'\'');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (width == 8) {
+    // The two compares packed into one mask: quotes in the low eight bits,
+    // apostrophes in the high eight.
+    const unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+            _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(low, apostrophe))));
+    *quotes = bits & 0xFF;
+    *apostrophes = bits >> 8;
+  } else {
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    *quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
+    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(low, apostrophe), _mm_cmpeq_epi16(high, apostrophe))));
   }
-  // The units after the last whole block, as the line's last eight (those
-  // of them looked at already hold none).
-  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
-  for (; i < n; ++i) {
-    if (p[i] == u'"' || p[i] == u'\'') return i;
+#else
+  *quotes = 0;
+  *apostrophes = 0;
+  for (unsigned k = 0; k < width; ++k) {
+    *quotes |= static_cast<unsigned>(p[k] == u'"') << k;
+    *apostrophes |= static_cast<unsigned>(p[k] == u'\'') << k;
   }
-  return n;
+#endif
+}
+
+// The walk of CommentCut over units [at, at + width) of a line (width up
+// to 16), given their quote and apostrophe bits (bit k for unit at + k).
+// *inside tells whether the walk is inside a literal before them (and after
+// them on return). Returns the index of the apostrophe that starts the
+// comment, or npos.
+size_t CutInBlock(size_t at, unsigned width, unsigned quotes,
+                  unsigned apostrophes, bool* inside, bool* quote_seen) {
+  if ((quotes | apostrophes) == 0) return StrView::npos;
+  // Bit k of `odd`: whether an odd number of the quotes up to unit at + k
+  // stand there; an apostrophe (no quote) has the quotes before it.
+  unsigned odd = quotes;
+  odd ^= odd << 1;
+  odd ^= odd << 2;
+  odd ^= odd << 4;
+  odd ^= odd << 8;
+  const unsigned in_literal = *inside ? ~odd : odd;
+  const unsigned comment = apostrophes & ~in_literal & ((1u << width) - 1);
+  if (comment != 0) {
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(comment));
+    if ((quotes & ((1u << k) - 1)) != 0) *quote_seen = true;
+    return at + k;
+  }
+  if (quotes != 0) *quote_seen = true;
+  if ((odd >> (width - 1)) & 1) *inside = !*inside;
+  return StrView::npos;
 }
 
 }  // namespace
 
+// One walk over the line, sixteen units at a time: a quote outside a
+// literal opens one and a quote inside closes it (a doubled quote inside a
+// literal closes it and opens it again, so the literal goes on, as
+// SkipStringLiteral steps over it), and the first apostrophe outside a
+// literal starts the comment.
 size_t CommentCut(StrView line, bool* holds_quote) {
+  const char16_t* const p = line.data();
   const size_t n = line.size();
-  size_t end = n;
-  *holds_quote = false;
-  for (size_t i = FindQuoteOrApostrophe(line, 0); i < n;) {
-    if (line[i] == u'\'') {
-      end = i;
-      break;
-    }
-    *holds_quote = true;  // a literal opens
-    const size_t after = SkipStringLiteral(line, i + 1) + 1;
-    if (after >= n) break;  // it runs to the end of the line
-    i = FindQuoteOrApostrophe(line, after);
+  bool inside = false;
+  bool quote_seen = false;
+  size_t end = StrView::npos;
+  unsigned quotes;
+  unsigned apostrophes;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    QuoteAndApostropheBits<16>(p + i, &quotes, &apostrophes);
+    if ((quotes | apostrophes) == 0) continue;
+    end = CutInBlock(i, 16, quotes, apostrophes, &inside, &quote_seen);
+    if (end != StrView::npos) break;
   }
+  if (end == StrView::npos && i < n) {
+    // The units after the last whole block, as bits 0 to rest - 1.
+    const unsigned rest = static_cast<unsigned>(n - i);
+    if (n >= 16) {
+      // The line's last sixteen units, of which the first 16 - rest were
+      // walked already.
+      QuoteAndApostropheBits<16>(p + n - 16, &quotes, &apostrophes);
+      quotes >>= 16 - rest;
+      apostrophes >>= 16 - rest;
+    } else if (n >= 8) {
+      // The first eight units and the last eight (i is 0), of which those
+      // before unit 8 go.
+      unsigned last_quotes;
+      unsigned last_apostrophes;
+      QuoteAndApostropheBits<8>(p, &quotes, &apostrophes);
+      QuoteAndApostropheBits<8>(p + n - 8, &last_quotes, &last_apostrophes);
+      quotes |= (last_quotes >> (16 - rest)) << 8;
+      apostrophes |= (last_apostrophes >> (16 - rest)) << 8;
+    } else {
+      quotes = 0;
+      apostrophes = 0;
+      for (unsigned k = 0; k < rest; ++k) {
+        quotes |= static_cast<unsigned>(p[i + k] == u'"') << k;
+        apostrophes |= static_cast<unsigned>(p[i + k] == u'\'') << k;
+      }
+    }
+    end = CutInBlock(i, rest, quotes, apostrophes, &inside, &quote_seen);
+  }
+  if (end == StrView::npos) end = n;
+  *holds_quote = quote_seen;
   while (end > 0 && line[end - 1] == u' ') --end;
   return end;
 }

@@ -35,8 +35,8 @@ void ReferenceForm(StrView scanner_line,
 
 // The length of a logical line without its comment, as StripCommentLength
 // gives it (the comment starts at the first "'" outside literals; the
-// spaces before it go too), found in one walk that stops only at quotes and
-// apostrophes. *holds_quote tells whether that part holds a '"'.
+// spaces before it go too), found in one walk over the line. *holds_quote
+// tells whether that part holds a '"'.
 size_t CommentCut(StrView line, bool* holds_quote);
 
 }  // namespace zk

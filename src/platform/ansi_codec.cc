@@ -19,43 +19,98 @@ constexpr uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint16_t kUnset = 0xFFFF;  // no byte sequence decodes to it
 
+#if defined(__SSE2__)
+// Widens the sixteen bytes at q to d + (q - p), returns the place in the
+// run [p, end) of the first of them with its high bit set, or the run's
+// length when there is none.
+size_t WidenSixteen(const unsigned char* p, const unsigned char* end,
+                    const unsigned char* q, char16_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  char16_t* const to = d + (q - p);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8),
+                   _mm_unpackhi_epi8(bytes, zero));
+  const int high = _mm_movemask_epi8(bytes);
+  return high != 0 ? static_cast<size_t>(q - p) + __builtin_ctz(high)
+                   : static_cast<size_t>(end - p);
+}
+
+// The same for eight bytes (the loads of `width` 8) or four (4).
+template <int width>
+size_t WidenFew(const unsigned char* p, const unsigned char* end,
+                const unsigned char* q, char16_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bytes;
+  if (width == 8) {
+    bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+  } else {
+    int32_t four;
+    std::memcpy(&four, q, sizeof four);
+    bytes = _mm_cvtsi32_si128(four);
+  }
+  const __m128i units = _mm_unpacklo_epi8(bytes, zero);
+  char16_t* const to = d + (q - p);
+  if (width == 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), units);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), units);
+  }
+  const int high = _mm_movemask_epi8(bytes) & ((1 << width) - 1);
+  return high != 0 ? static_cast<size_t>(q - p) + __builtin_ctz(high)
+                   : static_cast<size_t>(end - p);
+}
+#endif
+
 // Writes the run of bytes below 0x80 at the start of [p, end) to d as the
 // characters of the same values and returns its length. d has room for a
 // character per byte of [p, end): the blocks may write past the run there,
-// where the characters that follow will be written.
-size_t WidenAscii(const unsigned char* p, const unsigned char* end,
-                  char16_t* d) {
-  const unsigned char* q = p;
+// where the characters that follow will be written. Inlined: a line of
+// code is a run or a few.
+__attribute__((always_inline)) inline size_t WidenAscii(
+    const unsigned char* p, const unsigned char* end, char16_t* d) {
+  const size_t n = static_cast<size_t>(end - p);
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, then eight, each widened whole; the run ends
-  // at the first byte with its high bit set.
-  const __m128i zero = _mm_setzero_si128();
-  while (end - q >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8),
-                     _mm_unpackhi_epi8(bytes, zero));
-    const int high = _mm_movemask_epi8(bytes);
-    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
-    q += 16;
-    d += 16;
+  // Sixteen bytes at a time, each block widened whole; the run ends at the
+  // first byte with its high bit set. The bytes after the last whole block
+  // are widened as the last block of the text, which overlaps bytes of the
+  // run widened already (they are written again as they are); a text
+  // shorter than a block, as two blocks of eight or four that overlap.
+  if (n >= 16) {
+    const unsigned char* q = p;
+    for (; end - q >= 16; q += 16) {
+      const size_t run = WidenSixteen(p, end, q, d);
+      if (run != n) return run;
+    }
+    return q == end ? n : WidenSixteen(p, end, end - 16, d);
   }
-  if (end - q >= 8) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_unpacklo_epi8(bytes, zero));
-    const int high = _mm_movemask_epi8(bytes) & 0xFF;
-    if (high != 0) return static_cast<size_t>(q - p) + __builtin_ctz(high);
-    q += 8;
-    d += 8;
+  if (n >= 8) {
+    const size_t run = WidenFew<8>(p, end, p, d);
+    return run != n ? run : WidenFew<8>(p, end, end - 8, d);
+  }
+  if (n >= 4) {
+    const size_t run = WidenFew<4>(p, end, p, d);
+    return run != n ? run : WidenFew<4>(p, end, end - 4, d);
   }
 #endif
-  while (q < end && *q < 0x80) *d++ = *q++;
-  return static_cast<size_t>(q - p);
+  size_t run = 0;
+  while (run < n && p[run] < 0x80) {
+    d[run] = p[run];
+    ++run;
+  }
+  return run;
 }
 
 }  // namespace
+
+void AnsiCodecSource::DecodePairs(unsigned char lead, char16_t chars[256],
+                                  bool defined[256]) {
+  for (int t = 0; t < 256; ++t) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(t)};
+    defined[t] = DecodeOne(pair, 2, &chars[t]);
+  }
+}
 
 AnsiCodec::AnsiCodec(AnsiCodecSource& source)
     : pair_(65536, kNoPair), encode_(65536, kUnset) {
@@ -69,11 +124,11 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
     char16_t c;
     if (source.IsLeadByte(static_cast<unsigned char>(b))) {
       single_[b] = kLead;
+      char16_t chars[256];
+      bool defined[256];
+      source.DecodePairs(static_cast<unsigned char>(b), chars, defined);
       for (int t = 0; t < 256; ++t) {
-        const char pair[2] = {byte, static_cast<char>(t)};
-        if (source.DecodeOne(pair, 2, &c) && c != kNoPair) {
-          pair_[b * 256 + t] = c;
-        }
+        if (defined[t] && chars[t] != kNoPair) pair_[b * 256 + t] = chars[t];
       }
     } else if (source.DecodeOne(&byte, 1, &c) && c != kLead) {
       single_[b] = c;
@@ -84,6 +139,10 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   ascii_identity_ = true;
   for (int b = 0; b < 0x80; ++b) {
     if (single_[b] != b) ascii_identity_ = false;
+  }
+  spaces_stand_alone_ = single_[0x20] == u' ';
+  for (int lead = 0; lead < 256; ++lead) {
+    if (pair_[lead * 256 + 0x20] != kNoPair) spaces_stand_alone_ = false;
   }
 }
 
@@ -103,8 +162,11 @@ void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {
   for (int b = 0; b < 256; ++b) {
     if (single_[b] != kLead) add(single_[b], static_cast<uint16_t>(b));
   }
-  for (int i = 0; i < 65536; ++i) {
-    if (pair_[i] != kNoPair) add(pair_[i], static_cast<uint16_t>(i));
+  for (int lead = 0; lead < 256; ++lead) {
+    if (single_[lead] != kLead) continue;  // no pair starts with it
+    for (int i = lead * 256; i < (lead + 1) * 256; ++i) {
+      if (pair_[i] != kNoPair) add(pair_[i], static_cast<uint16_t>(i));
+    }
   }
   std::string bytes;
   Str back;
@@ -209,15 +271,30 @@ size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
       // bytes (the unsigned saturation of the pack keeps them as they are).
       const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
       const __m128i zero = _mm_setzero_si128();
-      while (end - p >= 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const char16_t* const run = p;
+      auto sixteen = [&](const char16_t* at, char* to) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i b =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
         const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) {
+          return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_packus_epi16(a, b));
+        return true;
+      };
+      while (end - p >= 16 && sixteen(p, d)) {
         d += 16;
         p += 16;
+      }
+      // The units after the last whole block of a run of sixteen or more,
+      // as the text's last sixteen: those of the run among them are
+      // written again as they are.
+      if (p != end && end - p < 16 && end - run >= 16 &&
+          sixteen(end - 16, d - (p - (end - 16)))) {
+        d += end - p;
+        break;
       }
 #endif
       // Runs of characters below 0x80 four at a time, with no look-up in

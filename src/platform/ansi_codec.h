@@ -37,6 +37,11 @@ class AnsiCodecSource {
   // Decodes exactly one character from the n bytes (1 or 2). Returns false
   // when the bytes are not one defined character.
   virtual bool DecodeOne(const char* bytes, size_t n, char16_t* c) = 0;
+  // Decodes the pairs of the lead byte `lead` and each trail byte t:
+  // defined[t] and chars[t] are what DecodeOne of the pair answers. This
+  // one asks DecodeOne 256 times; a source may answer faster.
+  virtual void DecodePairs(unsigned char lead, char16_t chars[256],
+                           bool defined[256]);
   // The code page's own bytes for c, without any best-fit substitute.
   // Returns false when it has none. Asked only for characters that more
   // than one byte sequence decodes to.
@@ -67,6 +72,11 @@ class AnsiCodec {
   size_t EncodeTo(StrView text, char* out) const;
   // Bytes that c takes when encoded (1 or 2; 1 for "?").
   int Width(char16_t c) const { return encode_[c] > 0xFF ? 2 : 1; }
+  // Whether the byte 0x20 always stands for the space U+0020: it is no lead
+  // byte and completes no lead byte, so that the 0x20 bytes at the ends of a
+  // line are its spaces there and can be left out before it is decoded
+  // (where a lead byte precedes them, it gives U+FFFD either way).
+  bool spaces_stand_alone() const { return spaces_stand_alone_; }
 
  private:
   // single_ entry of a lead byte; never a decoded character.
@@ -85,8 +95,9 @@ class AnsiCodec {
   // Every byte below 0x80 stands for the character of the same value (as in
   // code page 932): runs of such bytes are widened without the tables.
   bool ascii_identity_ = false;
-  std::vector<char16_t> pair_;    // indexed by lead * 256 + trail
-  std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
+  bool spaces_stand_alone_ = false;  // see spaces_stand_alone()
+  std::vector<char16_t> pair_;       // indexed by lead * 256 + trail
+  std::vector<uint16_t> encode_;     // bytes: < 0x100 one byte, else lead/trail
 };
 
 // The codec of a code page, built on the first call for that code page by

@@ -221,6 +221,60 @@ class IconvCodePageSource : public AnsiCodecSource {
     return false;
   }
 
+  // The 256 pairs in one conversion, each followed by a LF, so that each
+  // gives its character and a LF: a conversion costs far more than the
+  // characters it converts. A pair that glibc cannot convert stops it, and
+  // the conversion goes on after that pair. Should the characters and the
+  // LFs not come out in step, the pairs left are asked one by one.
+  void DecodePairs(unsigned char lead, char16_t chars[256],
+                   bool defined[256]) override {
+    constexpr size_t kPairs = 256;
+    char in[3 * kPairs];
+    for (size_t t = 0; t < kPairs; ++t) {
+      in[3 * t] = static_cast<char>(lead);
+      in[3 * t + 1] = static_cast<char>(t);
+      in[3 * t + 2] = '\n';
+    }
+    unsigned char out[4 * kPairs];
+    // The code pages hold no shift state: after a pair that stopped the
+    // conversion, it goes on without being reset.
+    iconv(decode_, nullptr, nullptr, nullptr, nullptr);
+    size_t t = 0;
+    while (t < kPairs) {
+      char* in_ptr = in + 3 * t;
+      size_t in_left = 3 * (kPairs - t);
+      const size_t in_size = in_left;
+      char* out_ptr = reinterpret_cast<char*>(out);
+      size_t out_left = sizeof out;
+      const bool stopped = iconv(decode_, &in_ptr, &in_left, &out_ptr,
+                                 &out_left) == static_cast<size_t>(-1);
+      const size_t consumed = in_size - in_left;
+      const size_t pairs = consumed / 3;
+      bool in_step = consumed % 3 == 0 && sizeof out - out_left == 4 * pairs;
+      for (size_t k = 0; in_step && k < pairs; ++k) {
+        in_step = out[4 * k + 2] == '\n' && out[4 * k + 3] == 0;
+      }
+      if (!in_step) break;
+      for (size_t k = 0; k < pairs; ++k, ++t) {
+        chars[t] = static_cast<char16_t>(out[4 * k] | out[4 * k + 1] << 8);
+        defined[t] = true;
+      }
+      if (!stopped) break;
+      defined[t++] = false;  // the pair that stopped the conversion
+    }
+    for (; t < kPairs; ++t) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(t)};
+      defined[t] = DecodeOne(pair, 2, &chars[t]);
+    }
+    // The pairs that Windows maps and glibc does not, as DecodeOne has them.
+    for (t = 0; t < kPairs; ++t) {
+      if (PairFromBlocks(info_.pair_blocks, lead, static_cast<unsigned char>(t),
+                         &chars[t])) {
+        defined[t] = true;
+      }
+    }
+  }
+
   bool EncodeOne(char16_t c, std::string* bytes) override {
     for (const PreferredBytes& preferred : info_.preferred) {
       if (preferred.c == c) {

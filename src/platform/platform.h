@@ -30,6 +30,10 @@ class TextReader {
   // Returns false at the end of the file or when reading fails; failed()
   // tells the two apart.
   virtual bool ReadLine(Str* text, std::string* raw = nullptr) = 0;
+  // Reads the next line as ReadLine does, without the spaces (U+0020) at
+  // its start and end; tabs stay. This one trims what ReadLine gives; a
+  // reader may leave the spaces out before it decodes the line.
+  virtual bool ReadTrimmedLine(Str* text);
   virtual bool failed() const = 0;
   // The file's size in bytes when it was opened (-1 when not known).
   virtual long long size() const = 0;

@@ -16,26 +16,79 @@ constexpr size_t kReadBlock = size_t{256} * 1024;
 // A buffer this large holds a long line (see Fill).
 constexpr size_t kLongBuffer = size_t{1024} * 1024;
 
+// The index of the first unit of s[0, n) that is no space, or n; eight
+// units at a time (most lines of code are indented).
+size_t FirstNonSpace(const char16_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi16(u' ');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(units, spaces));
+    if (same != 0xFFFF) return i + __builtin_ctz(~same) / 2;
+  }
+#endif
+  while (i < n && s[i] == u' ') ++i;
+  return i;
+}
+
+// The same for the bytes of a line, sixteen at a time.
+size_t FirstNonSpaceByte(const char* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces));
+    if (same != 0xFFFF) return i + __builtin_ctz(~same);
+  }
+#endif
+  while (i < n && s[i] == ' ') ++i;
+  return i;
+}
+
+// Removes the spaces at both ends of *s in place (tabs stay).
+void TrimSpaces(Str* s) {
+  const char16_t* const text = s->data();
+  size_t end = s->size();
+  while (end > 0 && text[end - 1] == u' ') --end;
+  const size_t begin = FirstNonSpace(text, end);
+  if (begin != 0) {
+    Str::traits_type::move(&(*s)[0], text + begin, end - begin);
+  }
+  if (end - begin != s->size()) s->erase(end - begin);
+}
+
 }  // namespace
+
+bool TextReader::ReadTrimmedLine(Str* text) {
+  if (!ReadLine(text)) return false;
+  TrimSpaces(text);
+  return true;
+}
 
 LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
                        long long size)
     : file_(std::move(file)), codec_(codec), size_(size) {}
 
-bool LineReader::ReadLine(Str* text, std::string* raw) {
+bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   want_raw_ = raw != nullptr;
+  size_t line_end;
+  size_t skip;  // the bytes of the line's terminator
   for (;;) {
-    const size_t i = FindTerminator(scan_);
-    if (i < end_ && buf_[i] == '\n') {
-      TakeLine(i, 1, text, raw);
-      return true;
+    line_end = FindTerminator(scan_);
+    if (line_end < end_ && buf_[line_end] == '\n') {
+      skip = 1;
+      break;
     }
     // A CR ends the line; whether a LF follows may be in the next block.
-    if (i + 1 < end_ || (i < end_ && at_end_)) {
-      TakeLine(i, i + 1 < end_ && buf_[i + 1] == '\n' ? 2 : 1, text, raw);
-      return true;
+    if (line_end + 1 < end_ || (line_end < end_ && at_end_)) {
+      skip = line_end + 1 < end_ && buf_[line_end + 1] == '\n' ? 2 : 1;
+      break;
     }
-    scan_ = i;
+    scan_ = line_end;
     if (!at_end_) {
       Fill();  // sets at_end_ when no more bytes come
       continue;
@@ -45,9 +98,11 @@ bool LineReader::ReadLine(Str* text, std::string* raw) {
       head_used_ = false;
       return false;
     }
-    TakeLine(end_, 0, text, raw);  // the last line has no terminator
-    return true;
+    skip = 0;  // the last line has no terminator
+    break;
   }
+  TakeLine(line_end, skip, text, raw, trim);
+  return true;
 }
 
 // The first CR or LF in [from, end_), or end_: one walk for both.
@@ -140,45 +195,64 @@ void LineReader::DecodeHead() {
   begin_ += used;
 }
 
-void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
-                          std::string* raw) {
+inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
+                                 std::string* raw, bool trim) {
   const char* line = buf_.get() + begin_;
-  const size_t n = line_end - begin_;
-  if (head_used_) {  // a long line: its start is decoded already
-    const size_t old = head_.size();
-    head_.resize(old + n);
-    head_.resize(old + codec_.DecodeTo(line, n, &head_[old]));
-    text->swap(head_);
-    head_ = Str();  // nothing of the line (or the text it replaced) kept
-    head_used_ = false;
-    begin_ = line_end + skip;
-    scan_ = begin_;
-    return;
-  }
-  // Decoded apart and copied in one piece: decoding into *text would fill
-  // it first. A long line is decoded into *text all the same, so that the
-  // reader keeps no second copy of it.
-  constexpr size_t kLongLine = size_t{64} * 1024;
-  if (n > kLongLine) {
-    text->resize(n);
-    text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
-  } else if (n == 0) {
-    text->clear();
-  } else if (text->size() >= n) {
-    // The string passed holds room enough already (a caller reading line
-    // after line into the string of an earlier one): decoded in place, then
-    // cut to the characters decoded.
-    text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
-  } else {
-    if (units_capacity_ < n) {
-      units_capacity_ = std::max(n, 2 * units_capacity_);
-      units_.reset(new char16_t[units_capacity_]);
-    }
-    text->assign(units_.get(), codec_.DecodeTo(line, n, units_.get()));
-  }
-  if (raw != nullptr) raw->assign(line, n);
+  size_t n = line_end - begin_;
   begin_ = line_end + skip;
   scan_ = begin_;
+  if (head_used_) {
+    TakeLongLine(line, n, text);
+  } else {
+    if (raw != nullptr) raw->assign(line, n);
+    if (trim && codec_.spaces_stand_alone()) {
+      const size_t spaces = FirstNonSpaceByte(line, n);
+      line += spaces;
+      n -= spaces;
+      while (n > 0 && line[n - 1] == ' ') --n;
+    }
+    // Decoded apart and copied in one piece: decoding into *text would fill
+    // it first. A long line is decoded into *text all the same, so that the
+    // reader keeps no second copy of it.
+    constexpr size_t kLongLine = size_t{64} * 1024;
+    if (n == 0) {
+      text->clear();
+    } else if (text->size() >= n) {
+      // The string passed holds room enough already (a caller reading line
+      // after line into the string of an earlier one): decoded in place,
+      // then cut to the characters decoded.
+      text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
+    } else if (n <= kLongLine) {
+      char16_t* const units = Units(n);
+      text->assign(units, codec_.DecodeTo(line, n, units));
+    } else {
+      text->resize(n);
+      text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
+    }
+  }
+  // What the bytes left: all where the spaces stand alone, unless another
+  // byte sequence gives a space at an end.
+  if (trim && !text->empty() &&
+      (text->front() == u' ' || text->back() == u' ')) {
+    TrimSpaces(text);
+  }
+}
+
+char16_t* LineReader::Units(size_t n) {
+  if (units_capacity_ < n) {
+    units_capacity_ = std::max(n, 2 * units_capacity_);
+    units_.reset(new char16_t[units_capacity_]);
+  }
+  return units_.get();
+}
+
+void LineReader::TakeLongLine(const char* line, size_t n, Str* text) {
+  const size_t old = head_.size();
+  head_.resize(old + n);
+  head_.resize(old + codec_.DecodeTo(line, n, &head_[old]));
+  text->swap(head_);
+  head_ = Str();  // nothing of the line (or the text it replaced) kept
+  head_used_ = false;
 }
 
 LineWriter::LineWriter(std::unique_ptr<RawFile> file, const AnsiCodec& codec)

@@ -35,11 +35,18 @@ class LineReader : public TextReader {
   // codec must outlive the reader; size is the file's size (-1: unknown).
   LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
              long long size = -1);
-  bool ReadLine(Str* text, std::string* raw = nullptr) override;
+  bool ReadLine(Str* text, std::string* raw = nullptr) override {
+    return Read(text, raw, false);
+  }
+  // Where the codec's spaces stand alone, the spaces at the line's ends are
+  // left out as bytes, before the line is decoded.
+  bool ReadTrimmedLine(Str* text) override { return Read(text, nullptr, true); }
   bool failed() const override { return failed_; }
   long long size() const override { return size_; }
 
  private:
+  // ReadLine, without the spaces at the line's ends when `trim`.
+  bool Read(Str* text, std::string* raw, bool trim);
   // Reads more bytes after end_, moving the unread part to the front and
   // growing the buffer when a line fills it (the first call allocates it).
   // Sets at_end_ when nothing more comes (and failed_ when reading failed).
@@ -49,7 +56,13 @@ class LineReader : public TextReader {
   // Index of the first CR or LF in [from, end_), or end_ when there is none.
   size_t FindTerminator(size_t from);
   // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
-  void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw);
+  void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw,
+                bool trim);
+  // The rest of a long line, n bytes at `line`, after its start in head_.
+  __attribute__((noinline)) void TakeLongLine(const char* line, size_t n,
+                                              Str* text);
+  // units_, with room for n characters.
+  char16_t* Units(size_t n);
 
   std::unique_ptr<RawFile> file_;
   const AnsiCodec& codec_;
