@@ -358,6 +358,24 @@ void ExpectSameAsTheSteps(const Str& t) {
         << U8(t) << " #" << i << " (views)";
     ASSERT_EQ(want[i].is_array, views[i].is_array) << U8(t) << " #" << i;
   }
+  // The list from every place up to the ")" that closes it, in one walk:
+  // as FindCloseParen and the split of the text up to there.
+  for (size_t from = 0; from <= t.size(); ++from) {
+    const size_t close = FindCloseParen(t, from);
+    const std::vector<ArgElement> list =
+        RefSplitArguments(t.substr(from, close - from));
+    size_t got_close = 0;
+    const size_t n =
+        SplitArgumentViewsToClose(t, from, &got_close, &views, &joined);
+    ASSERT_EQ(close, got_close) << U8(t) << " @" << from;
+    ASSERT_EQ(list.size(), n) << U8(t) << " @" << from;
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(StrView(list[i].text), views[i].text)
+          << U8(t) << " @" << from << " #" << i;
+      ASSERT_EQ(list[i].is_array, views[i].is_array)
+          << U8(t) << " @" << from << " #" << i;
+    }
+  }
 }
 
 TEST(LiteralTextScanTest, EveryShortTextOfTheListCharacters) {

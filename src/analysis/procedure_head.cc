@@ -152,13 +152,12 @@ void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
 void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
                       bool is_event) {
   if (paren + 1 < line.size() && line[paren + 1] == u')') return;
-  size_t close = FindCloseParen(line, paren + 1);
-  StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
   std::vector<ArgView>& elements = s.head_arguments;
-  const size_t count =
-      SplitArgumentViews(list, &elements, &s.head_joined_arguments);
+  size_t close = 0;
+  const size_t count = SplitArgumentViewsToClose(
+      line, paren + 1, &close, &elements, &s.head_joined_arguments);
   for (size_t k = 0; k < count; ++k) {
     const ArgView& element = elements[k];
     StrView e = element.text;
@@ -172,7 +171,7 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
   }
   // An unusual list gives its storage back, so that what is kept from
   // head to head stays small.
-  if (list.size() > 4096 || elements.size() > 64) {
+  if (close - (paren + 1) > 4096 || elements.size() > 64) {
     std::vector<ArgView>().swap(elements);
     std::vector<Str>().swap(s.head_joined_arguments);
   }

@@ -177,18 +177,58 @@ std::vector<ArgElement> SplitArguments(StrView text) {
 
 namespace {
 
+// FindUnitOf for four units.
+size_t FindUnitOf4(StrView text, size_t from, char16_t a, char16_t b,
+                   char16_t c, char16_t d) {
+  const char16_t* const p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i vd = _mm_set1_epi16(static_cast<short>(d));
+  auto block_hits = [&](size_t at) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
+        _mm_or_si128(_mm_cmpeq_epi16(units, vc), _mm_cmpeq_epi16(units, vd)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  };
+  for (; i + 8 <= n; i += 8) {
+    const unsigned hits = block_hits(i);
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
+  }
+  if (i < n && n >= 8) {
+    const size_t last = n - 8;  // i - last is 1 to 7 here
+    const unsigned hits = block_hits(last) & (~0u << (2 * (i - last)));
+    return hits != 0 ? last + static_cast<size_t>(__builtin_ctz(hits)) / 2 : n;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
+  }
+  return n;
+}
+
 // The walk of SplitArguments: add(start, end, group, head) for every
 // element in order, the element being the text from start up to end
 // (clamped to the text), after head when it held a parenthesised group.
-template <typename Add>
-void WalkArguments(StrView text, Add add) {
+// With kToClose the list ends at the first ")" that no literal or group
+// holds (where FindCloseParen(text, 0) finds it): the walk steps over
+// literals and groups as FindCloseParen does. Returns where the list ends
+// (text.size() when nothing ends it before).
+template <bool kToClose, typename Add>
+size_t WalkArguments(StrView text, Add add) {
   const size_t n = text.size();
   size_t pos = 0, start = 0;
   StrView head;
   bool group = false;
   while (pos < n) {
-    // The characters that are none of the three only step on.
-    pos = FindUnitOf(text, pos, u'"', u'(', u',');
+    // The characters that are none of those looked for only step on.
+    pos = kToClose ? FindUnitOf4(text, pos, u'"', u'(', u',', u')')
+                   : FindUnitOf(text, pos, u'"', u'(', u',');
     if (pos >= n) break;
     if (text[pos] == u'"') {
       pos = SkipStringLiteral(text, pos + 1) + 1;
@@ -201,6 +241,9 @@ void WalkArguments(StrView text, Add add) {
       pos = FindCloseParen(text, pos + 1) + 1;
       start = pos;
       group = true;
+    } else if (kToClose && text[pos] == u')') {
+      if (group || pos > start) add(start, pos, group, head);
+      return pos;
     } else if (IsListSeparatorAt(text, pos)) {
       add(start, pos, group, head);
       group = false;
@@ -211,6 +254,7 @@ void WalkArguments(StrView text, Add add) {
     }
   }
   if (group || pos > start) add(start, pos, group, head);
+  return n;
 }
 
 // The part of text from start up to end, clamped to the text.
@@ -223,36 +267,63 @@ StrView ElementPart(StrView text, size_t start, size_t end) {
 
 size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
   size_t count = 0;
-  WalkArguments(text, [&](size_t start, size_t end, bool group, StrView head) {
-    if (count == pool->size()) pool->emplace_back();
-    ArgElement& element = (*pool)[count++];
-    element.is_array = group;
-    element.text.assign(group ? head : StrView());
-    element.text.append(ElementPart(text, start, end));
-  });
+  WalkArguments<false>(text,
+                       [&](size_t start, size_t end, bool group, StrView head) {
+                         if (count == pool->size()) pool->emplace_back();
+                         ArgElement& element = (*pool)[count++];
+                         element.is_array = group;
+                         element.text.assign(group ? head : StrView());
+                         element.text.append(ElementPart(text, start, end));
+                       });
   return count;
 }
 
-size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
-                          std::vector<Str>* joined) {
-  size_t count = 0, groups = 0;
-  WalkArguments(text, [&](size_t start, size_t end, bool group, StrView head) {
-    if (count == views->size()) views->emplace_back();
-    ArgView& view = (*views)[count++];
-    view.is_array = group;
-    if (!group) {
-      view.text = ElementPart(text, start, end);
-      return;
-    }
-    if (groups == joined->size()) joined->emplace_back();
-    Str& element = (*joined)[groups++];
-    element.assign(head);  // head and the part lie in text, not in *joined
-    element.append(ElementPart(text, start, end));
-  });
+namespace {
+
+// SplitArgumentViews, of all of text (kToClose false) or of the list that
+// a ")" ends (true); returns where the list ends.
+template <bool kToClose>
+size_t ViewArguments(StrView text, std::vector<ArgView>* views,
+                     std::vector<Str>* joined, size_t* count) {
+  size_t filled = 0, groups = 0;
+  const size_t list_end = WalkArguments<kToClose>(
+      text, [&](size_t start, size_t end, bool group, StrView head) {
+        if (filled == views->size()) views->emplace_back();
+        ArgView& view = (*views)[filled++];
+        view.is_array = group;
+        if (!group) {
+          view.text = ElementPart(text, start, end);
+          return;
+        }
+        if (groups == joined->size()) joined->emplace_back();
+        Str& element = (*joined)[groups++];
+        element.assign(head);  // head and the part lie in text, not *joined
+        element.append(ElementPart(text, start, end));
+      });
   // The views of the joined elements, now that *joined no longer grows.
-  for (size_t k = 0, g = 0; k < count; ++k) {
+  for (size_t k = 0, g = 0; k < filled; ++k) {
     if ((*views)[k].is_array) (*views)[k].text = (*joined)[g++];
   }
+  *count = filled;
+  return list_end;
+}
+
+}  // namespace
+
+size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
+                          std::vector<Str>* joined) {
+  size_t count = 0;
+  ViewArguments<false>(text, views, joined, &count);
+  return count;
+}
+
+size_t SplitArgumentViewsToClose(StrView text, size_t from, size_t* close,
+                                 std::vector<ArgView>* views,
+                                 std::vector<Str>* joined) {
+  size_t count = 0;
+  const StrView list = text.substr(std::min(from, text.size()));
+  *close = (text.size() - list.size()) +
+           ViewArguments<true>(list, views, joined, &count);
   return count;
 }
 

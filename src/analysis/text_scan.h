@@ -69,6 +69,13 @@ struct ArgView {
 };
 size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
                           std::vector<Str>* joined);
+// The same for the list that starts at `from` (just after a "(") and ends
+// at the ")" that closes it, found in the same walk: *close receives
+// FindCloseParen(text, from), and the elements are those of
+// SplitArgumentViews(text.substr(from, *close - from)).
+size_t SplitArgumentViewsToClose(StrView text, size_t from, size_t* close,
+                                 std::vector<ArgView>* views,
+                                 std::vector<Str>* joined);
 // Gives a pool's storage back after an unusual list (a long one, or one of
 // many elements), so that a pool kept from line to line stays small.
 inline void ReleaseLargePool(StrView list, std::vector<ArgElement>* pool) {
