@@ -275,6 +275,66 @@ TEST_F(FastCheckTest, UseCountsFromTheWordsOfTheLine) {
   EXPECT_GT(uses, 5000);
 }
 
+// Lines up to a few hundred characters (the words found in blocks of 16 and
+// 64 units, words that run past the end of a block, a line's last part
+// shorter than a block), with names entered between the lines of a
+// procedure, counted over several lines. The tokens hold every character
+// that can start or end a use, ones that lie near them ("!" "'" "*" "/"
+// "<" digits) and ones that share a byte with them (U+0120, U+FF08,
+// U+2028, U+3000). The tables: those of VB6 (the words found in blocks),
+// and ones that differ from them (found character by character).
+TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
+  const Str long_name(70, u'q');
+  const std::vector<Str> tokens = {
+      u"a",      u"ab",     u"ba", u"s",  u" ",
+      u" ",      u"(",      u")",  u",",  u".",
+      u";",      u":",      u"=",  u"-",  u"#",
+      u"$",      u"%",      u"&",  u"!",  u"@",
+      u"'",      u"*",      u"/",  u"<",  u"1",
+      u"9",      u"x1",     u"\"", u"\t", u"\u0120",
+      u"\uFF08", u"\u2028", u"漢", u"q",  u"qqqqqqqqqqqqqqqqqqqq",
+      u"\u3000", long_name};
+  const std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
+                                  u"x1", u"漢",     u"q",          u"b",
+                                  u"ab", long_name, Str(64, u'q'), u"a-b"};
+  const struct {
+    std::vector<Str> chars;
+    Str written;
+  } tables[] = {
+      {{u"$", u"%", u"&", u"#", u"!", u"@"}, u"$%&#!@"},
+      {{u"@", u"!", u"#", u"&", u"%", u"$", u"$$"}, u"$%&#!@"},
+      {{u"$", u"%", u"&", u"#", u"!"}, u"$%&#!"},
+      {{u"$", u"%", u"&", u"#", u"!", u"@", u"1"}, u"$%&#!@1"},
+  };
+  std::mt19937 random(7);
+  int uses = 0;
+  for (const auto& table : tables) {
+    state_.tables.type_suffix_chars = table.chars;
+    for (int round = 0; round < 1500; ++round) {
+      FileScan& s = Direct(kModule);
+      std::vector<int> expected;
+      for (int line_number = 0; line_number < 8; ++line_number) {
+        for (int added = random() % 3; added > 0; --added) {
+          s.locals.push_back({names[random() % names.size()], 0, 1});
+          expected.push_back(0);
+        }
+        const int length =
+            random() % 4 == 0 ? 1 + random() % 8 : 1 + random() % 160;
+        const Str line = RandomText(random, tokens, length);
+        CountLocalUses(s, line);
+        for (size_t k = 0; k < s.locals.size(); ++k) {
+          expected[k] += RefUseCountWith(line, s.locals[k].name, table.written);
+          ASSERT_EQ(expected[k], s.locals[k].use_count)
+              << U8(line) << " / " << U8(s.locals[k].name) << " / "
+              << U8(table.written);
+        }
+      }
+      for (int count : expected) uses += count;
+    }
+  }
+  EXPECT_GT(uses, 10000);
+}
+
 // --- default properties --------------------------------------------------
 
 // The names of controls compared in the user's mode, also full-width ones.

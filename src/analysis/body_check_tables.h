@@ -80,9 +80,12 @@ struct LocalNameKinds {
   // What the characters below U+0080 are to a use (kUseStart: a use can
   // follow it, kUseEnd: it can follow a use), and whether a type-suffix
   // character (which can follow a use) lies beyond them; made on first use.
+  // `vb_classes`: the classes are those of the type-suffix characters of
+  // VB6 (which the line walk then tests for in blocks of characters).
   static constexpr uint8_t kUseStart = 1, kUseEnd = 2;
   bool classes_made = false;
   bool wide_suffixes = false;
+  bool vb_classes = false;
   std::array<uint8_t, 128> classes{};
 
   void Reset() {

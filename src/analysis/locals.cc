@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/body_check_tables.h"
 #include "analysis/report.h"
 #include "analysis/text_scan.h"
@@ -82,6 +86,10 @@ void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
   }
 }
 
+// The type-suffix characters of VB6, for which UseBits16 tests the
+// classes of the characters directly.
+constexpr StrView kVbTypeSuffixes = u"$%&#!@";
+
 // The characters as a use sees them: whether a use can follow one (" (,#=-"
 // or the line's start) and whether one can follow a use (" ().,;:", the
 // type-suffix characters or the line's end).
@@ -102,6 +110,7 @@ class UseClasses {
         kinds.wide_suffixes = true;
       }
     }
+    kinds.vb_classes = !kinds.wide_suffixes && kinds.classes == VbClasses();
     kinds.classes_made = true;
   }
   uint8_t Of(char16_t c) const {
@@ -113,9 +122,106 @@ class UseClasses {
   static constexpr uint8_t kEnd = LocalNameKinds::kUseEnd;
 
  private:
+  // The classes with the type-suffix characters of VB6.
+  static std::array<uint8_t, 128> VbClasses() {
+    std::array<uint8_t, 128> classes{};
+    for (char16_t c : kUsePrefixes) classes[c] |= kStart;
+    for (char16_t c : kUseSuffixes) classes[c] |= kEnd;
+    for (char16_t c : kVbTypeSuffixes) classes[c] |= kEnd;
+    return classes;
+  }
+
   const AnalysisTables& tables_;
   const LocalNameKinds& kinds_;
 };
+
+// The characters among the 16 units at p that can end a use (*ends) and
+// those after which a use can start (*starts), bit i for p[i], with the
+// type-suffix characters of VB6: " ().,;:$%&#!@" end a use, " (,#=-" come
+// before one.
+#if defined(__SSE2__)
+inline __m128i BytesIs(__m128i bytes, int c) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
+}
+// The bytes that are c once the bits of `ignored` are cleared.
+inline __m128i BytesAre(__m128i bytes, int ignored, int c) {
+  return BytesIs(
+      _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(~ignored))), c);
+}
+inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Units up to U+00FF keep their value as a byte; the others become 0x00
+  // (from U+8000 on) or 0xFF (below), neither of which is of a class.
+  const __m128i b = _mm_packus_epi16(low, high);
+  // " !()" are 20 21 28 29, "#$%&" 23-26 (the bytes 23-26 moved to the
+  // bottom of the signed bytes), ",." 2C 2E, ":;" 3A 3B, "@" 40.
+  const __m128i suffixes = _mm_cmplt_epi8(
+      _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - 0x23))),
+      _mm_set1_epi8(static_cast<char>(0x80 + 4)));
+  const __m128i end = _mm_or_si128(
+      _mm_or_si128(
+          _mm_or_si128(BytesAre(b, 0x09, 0x20), suffixes),
+          _mm_or_si128(BytesAre(b, 0x02, 0x2C), BytesAre(b, 0x01, 0x3A))),
+      BytesIs(b, 0x40));
+  // " (" are 20 28, "#" 23, ",-" 2C 2D, "=" 3D.
+  const __m128i start =
+      _mm_or_si128(_mm_or_si128(BytesAre(b, 0x08, 0x20), BytesIs(b, 0x23)),
+                   _mm_or_si128(BytesAre(b, 0x01, 0x2C), BytesIs(b, 0x3D)));
+  *ends = static_cast<uint32_t>(_mm_movemask_epi8(end));
+  *starts = static_cast<uint32_t>(_mm_movemask_epi8(start));
+}
+#else
+// The plain rule for what the SSE2 version finds 16 units at a time.
+inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
+  *ends = 0;
+  *starts = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (p[i] < 0x80 && (kUseSuffixes.find(p[i]) != StrView::npos ||
+                        kVbTypeSuffixes.find(p[i]) != StrView::npos)) {
+      *ends |= uint32_t{1} << i;
+    }
+    if (p[i] < 0x80 && kUsePrefixes.find(p[i]) != StrView::npos) {
+      *starts |= uint32_t{1} << i;
+    }
+  }
+}
+#endif
+
+// UseBits16 for text[k, k + 64) (k below the text's size): bits past the
+// text's end are 0. The last part of the text is read from the block that
+// ends with the text, its first bits dropped; a text shorter than a block
+// from a copy padded with U+0000 (which is of no class).
+inline void ChunkUseBits(StrView text, size_t k, uint64_t* ends,
+                         uint64_t* starts) {
+  const size_t n = text.size();
+  const size_t count = std::min<size_t>(64, n - k);
+  const char16_t* const p = text.data() + k;
+  uint32_t e, st;
+  *ends = 0;
+  *starts = 0;
+  size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    UseBits16(p + at, &e, &st);
+    *ends |= uint64_t{e} << at;
+    *starts |= uint64_t{st} << at;
+  }
+  if (at == count) return;
+  if (n >= 16) {
+    const int drop = static_cast<int>(16 - (count - at));
+    UseBits16(p + count - 16, &e, &st);
+    *ends |= uint64_t{e >> drop} << at;
+    *starts |= uint64_t{st >> drop} << at;
+    return;
+  }
+  char16_t padded[16] = {};
+  std::memcpy(padded, p, n * sizeof(char16_t));
+  UseBits16(padded, &e, &st);
+  *ends = e;
+  *starts = st;
+}
+
+int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
 
 // Whether the uses of the name can be counted from the words of the line:
 // the name is not empty and holds no character that can stand before or
@@ -124,8 +230,17 @@ class UseClasses {
 // line's end); and no occurrence that the search of CountUses passes over
 // (one overlapping the occurrence before it) can be a use, since the
 // character before it would lie inside the name.
-bool IsPlainLocalName(const UseClasses& classes, StrView name) {
+bool IsPlainLocalName(const UseClasses& classes, bool vb_classes,
+                      StrView name) {
   if (name.empty()) return false;
+  if (vb_classes) {
+    for (size_t k = 0; k < name.size(); k += 64) {
+      uint64_t ends, starts;
+      ChunkUseBits(name, k, &ends, &starts);
+      if ((ends | starts) != 0) return false;
+    }
+    return true;
+  }
   for (char16_t c : name) {
     if (classes.Of(c) != 0) return false;
   }
@@ -146,7 +261,7 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
   for (size_t k = kinds.classified; k < locals.size(); ++k) {
     const Str& name = locals[k].name;
     int32_t next = -1;
-    if (IsPlainLocalName(classes, name)) {
+    if (IsPlainLocalName(classes, kinds.vb_classes, name)) {
       int32_t& head = kinds.heads[ChainKey(name.size(), name.back())];
       next = head;
       head = static_cast<int32_t>(k);
@@ -160,18 +275,108 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
 }
 
 // Counts a use of every plain entry whose name is the word, from the
-// first entry of the word's chain (-1: none).
-void CountWord(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
-               int32_t first, StrView word) {
+// first entry of the word's chain (-1: none). The first and the last
+// characters are compared first; they are the whole of a shorter name.
+inline void CountWord(std::vector<LocalEntry>& locals,
+                      const LocalNameKinds& kinds, int32_t first,
+                      const char16_t* word, size_t length) {
   for (int32_t k = first; k >= 0; k = kinds.next[k]) {
     const Str& name = locals[k].name;
-    if (name.size() == word.size() && name[0] == word[0] &&
-        name.back() == word.back() &&
-        std::memcmp(name.data(), word.data(), word.size() * sizeof(char16_t)) ==
-            0) {
+    if (name.size() == length && name[0] == word[0] &&
+        name[length - 1] == word[length - 1] &&
+        (length <= 2 || std::memcmp(name.data() + 1, word + 1,
+                                    (length - 2) * sizeof(char16_t)) == 0)) {
       CountUse(locals[k]);
     }
   }
+}
+
+// The words of one line that can be uses, each looked up in the chains of
+// the plain names (most words have no chain: that is looked up first).
+class WordLookup {
+ public:
+  WordLookup(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
+             StrView text)
+      : locals_(locals), kinds_(kinds), text_(text) {}
+  // The word text[start, end), not empty.
+  void Look(size_t start, size_t end) const {
+    const int32_t first = kinds_.heads[ChainKey(end - start, text_[end - 1])];
+    if (first >= 0) {
+      CountWord(locals_, kinds_, first, text_.data() + start, end - start);
+    }
+  }
+
+ private:
+  std::vector<LocalEntry>& locals_;
+  const LocalNameKinds& kinds_;
+  const StrView text_;
+};
+
+// The words of a line, character by character, for any table of type-suffix
+// characters. The line falls into runs between the characters that can end
+// a use. A run's words end where it ends: the one from its start when a use
+// can start there, and one after each "=" or "-" in it (use starts that end
+// no use).
+void LookUpWordsOneByOne(const UseClasses& classes, StrView text,
+                         const WordLookup& words,
+                         std::vector<size_t>& inner_starts) {
+  const size_t n = text.size();
+  size_t run = 0;
+  bool run_is_start = true;  // the line's start
+  inner_starts.clear();
+  for (size_t i = 0; i <= n; ++i) {
+    const uint8_t c = i < n ? classes.Of(text[i]) : UseClasses::kEnd;
+    if (c == 0) continue;
+    if (c & UseClasses::kEnd) {
+      if (run_is_start && i > run) words.Look(run, i);
+      for (size_t start : inner_starts) {
+        if (start != i) words.Look(start, i);
+      }
+      inner_starts.clear();
+      run_is_start = (c & UseClasses::kStart) != 0;
+      run = i + 1;
+    } else {  // "=" or "-": a use can start after it
+      inner_starts.push_back(i + 1);
+    }
+  }
+}
+
+// The words of a line with the type-suffix characters of VB6 (the same as
+// LookUpWordsOneByOne), 64 units at a time: a word starts at the line's
+// start and after each character after which a use can start, unless a use
+// ends there, and runs up to the next character that can end a use (or the
+// line's end). A word whose end lies in a later block waits in
+// `waiting` for it.
+void LookUpWordsByBlocks(StrView text, const WordLookup& words,
+                         std::vector<size_t>& waiting) {
+  const size_t n = text.size();
+  waiting.clear();
+  uint64_t start_before = 1;  // the line's start
+  for (size_t k = 0; k < n; k += 64) {
+    uint64_t ends, starts;
+    ChunkUseBits(text, k, &ends, &starts);
+    const size_t count = std::min<size_t>(64, n - k);
+    const uint64_t in_text =
+        count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    uint64_t word_starts = ((starts << 1) | start_before) & ~ends & in_text;
+    start_before = starts >> 63;
+    if (ends != 0 && !waiting.empty()) {
+      const size_t end = k + static_cast<size_t>(LowestBit(ends));
+      for (size_t start : waiting) words.Look(start, end);
+      waiting.clear();
+    }
+    for (; word_starts != 0; word_starts &= word_starts - 1) {
+      const int at = LowestBit(word_starts);
+      const uint64_t later_ends = ends & (~uint64_t{0} << at);
+      if (later_ends != 0) {
+        words.Look(k + static_cast<size_t>(at),
+                   k + static_cast<size_t>(LowestBit(later_ends)));
+      } else {
+        waiting.push_back(k + static_cast<size_t>(at));
+      }
+    }
+  }
+  for (size_t start : waiting) words.Look(start, n);
 }
 
 }  // namespace
@@ -189,9 +394,9 @@ void HandleLocalDeclaration(FileScan& s, const Str& line) {
 
 // A use stands at the line's start or after a use prefix character, and a
 // character that can end a use (or the line's end) follows it. The line is
-// walked once, from use start to use start, and the word from each to the
-// next character that can end a use is compared with the plain names; the
-// other names are searched for one by one.
+// walked once, from use start to use start, and the word from
+// each to the next character that can end a use is compared with the plain
+// names; the other names are searched for one by one.
 void CountLocalUses(FileScan& s, const Str& line) {
   if (s.locals.empty()) return;
   const StrView text = line;
@@ -201,49 +406,16 @@ void CountLocalUses(FileScan& s, const Str& line) {
   for (uint32_t k : kinds.others) CountUses(s.tables(), text, s.locals[k]);
   if (!kinds.any_plain) return;
   // Kept from line to line: this runs for every procedure line.
-  thread_local std::vector<size_t> inner_starts;
-  // The line falls into runs between the characters that can end a use.
-  // A run's words end where it ends: the one from its start when a use can
-  // start there, and one after each "=" or "-" in it (use starts that end
-  // no use).
-  const size_t n = text.size();
-  // A copy of the table, which the compiler then knows nothing writes.
-  const std::array<uint8_t, 128> table = kinds.classes;
-  size_t run = 0;
-  bool run_is_start = true;  // the line's start
-  inner_starts.clear();
-  for (size_t i = 0;; ++i) {
-    uint8_t c = UseClasses::kEnd;  // at the line's end
-    for (; i < n; ++i) {  // the characters that are neither pass quickly
-      const char16_t ch = text[i];
-      c = ch < 0x80 ? table[ch] : classes.Of(ch);
-      if (c != 0) break;
-    }
-    if (i >= n) c = UseClasses::kEnd;
-    if (c & UseClasses::kEnd) {
-      // Most words have no chain: that is looked up here.
-      if (run_is_start && i > run) {
-        const int32_t first = kinds.heads[ChainKey(i - run, text[i - 1])];
-        if (first >= 0) {
-          CountWord(s.locals, kinds, first, text.substr(run, i - run));
-        }
-      }
-      for (size_t start : inner_starts) {
-        if (i == start) continue;
-        const int32_t first = kinds.heads[ChainKey(i - start, text[i - 1])];
-        if (first >= 0) {
-          CountWord(s.locals, kinds, first, text.substr(start, i - start));
-        }
-      }
-      inner_starts.clear();
-      if (i >= n) break;
-      run_is_start = (c & UseClasses::kStart) != 0;
-      run = i + 1;
-    } else {  // "=" or "-": a use can start after it
-      inner_starts.push_back(i + 1);
-    }
+  thread_local std::vector<size_t> pending_starts;
+  const WordLookup words(s.locals, kinds, text);
+  if (kinds.vb_classes) {
+    LookUpWordsByBlocks(text, words, pending_starts);
+  } else {
+    LookUpWordsOneByOne(classes, text, words, pending_starts);
   }
-  if (inner_starts.capacity() > 4096) std::vector<size_t>().swap(inner_starts);
+  if (pending_starts.capacity() > 4096) {
+    std::vector<size_t>().swap(pending_starts);
+  }
 }
 
 void CheckUnusedLocals(FileScan& s) {
