@@ -14,6 +14,7 @@
 
 #include "analysis/body_checks.h"
 #include "analysis/locals.h"
+#include "analysis/text_scan.h"
 #include "check_test_support.h"
 #include "platform/platform.h"
 #include "text/find.h"
@@ -333,6 +334,74 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
     }
   }
   EXPECT_GT(uses, 10000);
+}
+
+// A declaration as the rule reads it: the elements SplitArguments makes of
+// the list, each naming what stands before its first " As " (trimmed), or
+// else its trimmed text less a type-suffix character, and then a Variant.
+struct RefDeclaration {
+  std::vector<Str> names;
+  int variants = 0;
+};
+RefDeclaration RefDeclare(StrView line) {
+  const size_t list_start = line.substr(0, 4) == u"Dim " ? 4 : 7;
+  auto trimmed = [](StrView text) {
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    return text;
+  };
+  RefDeclaration out;
+  for (const ArgElement& element :
+       SplitArguments(line.substr(std::min(list_start, line.size())))) {
+    const StrView text = element.text;
+    const size_t as = text.find(u" As ");
+    StrView name = trimmed(text.substr(0, as));
+    if (as == StrView::npos) {
+      if (!name.empty() && OneOf(u"$%&#!@", name.back())) {
+        name.remove_suffix(1);
+      } else {
+        ++out.variants;
+      }
+    }
+    out.names.emplace_back(name);
+  }
+  return out;
+}
+
+// Declarations with and without literals and parenthesised groups, ", "
+// and "," and trailing separators, empty elements, more elements than a
+// plain list holds: the locals entered and the Variants reported.
+TEST_F(FastCheckTest, DeclarationsAsTheArgumentSplit) {
+  const std::vector<Str> tokens = {
+      u"a",    u"b1",   u" ",
+      u" ",    u", ",   u", ",
+      u",",    u"As",   u" As ",
+      u" As ", u"Long", u"$",
+      u"%",    u"(",    u")",
+      u"\"",   u"x()",  u"1 To 5",
+      u"漢",   u"@",    u"a, b, c, d, e, f, g, h, i, j, k"};
+  std::mt19937 random(5);
+  int names = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const Str line = (random() % 2 == 0 ? Str(u"Dim ") : Str(u"Static ")) +
+                     RandomText(random, tokens, random() % 16);
+    FileScan& s = Direct(kModule);
+    s.line_counter = 4;
+    HandleLocalDeclaration(s, line);
+    const RefDeclaration want = RefDeclare(line);
+    ASSERT_EQ(want.names.size(), s.locals.size()) << U8(line);
+    for (size_t k = 0; k < s.locals.size(); ++k) {
+      ASSERT_EQ(want.names[k], s.locals[k].name) << U8(line);
+      ASSERT_EQ(4, s.locals[k].line);
+    }
+    int variants = 0;
+    for (const std::string& row : DirectRows()) {
+      if (row.find("暗黙Variant") != std::string::npos) ++variants;
+    }
+    ASSERT_EQ(want.variants, variants) << U8(line);
+    names += static_cast<int>(s.locals.size());
+  }
+  EXPECT_GT(names, 10000);
 }
 
 // --- default properties --------------------------------------------------

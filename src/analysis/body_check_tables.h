@@ -77,6 +77,11 @@ struct LocalNameKinds {
   std::array<int32_t, 64> heads = Empty();
   std::vector<int32_t> next;
   bool any_plain = false;
+  // The first characters of the plain entries, bit (c & 63) for c.
+  uint64_t first_chars = 0;
+  // The word starts of the current line that wait for the end of their word
+  // (kept from line to line for its storage).
+  std::vector<size_t> waiting;
   // What the characters below U+0080 are to a use (kUseStart: a use can
   // follow it, kUseEnd: it can follow a use), and whether a type-suffix
   // character (which can follow a use) lies beyond them; made on first use.
@@ -94,6 +99,7 @@ struct LocalNameKinds {
     heads = Empty();
     next.clear();
     any_plain = false;
+    first_chars = 0;
   }
   static std::array<int32_t, 64> Empty() {
     std::array<int32_t, 64> heads;

@@ -90,6 +90,35 @@ void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
 // classes of the characters directly.
 constexpr StrView kVbTypeSuffixes = u"$%&#!@";
 
+// A declaration list as SplitArguments splits it, when it holds neither a
+// quote nor a "(" (no literal, no parenthesised group) and no more than
+// kMaxPlainElements elements: the elements are then the pieces between its
+// ", " separators, the last one only when it is not empty. Returns their
+// number, with the end of each in ends[] (each starts two units after the
+// end of the one before it), or kNotPlain.
+constexpr size_t kMaxPlainElements = 32;
+constexpr size_t kNotPlain = SIZE_MAX;
+size_t SplitPlainList(StrView list, size_t (&ends)[kMaxPlainElements]) {
+  const size_t n = list.size();
+  size_t count = 0;
+  for (size_t pos = 0; (pos = FindUnitOf(list, pos, u'"', u'(', u',')) < n;) {
+    if (list[pos] != u',') return kNotPlain;
+    if (pos + 1 < n && list[pos + 1] == u' ') {
+      if (count == kMaxPlainElements) return kNotPlain;
+      ends[count++] = pos;
+      pos += 2;
+    } else {
+      ++pos;
+    }
+  }
+  const size_t last_start = count == 0 ? 0 : ends[count - 1] + 2;
+  if (n > last_start) {
+    if (count == kMaxPlainElements) return kNotPlain;
+    ends[count++] = n;
+  }
+  return count;
+}
+
 // The characters as a use sees them: whether a use can follow one (" (,#=-"
 // or the line's start) and whether one can follow a use (" ().,;:", the
 // type-suffix characters or the line's end).
@@ -135,8 +164,9 @@ class UseClasses {
   const LocalNameKinds& kinds_;
 };
 
-// The characters among the 16 units at p that can end a use (*ends) and
-// those after which a use can start (*starts), bit i for p[i], with the
+// The characters among the 8 units at p and the 8 at p8 that can end a use
+// (*ends) and those after which a use can start (*starts), bit i for p[i]
+// and bit 8 + i for p8[i], with the
 // type-suffix characters of VB6: " ().,;:$%&#!@" end a use, " (,#=-" come
 // before one.
 #if defined(__SSE2__)
@@ -148,9 +178,10 @@ inline __m128i BytesAre(__m128i bytes, int ignored, int c) {
   return BytesIs(
       _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(~ignored))), c);
 }
-inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
+inline void UseBits16(const char16_t* p, const char16_t* p8, uint32_t* ends,
+                      uint32_t* starts) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p8));
   // Units up to U+00FF keep their value as a byte; the others become 0x00
   // (from U+8000 on) or 0xFF (below), neither of which is of a class.
   const __m128i b = _mm_packus_epi16(low, high);
@@ -173,15 +204,17 @@ inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
 }
 #else
 // The plain rule for what the SSE2 version finds 16 units at a time.
-inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
+inline void UseBits16(const char16_t* p, const char16_t* p8, uint32_t* ends,
+                      uint32_t* starts) {
   *ends = 0;
   *starts = 0;
   for (int i = 0; i < 16; ++i) {
-    if (p[i] < 0x80 && (kUseSuffixes.find(p[i]) != StrView::npos ||
-                        kVbTypeSuffixes.find(p[i]) != StrView::npos)) {
+    const char16_t c = i < 8 ? p[i] : p8[i - 8];
+    if (c < 0x80 && (kUseSuffixes.find(c) != StrView::npos ||
+                     kVbTypeSuffixes.find(c) != StrView::npos)) {
       *ends |= uint32_t{1} << i;
     }
-    if (p[i] < 0x80 && kUsePrefixes.find(p[i]) != StrView::npos) {
+    if (c < 0x80 && kUsePrefixes.find(c) != StrView::npos) {
       *starts |= uint32_t{1} << i;
     }
   }
@@ -191,7 +224,8 @@ inline void UseBits16(const char16_t* p, uint32_t* ends, uint32_t* starts) {
 // UseBits16 for text[k, k + 64) (k below the text's size): bits past the
 // text's end are 0. The last part of the text is read from the block that
 // ends with the text, its first bits dropped; a text shorter than a block
-// from a copy padded with U+0000 (which is of no class).
+// from its first 8 units and its last 8, and one shorter than 8 units from
+// a copy padded with U+0000 (which is of no class).
 inline void ChunkUseBits(StrView text, size_t k, uint64_t* ends,
                          uint64_t* starts) {
   const size_t n = text.size();
@@ -202,21 +236,27 @@ inline void ChunkUseBits(StrView text, size_t k, uint64_t* ends,
   *starts = 0;
   size_t at = 0;
   for (; at + 16 <= count; at += 16) {
-    UseBits16(p + at, &e, &st);
+    UseBits16(p + at, p + at + 8, &e, &st);
     *ends |= uint64_t{e} << at;
     *starts |= uint64_t{st} << at;
   }
   if (at == count) return;
   if (n >= 16) {
     const int drop = static_cast<int>(16 - (count - at));
-    UseBits16(p + count - 16, &e, &st);
+    UseBits16(p + count - 16, p + count - 8, &e, &st);
     *ends |= uint64_t{e >> drop} << at;
     *starts |= uint64_t{st >> drop} << at;
     return;
   }
+  if (n >= 8) {
+    UseBits16(p, p + n - 8, &e, &st);
+    *ends = (e & 0xFF) | ((e >> 8) << (n - 8));
+    *starts = (st & 0xFF) | ((st >> 8) << (n - 8));
+    return;
+  }
   char16_t padded[16] = {};
-  std::memcpy(padded, p, n * sizeof(char16_t));
-  UseBits16(padded, &e, &st);
+  for (size_t i = 0; i < n; ++i) padded[i] = p[i];
+  UseBits16(padded, padded + 8, &e, &st);
   *ends = e;
   *starts = st;
 }
@@ -254,6 +294,10 @@ size_t ChainKey(size_t length, char16_t last) {
   return (length * 13 + last) & 63;
 }
 
+// A word can only be a plain name whose first character has the word's bit
+// in LocalNameKinds::first_chars.
+uint64_t FirstCharBit(char16_t c) { return uint64_t{1} << (c & 63); }
+
 // Sorts the entries added to the list since the last line.
 void ClassifyNewLocals(std::vector<LocalEntry>& locals,
                        const UseClasses& classes, LocalNameKinds& kinds) {
@@ -266,6 +310,7 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
       next = head;
       head = static_cast<int32_t>(k);
       kinds.any_plain = true;
+      kinds.first_chars |= FirstCharBit(name[0]);
     } else if (!name.empty()) {
       kinds.others.push_back(static_cast<uint32_t>(k));
     }
@@ -297,7 +342,15 @@ class WordLookup {
  public:
   WordLookup(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
              StrView text)
-      : locals_(locals), kinds_(kinds), text_(text) {}
+      : locals_(locals),
+        kinds_(kinds),
+        text_(text),
+        first_chars_(kinds.first_chars) {}
+  // Whether a plain name can start with text[start] (most words fail this
+  // at once).
+  bool MayStartAt(size_t start) const {
+    return (first_chars_ & FirstCharBit(text_[start])) != 0;
+  }
   // The word text[start, end), not empty.
   void Look(size_t start, size_t end) const {
     const int32_t first = kinds_.heads[ChainKey(end - start, text_[end - 1])];
@@ -310,6 +363,7 @@ class WordLookup {
   std::vector<LocalEntry>& locals_;
   const LocalNameKinds& kinds_;
   const StrView text_;
+  const uint64_t first_chars_;
 };
 
 // The words of a line, character by character, for any table of type-suffix
@@ -328,9 +382,9 @@ void LookUpWordsOneByOne(const UseClasses& classes, StrView text,
     const uint8_t c = i < n ? classes.Of(text[i]) : UseClasses::kEnd;
     if (c == 0) continue;
     if (c & UseClasses::kEnd) {
-      if (run_is_start && i > run) words.Look(run, i);
+      if (run_is_start && i > run && words.MayStartAt(run)) words.Look(run, i);
       for (size_t start : inner_starts) {
-        if (start != i) words.Look(start, i);
+        if (start != i && words.MayStartAt(start)) words.Look(start, i);
       }
       inner_starts.clear();
       run_is_start = (c & UseClasses::kStart) != 0;
@@ -367,12 +421,13 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
     }
     for (; word_starts != 0; word_starts &= word_starts - 1) {
       const int at = LowestBit(word_starts);
+      const size_t start = k + static_cast<size_t>(at);
+      if (!words.MayStartAt(start)) continue;
       const uint64_t later_ends = ends & (~uint64_t{0} << at);
       if (later_ends != 0) {
-        words.Look(k + static_cast<size_t>(at),
-                   k + static_cast<size_t>(LowestBit(later_ends)));
+        words.Look(start, k + static_cast<size_t>(LowestBit(later_ends)));
       } else {
-        waiting.push_back(k + static_cast<size_t>(at));
+        waiting.push_back(start);
       }
     }
   }
@@ -384,6 +439,17 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
   size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
+  size_t ends[kMaxPlainElements];
+  const size_t plain_count = SplitPlainList(list, ends);
+  if (plain_count != kNotPlain) {
+    size_t start = 0;
+    for (size_t k = 0; k < plain_count; ++k) {
+      const StrView element = list.substr(start, ends[k] - start);
+      s.AddLocal(DeclaredName(s, line, element), s.line_counter);
+      start = ends[k] + 2;
+    }
+    return;
+  }
   std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
   const size_t count = SplitArguments(list, &elements);
   for (size_t k = 0; k < count; ++k) {
@@ -405,17 +471,14 @@ void CountLocalUses(FileScan& s, const Str& line) {
   ClassifyNewLocals(s.locals, classes, kinds);
   for (uint32_t k : kinds.others) CountUses(s.tables(), text, s.locals[k]);
   if (!kinds.any_plain) return;
-  // Kept from line to line: this runs for every procedure line.
-  thread_local std::vector<size_t> pending_starts;
   const WordLookup words(s.locals, kinds, text);
   if (kinds.vb_classes) {
-    LookUpWordsByBlocks(text, words, pending_starts);
+    LookUpWordsByBlocks(text, words, kinds.waiting);
   } else {
-    LookUpWordsOneByOne(classes, text, words, pending_starts);
+    LookUpWordsOneByOne(classes, text, words, kinds.waiting);
   }
-  if (pending_starts.capacity() > 4096) {
-    std::vector<size_t>().swap(pending_starts);
-  }
+  if (kinds.waiting.capacity() > 4096)
+    std::vector<size_t>().swap(kinds.waiting);
 }
 
 void CheckUnusedLocals(FileScan& s) {
