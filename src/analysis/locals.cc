@@ -20,7 +20,6 @@
 namespace zk {
 namespace {
 
-constexpr StrView kAs = u" As ";
 constexpr StrView kUsePrefixes = u" (,#=-";
 constexpr StrView kUseSuffixes = u" ().,;:";
 
@@ -31,10 +30,21 @@ bool IsTypeSuffix(const AnalysisTables& tables, char16_t c) {
   return false;
 }
 
+// FindText(element, " As "), for the short elements of a declaration.
+size_t FindAs(StrView element) {
+  for (size_t i = 0; i + 4 <= element.size(); ++i) {
+    if (element[i] == u' ' && element[i + 1] == u'A' &&
+        element[i + 2] == u's' && element[i + 3] == u' ') {
+      return i;
+    }
+  }
+  return StrView::npos;
+}
+
 // The name one element of a "Dim " / "Static " list declares; an element
 // with neither " As " nor a type-suffix character is a Variant (kind 2).
 StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
-  size_t as = FindText(element, kAs);
+  size_t as = FindAs(element);
   if (as != StrView::npos) return TrimmedView(element.substr(0, as));
   StrView name = TrimmedView(element);
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
