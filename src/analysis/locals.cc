@@ -30,10 +30,12 @@ bool IsTypeSuffix(const AnalysisTables& tables, char16_t c) {
   return false;
 }
 
-// FindText(element, " As "), for the short elements of a declaration.
+// FindText(element, " As "), from space to space: in most elements the
+// first space is that of " As ".
 size_t FindAs(StrView element) {
-  for (size_t i = 0; i + 4 <= element.size(); ++i) {
-    if (element[i] == u' ' && element[i + 1] == u'A' &&
+  for (size_t i = FindUnit(element, u' '); i != StrView::npos;
+       i = FindUnit(element, u' ', i + 1)) {
+    if (i + 4 <= element.size() && element[i + 1] == u'A' &&
         element[i + 2] == u's' && element[i + 3] == u' ') {
       return i;
     }
@@ -54,6 +56,35 @@ StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
            StrView());
   }
   return name;
+}
+
+// A declaration list as SplitArguments splits it, when it holds neither a
+// quote nor a "(" (no literal, no parenthesised group) and no more than
+// kMaxPlainElements elements: the elements are then the pieces between its
+// ", " separators, the last one only when it is not empty. Returns their
+// number, with the end of each in ends[] (each starts two units after the
+// end of the one before it), or kNotPlain.
+constexpr size_t kMaxPlainElements = 32;
+constexpr size_t kNotPlain = SIZE_MAX;
+size_t SplitPlainList(StrView list, size_t (&ends)[kMaxPlainElements]) {
+  const size_t n = list.size();
+  size_t count = 0;
+  for (size_t pos = 0; (pos = FindUnitOf(list, pos, u'"', u'(', u',')) < n;) {
+    if (list[pos] != u',') return kNotPlain;
+    if (pos + 1 < n && list[pos + 1] == u' ') {
+      if (count == kMaxPlainElements) return kNotPlain;
+      ends[count++] = pos;
+      pos += 2;
+    } else {
+      ++pos;
+    }
+  }
+  const size_t last_start = count == 0 ? 0 : ends[count - 1] + 2;
+  if (n > last_start) {
+    if (count == kMaxPlainElements) return kNotPlain;
+    ends[count++] = n;
+  }
+  return count;
 }
 
 // The use prefix characters all lie in U+0020..U+005F: one bit each,
@@ -99,35 +130,6 @@ void CountUses(const AnalysisTables& tables, StrView text, LocalEntry& entry) {
 // The type-suffix characters of VB6, for which UseBits16 tests the
 // classes of the characters directly.
 constexpr StrView kVbTypeSuffixes = u"$%&#!@";
-
-// A declaration list as SplitArguments splits it, when it holds neither a
-// quote nor a "(" (no literal, no parenthesised group) and no more than
-// kMaxPlainElements elements: the elements are then the pieces between its
-// ", " separators, the last one only when it is not empty. Returns their
-// number, with the end of each in ends[] (each starts two units after the
-// end of the one before it), or kNotPlain.
-constexpr size_t kMaxPlainElements = 32;
-constexpr size_t kNotPlain = SIZE_MAX;
-size_t SplitPlainList(StrView list, size_t (&ends)[kMaxPlainElements]) {
-  const size_t n = list.size();
-  size_t count = 0;
-  for (size_t pos = 0; (pos = FindUnitOf(list, pos, u'"', u'(', u',')) < n;) {
-    if (list[pos] != u',') return kNotPlain;
-    if (pos + 1 < n && list[pos + 1] == u' ') {
-      if (count == kMaxPlainElements) return kNotPlain;
-      ends[count++] = pos;
-      pos += 2;
-    } else {
-      ++pos;
-    }
-  }
-  const size_t last_start = count == 0 ? 0 : ends[count - 1] + 2;
-  if (n > last_start) {
-    if (count == kMaxPlainElements) return kNotPlain;
-    ends[count++] = n;
-  }
-  return count;
-}
 
 // The characters as a use sees them: whether a use can follow one (" (,#=-"
 // or the line's start) and whether one can follow a use (" ().,;:", the
@@ -176,9 +178,8 @@ class UseClasses {
 
 // The characters among the 8 units at p and the 8 at p8 that can end a use
 // (*ends) and those after which a use can start (*starts), bit i for p[i]
-// and bit 8 + i for p8[i], with the
-// type-suffix characters of VB6: " ().,;:$%&#!@" end a use, " (,#=-" come
-// before one.
+// and bit 8 + i for p8[i], with the type-suffix characters of VB6:
+// " ().,;:$%&#!@" end a use, " (,#=-" come before one.
 #if defined(__SSE2__)
 inline __m128i BytesIs(__m128i bytes, int c) {
   return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
