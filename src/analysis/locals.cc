@@ -272,7 +272,9 @@ inline void ChunkUseBits(StrView text, size_t k, uint64_t* ends,
   *starts = st;
 }
 
-int LowestBit(uint64_t w) { return __builtin_ctzll(w); }
+size_t LowestBit(uint64_t w) {
+  return static_cast<unsigned>(__builtin_ctzll(w));
+}
 
 // Whether the uses of the name can be counted from the words of the line:
 // the name is not empty and holds no character that can stand before or
@@ -360,7 +362,7 @@ class WordLookup {
   // Whether a plain name can start with text[start] (most words fail this
   // at once).
   bool MayStartAt(size_t start) const {
-    return (first_chars_ & FirstCharBit(text_[start])) != 0;
+    return ((first_chars_ >> (text_[start] & 63)) & 1) != 0;
   }
   // The word text[start, end), not empty.
   void Look(size_t start, size_t end) const {
@@ -426,17 +428,17 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
     uint64_t word_starts = ((starts << 1) | start_before) & ~ends & in_text;
     start_before = starts >> 63;
     if (ends != 0 && !waiting.empty()) {
-      const size_t end = k + static_cast<size_t>(LowestBit(ends));
+      const size_t end = k + LowestBit(ends);
       for (size_t start : waiting) words.Look(start, end);
       waiting.clear();
     }
     for (; word_starts != 0; word_starts &= word_starts - 1) {
-      const int at = LowestBit(word_starts);
-      const size_t start = k + static_cast<size_t>(at);
+      const size_t at = LowestBit(word_starts);
+      const size_t start = k + at;
       if (!words.MayStartAt(start)) continue;
       const uint64_t later_ends = ends & (~uint64_t{0} << at);
       if (later_ends != 0) {
-        words.Look(start, k + static_cast<size_t>(LowestBit(later_ends)));
+        words.Look(start, k + LowestBit(later_ends));
       } else {
         waiting.push_back(start);
       }
