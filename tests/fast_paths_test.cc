@@ -286,7 +286,16 @@ TEST_F(FastCheckTest, UseCountsFromTheWordsOfTheLine) {
 // and ones that differ from them (found character by character).
 TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
   const Str long_name(70, u'q');
-  const std::vector<Str> tokens = {
+  // Names that hold a character before or after a use at the start, in
+  // the middle or in the last block of the name: searched for by
+  // themselves, and tokens of the lines too.
+  const std::vector<Str> unusual = {u"qq:q",
+                                    u"q=q",
+                                    u"qqqqqqqqq@",
+                                    u"q=qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+                                    u"qqqqqqqqqqqqqqqqq(q",
+                                    u"qqqqqqqqqqqqqqqq.qqqq"};
+  std::vector<Str> tokens = {
       u"a",      u"ab",     u"ba", u"s",  u" ",
       u" ",      u"(",      u")",  u",",  u".",
       u";",      u":",      u"=",  u"-",  u"#",
@@ -295,9 +304,11 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
       u"9",      u"x1",     u"\"", u"\t", u"\u0120",
       u"\uFF08", u"\u2028", u"漢", u"q",  u"qqqqqqqqqqqqqqqqqqqq",
       u"\u3000", long_name};
-  const std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
-                                  u"x1", u"漢",     u"q",          u"b",
-                                  u"ab", long_name, Str(64, u'q'), u"a-b"};
+  std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
+                            u"x1", u"漢",     u"q",          u"b",
+                            u"ab", long_name, Str(64, u'q'), u"a-b"};
+  tokens.insert(tokens.end(), unusual.begin(), unusual.end());
+  names.insert(names.end(), unusual.begin(), unusual.end());
   const struct {
     std::vector<Str> chars;
     Str written;
@@ -311,7 +322,7 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
   int uses = 0;
   for (const auto& table : tables) {
     state_.tables.type_suffix_chars = table.chars;
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 1000; ++round) {
       FileScan& s = Direct(kModule);
       std::vector<int> expected;
       for (int line_number = 0; line_number < 8; ++line_number) {

@@ -213,6 +213,27 @@ inline void UseBits16(const char16_t* p, const char16_t* p8, uint32_t* ends,
   *ends = static_cast<uint32_t>(_mm_movemask_epi8(end));
   *starts = static_cast<uint32_t>(_mm_movemask_epi8(start));
 }
+// Whether any of the 8 units at p and the 8 at p8 can end a use or come
+// before one (the union of what UseBits16 finds, with fewer tests).
+inline bool AnyUseUnit16(const char16_t* p, const char16_t* p8) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p8));
+  const __m128i b = _mm_packus_epi16(low, high);
+  // " !()" 20 21 28 29, "#$%&" 23-26, ",-." 2C-2E, ":;" 3A 3B, "=" 3D,
+  // "@" 40.
+  const __m128i ranges = _mm_or_si128(
+      _mm_cmplt_epi8(
+          _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - 0x23))),
+          _mm_set1_epi8(static_cast<char>(0x80 + 4))),
+      _mm_cmplt_epi8(
+          _mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - 0x2C))),
+          _mm_set1_epi8(static_cast<char>(0x80 + 3))));
+  const __m128i any =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(BytesAre(b, 0x09, 0x20), ranges),
+                                BytesAre(b, 0x01, 0x3A)),
+                   _mm_or_si128(BytesIs(b, 0x3D), BytesIs(b, 0x40)));
+  return _mm_movemask_epi8(any) != 0;
+}
 #else
 // The plain rule for what the SSE2 version finds 16 units at a time.
 inline void UseBits16(const char16_t* p, const char16_t* p8, uint32_t* ends,
@@ -229,6 +250,11 @@ inline void UseBits16(const char16_t* p, const char16_t* p8, uint32_t* ends,
       *starts |= uint32_t{1} << i;
     }
   }
+}
+inline bool AnyUseUnit16(const char16_t* p, const char16_t* p8) {
+  uint32_t ends, starts;
+  UseBits16(p, p8, &ends, &starts);
+  return (ends | starts) != 0;
 }
 #endif
 
@@ -276,6 +302,27 @@ size_t LowestBit(uint64_t w) {
   return static_cast<unsigned>(__builtin_ctzll(w));
 }
 
+// Whether any unit of the text (not empty) can end a use or come before
+// one, with the type-suffix characters of VB6: the text read 16 units at a
+// time, its last part from the block that ends with it (its first units
+// looked at twice), one shorter than a block from its first 8 units and
+// its last 8, one shorter than 8 units from a copy padded with U+0000.
+bool HoldsUseUnit(StrView text) {
+  const size_t n = text.size();
+  const char16_t* const p = text.data();
+  if (n < 8) {
+    char16_t padded[16] = {};
+    for (size_t i = 0; i < n; ++i) padded[i] = p[i];
+    return AnyUseUnit16(padded, padded + 8);
+  }
+  if (n < 16) return AnyUseUnit16(p, p + n - 8);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    if (AnyUseUnit16(p + k, p + k + 8)) return true;
+  }
+  return k < n && AnyUseUnit16(p + n - 16, p + n - 8);
+}
+
 // Whether the uses of the name can be counted from the words of the line:
 // the name is not empty and holds no character that can stand before or
 // after a use. Then an occurrence is a use exactly when it starts at a use
@@ -286,14 +333,7 @@ size_t LowestBit(uint64_t w) {
 bool IsPlainLocalName(const UseClasses& classes, bool vb_classes,
                       StrView name) {
   if (name.empty()) return false;
-  if (vb_classes) {
-    for (size_t k = 0; k < name.size(); k += 64) {
-      uint64_t ends, starts;
-      ChunkUseBits(name, k, &ends, &starts);
-      if ((ends | starts) != 0) return false;
-    }
-    return true;
-  }
+  if (vb_classes) return !HoldsUseUnit(name);
   for (char16_t c : name) {
     if (classes.Of(c) != 0) return false;
   }
