@@ -77,12 +77,20 @@ struct LocalNameKinds {
   std::array<int32_t, 64> heads = Empty();
   std::vector<int32_t> next;
   bool any_plain = false;
+  // The first characters of the plain entries, bit (c & 63) for c.
+  uint64_t first_chars = 0;
+  // The word starts of the current line that wait for the end of their word
+  // (kept from line to line for its storage).
+  std::vector<size_t> waiting;
   // What the characters below U+0080 are to a use (kUseStart: a use can
   // follow it, kUseEnd: it can follow a use), and whether a type-suffix
   // character (which can follow a use) lies beyond them; made on first use.
+  // `vb_classes`: the classes are those of the type-suffix characters of
+  // VB6 (which the line walk then tests for in blocks of characters).
   static constexpr uint8_t kUseStart = 1, kUseEnd = 2;
   bool classes_made = false;
   bool wide_suffixes = false;
+  bool vb_classes = false;
   std::array<uint8_t, 128> classes{};
 
   void Reset() {
@@ -91,6 +99,7 @@ struct LocalNameKinds {
     heads = Empty();
     next.clear();
     any_plain = false;
+    first_chars = 0;
   }
   static std::array<int32_t, 64> Empty() {
     std::array<int32_t, 64> heads;

@@ -165,13 +165,13 @@ struct FileScan {
   // the storage of a name of an earlier procedure's list where there is one
   // (ClearLocals), so that a procedure's names cost no allocation each.
   void AddLocal(StrView name, int line) {
-    locals.push_back(LocalEntry{Str(), 0, line});
-    Str& entry = locals.back().name;
-    if (!spare_local_names.empty()) {
-      entry.swap(spare_local_names.back());
-      spare_local_names.pop_back();
+    if (spare_local_names.empty()) {
+      locals.push_back(LocalEntry{Str(name), 0, line});
+      return;
     }
-    entry.assign(name);
+    locals.push_back(LocalEntry{std::move(spare_local_names.back()), 0, line});
+    spare_local_names.pop_back();
+    locals.back().name.assign(name);
   }
   // Empties the list of locals for the next procedure; the storage of its
   // (short) names is kept for AddLocal.
