@@ -258,6 +258,10 @@ class CollectingWriter : public TextWriter {
     if (buffer_.size() > 100) Close();  // now and then, as LineWriter does
     return true;
   }
+  bool EndBufferedLines() override {
+    if (buffer_.size() > 100) Close();
+    return true;
+  }
   bool Close() override {
     *file_ += buffer_;
     buffer_.clear();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/messages.h"
+#include "platform/ansi_codec.h"
 
 namespace zk {
 
@@ -54,6 +55,16 @@ constexpr KindText kKinds[] = {
      kTextDetailMissingOnErrorSuffix, false},
 };
 
+// kKinds holds the kinds 0 to kMissingOnError in order (PartsOf indexes it).
+constexpr bool KindsInOrder() {
+  int i = 0;
+  for (const KindText& k : kKinds) {
+    if (k.kind != i++) return false;
+  }
+  return i == kMissingOnError + 1;
+}
+static_assert(KindsInOrder(), "kKinds is indexed by kind");
+
 // The texts of a finding by id, and the names they frame or show: what
 // DescribeFinding puts together and FormatFinding encodes piece by piece.
 struct FindingParts {
@@ -92,16 +103,14 @@ FindingParts PartsOf(const Finding& f) {
   }
   p.procedure = f.procedure_name;
   if (f.kind == kClipControlsOn) p.object = f.word;
-  for (const KindText& k : kKinds) {
-    if (k.kind != f.kind) continue;
-    p.label = k.label;
-    p.prefix = k.prefix;
-    p.suffix = k.suffix;
-    if (k.prefix == 0) p.whole = f.word;
-    p.name = k.name_is_word ? f.word : f.procedure_name;
-    return p;
-  }
-  return p;  // the undefined kind's texts
+  if (f.kind < 0 || f.kind > kMissingOnError) return p;  // undefined texts
+  const KindText& k = kKinds[f.kind];
+  p.label = k.label;
+  p.prefix = k.prefix;
+  p.suffix = k.suffix;
+  if (k.prefix == 0) p.whole = f.word;
+  p.name = k.name_is_word ? f.word : f.procedure_name;
+  return p;
 }
 
 // The fixed texts of the result files (kTextLabelFirst to kTextWrapMark).
@@ -304,53 +313,143 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
+// The lines are put together in a buffer on the stack, the texts encoded
+// straight into it through the platform's codec, and appended to the
+// lines' bytes in one piece when a line ends (when they take their line
+// ends, when the finding ends): a finding's line is a few ten bytes, and
+// appending each of its pieces would cost more than encoding them. What
+// does not fit (a long name, the source text of a CSV row) is appended as
+// it comes, after the bytes held so far. Positions count the bytes
+// appended and held alike.
 class LineBuilder {
  public:
   LineBuilder(Context& ctx, FindingLines& out)
       : platform_(ctx.platform),
+        codec_(ctx.platform.Codec()),
         texts_(FixedTexts::Of(ctx.state.language)),
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
         out_(out),
-        bytes_(out.bytes()) {}
-  void Text(StrView text) { platform_.AppendAnsi(text, &bytes_); }
+        bytes_(out.bytes()),
+        line_ends_(out.line_ends()),
+        line_start_(bytes_.size()),
+        lines_start_(bytes_.size()) {}
+  void Text(StrView text) {
+    // EncodeTo writes at most two bytes a character.
+    if (codec_ != nullptr && text.size() <= (kRoom - held_) / 2) {
+      held_ += codec_->EncodeTo(text, room_ + held_);
+    } else {
+      TextSlowly(text);
+    }
+  }
   // A fixed text of the result files, by id.
   void Fixed(int id) {
     if (encoded_ != nullptr) {
-      bytes_ += (*encoded_)[id];
+      Bytes((*encoded_)[id]);
     } else {
       Text(texts_[id]);
     }
   }
-  void Ascii(const char* text, size_t n) { bytes_.append(text, n); }
-  void Bytes(const std::string& bytes) { bytes_ += bytes; }
+  void Ascii(const char* text, size_t n) {
+    if (n <= kRoom - held_) {
+      std::memcpy(room_ + held_, text, n);
+      held_ += n;
+    } else {
+      AppendSlowly(text, n);
+    }
+  }
+  void Bytes(const std::string& bytes) { Ascii(bytes.data(), bytes.size()); }
   EncodedTexts* encoded() { return encoded_; }
-  void Ascii(char c) { bytes_.push_back(c); }
+  void Ascii(char c) { Ascii(&c, 1); }
   // n up to kWhereIndent spaces.
-  void Spaces(size_t n) { bytes_.append(kSpaces, n); }
-  void Number(int n) {
-    char digits[16];
-    const std::to_chars_result r = std::to_chars(digits, digits + 16, n);
-    bytes_.append(digits, static_cast<size_t>(r.ptr - digits));
-  }
-  // The number between the marks `open` and `close`, in one append.
+  void Spaces(size_t n) { Ascii(kSpaces, n); }
+  void Number(int n) { Number(n, 0, 0); }
+  // The number between the marks `open` and `close` (none when 0).
   void Number(int n, char open, char close) {
-    char digits[24];
-    digits[0] = open;
-    char* end = std::to_chars(digits + 1, digits + 23, n).ptr;
-    *end++ = close;
-    bytes_.append(digits, static_cast<size_t>(end - digits));
+    constexpr size_t kMost = 16;  // a sign, ten digits and the marks
+    if (kRoom - held_ < kMost) Spill();
+    char* d = room_ + held_;
+    if (open != 0) *d++ = open;
+    d = std::to_chars(d, room_ + kRoom, n).ptr;
+    if (close != 0) *d++ = close;
+    held_ = static_cast<size_t>(d - room_);
   }
-  size_t size() const { return bytes_.size(); }
-  void Truncate(size_t size) { bytes_.resize(size); }
-  void EndLine() { out_.LineEnd(); }
+  // The bytes of the line so far.
+  size_t size() const { return bytes_.size() + held_ - line_start_; }
+  // Cuts the line back to its first `size` bytes.
+  void Truncate(size_t size) {
+    const size_t end = line_start_ + size;
+    if (end >= bytes_.size()) {
+      held_ = end - bytes_.size();
+    } else {
+      bytes_.resize(end);
+      held_ = 0;
+    }
+  }
+  void EndLine() {
+    if (line_ends_) {
+      Ascii("\r\n", 2);
+      line_start_ = bytes_.size() + held_;
+      // Lines of a long source line are not all kept for the end.
+      if (bytes_.size() - lines_start_ >= kLinesAtOnce) TellLineEnd();
+    } else {
+      TellLineEnd();
+    }
+  }
+  // Ends the finding: the lines still held go out.
+  void Finish() {
+    if (line_ends_ && line_start_ != lines_start_) TellLineEnd();
+  }
   Platform& platform() { return platform_; }
 
  private:
+  // Room for the lines of the list (a source part takes at most 14 + 2 x 81
+  // + 2 bytes) and most rows of the CSV.
+  static constexpr size_t kRoom = 512;
+  // With line ends, the lines' bytes told at once at most (about).
+  static constexpr size_t kLinesAtOnce = size_t{64} * 1024;
+
+  // Moves the bytes held to the lines' bytes.
+  void Spill() {
+    if (held_ != 0) {
+      bytes_.append(room_, held_);
+      held_ = 0;
+    }
+  }
+  void TellLineEnd() {
+    Spill();
+    out_.LineEnd();
+    line_start_ = bytes_.size();  // LineEnd may have taken the lines out
+    lines_start_ = line_start_;
+  }
+  [[gnu::noinline]] void TextSlowly(StrView text) {
+    Spill();
+    if (codec_ != nullptr && text.size() <= kRoom / 2) {
+      held_ = codec_->EncodeTo(text, room_);
+    } else {
+      platform_.AppendAnsi(text, &bytes_);
+    }
+  }
+  [[gnu::noinline]] void AppendSlowly(const char* bytes, size_t n) {
+    Spill();
+    if (n <= kRoom) {
+      std::memcpy(room_, bytes, n);
+      held_ = n;
+    } else {
+      bytes_.append(bytes, n);
+    }
+  }
+
   Platform& platform_;
+  const AnsiCodec* codec_;
   const FixedTexts& texts_;
   EncodedTexts* encoded_;
   FindingLines& out_;
   std::string& bytes_;
+  const bool line_ends_;
+  size_t line_start_;   // where the line begins
+  size_t lines_start_;  // where the lines not told to out_ begin
+  size_t held_ = 0;     // bytes in room_, the last ones
+  char room_[kRoom];
 };
 
 void AppendDetail(LineBuilder& b, const FindingParts& p) {
@@ -594,14 +693,23 @@ void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
   } else {
     WriteListLines(ctx, b, parts, finding);
   }
+  b.Finish();
 }
 
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
-  // The lines are put together in the file's own buffer and written as
-  // each ends (a long source line comes in parts).
+  // The lines are put together in the file's buffer: in the writer's own
+  // with their CR LF, told to it at the finding's end (or after 64 KB of a
+  // long source line's parts), else one by one.
   struct ToFile : FindingLines {
-    explicit ToFile(ResultFile& f) : FindingLines(f.LineBuffer()), file(f) {}
-    void LineEnd() override { file.EndLine(); }
+    explicit ToFile(ResultFile& f)
+        : FindingLines(f.LineBuffer(), f.TakesLineEnds()), file(f) {}
+    void LineEnd() override {
+      if (line_ends()) {
+        file.EndLines();
+      } else {
+        file.EndLine();
+      }
+    }
     ResultFile& file;
   } to_file(out);
   try {
