@@ -219,9 +219,18 @@ class EncodedTexts {
   template <typename Shown>
   void Refresh(Platform& platform, bool fixed_log, const Str& project_folder,
                StrView source_file, Shown shown) {
-    if (!path_known_ || fixed_log != path_fixed_log_ ||
-        !SameText(source_file, path_source_) ||
-        (fixed_log && !SameText(project_folder, path_folder_))) {
+    if (path_known_ && fixed_log == path_fixed_log_ &&
+        SameText(source_file, path_source_) &&
+        (!fixed_log || SameText(project_folder, path_folder_))) {
+      return;  // the last call's (most findings of a member)
+    }
+    Remake(platform, fixed_log, project_folder, source_file, shown);
+  }
+  template <typename Shown>
+  [[gnu::noinline]] void Remake(Platform& platform, bool fixed_log,
+                                const Str& project_folder, StrView source_file,
+                                Shown shown) {
+    {
       path_known_ = false;  // until the bytes are made (encoding may throw)
       path_bytes_.clear();
       platform.AppendAnsi(shown(), &path_bytes_);
@@ -359,6 +368,8 @@ class LineBuilder {
   }
   void Bytes(const std::string& bytes) { Ascii(bytes.data(), bytes.size()); }
   EncodedTexts* encoded() { return encoded_; }
+  // Texts are encoded straight into the line.
+  bool has_codec() const { return codec_ != nullptr; }
   void Ascii(char c) { Ascii(&c, 1); }
   // n up to kWhereIndent spaces.
   void Spaces(size_t n) { Ascii(kSpaces, n); }
@@ -618,7 +629,10 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
   AppendPath(ctx, b, f, /*indented=*/true);
   if (f.line != -1) b.Number(f.line, '(', ')');
   if (!p.procedure.empty()) {
-    if (EncodedTexts* encoded = b.encoded()) {
+    // Through the codec a name is encoded as fast as the kept bytes of the
+    // last one are compared with it.
+    EncodedTexts* encoded = b.encoded();
+    if (encoded != nullptr && !b.has_codec()) {
       b.Bytes(encoded->ListProcedure(b.platform(), p.procedure));
     } else {
       b.Fixed(kTextListProcedure);
