@@ -335,8 +335,9 @@ class LineBuilder {
   LineBuilder(Context& ctx, FindingLines& out)
       : platform_(ctx.platform),
         codec_(ctx.platform.Codec()),
-        texts_(FixedTexts::Of(ctx.state.language)),
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
+        texts_(encoded_ != nullptr ? nullptr
+                                   : &FixedTexts::Of(ctx.state.language)),
         out_(out),
         bytes_(out.bytes()),
         line_ends_(out.line_ends()),
@@ -355,7 +356,7 @@ class LineBuilder {
     if (encoded_ != nullptr) {
       Bytes((*encoded_)[id]);
     } else {
-      Text(texts_[id]);
+      Text((*texts_)[id]);
     }
   }
   void Ascii(const char* text, size_t n) {
@@ -452,8 +453,8 @@ class LineBuilder {
 
   Platform& platform_;
   const AnsiCodec* codec_;
-  const FixedTexts& texts_;
   EncodedTexts* encoded_;
+  const FixedTexts* texts_;  // when there are no encoded ones
   FindingLines& out_;
   std::string& bytes_;
   const bool line_ends_;
@@ -476,8 +477,9 @@ void AppendDetail(LineBuilder& b, const FindingParts& p) {
 }
 
 // The path shown (AppendPath), after kWhereIndent spaces when `indented`.
-void AppendPath(Context& ctx, LineBuilder& b, const Finding& f,
-                bool indented = false) {
+[[gnu::always_inline]] inline void AppendPath(Context& ctx, LineBuilder& b,
+                                              const Finding& f,
+                                              bool indented = false) {
   const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
   if (EncodedTexts* encoded = b.encoded()) {
     const auto shown = [&] {
