@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/messages.h"
 #include "platform/ansi_codec.h"
 
@@ -166,6 +170,20 @@ class EncodedTexts {
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
+  // True when codec encodes each character below 0x80 as the byte of its
+  // value (every ANSI code page of the sources does), asked once per codec.
+  bool AsciiIsItself(const AnsiCodec& codec) {
+    if (&codec != ascii_codec_) {
+      char16_t units[0x80];
+      char bytes[2 * 0x80];
+      for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
+      bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
+      for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
+      ascii_codec_ = &codec;
+      ascii_itself_ = itself;
+    }
+    return ascii_itself_;
+  }
   // The start of a finding's first line in the list: the label `label`
   // padded with spaces to kLabelWidth bytes, the ":" after it and the
   // fixed text `prefix` (none when 0) that begins the detail.
@@ -252,6 +270,8 @@ class EncodedTexts {
   }
   const void* key_;
   Language language_;
+  const AnsiCodec* ascii_codec_ = nullptr;  // the one AsciiIsItself knows
+  bool ascii_itself_ = false;
   std::string bytes_[kFixedEnd - kFixedFirst];
   bool path_known_ = false;
   bool path_fixed_log_ = false;
@@ -322,6 +342,42 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
+// A name of up to sixteen characters below 0x80 (most procedure and
+// variable names) written to out as the bytes of their values, which is
+// what a codec whose ASCII is itself gives, without the call: eight units
+// or more as two blocks of eight, the second one overlapping the first.
+// out has room for two bytes a character. False, with nothing promised of
+// out, for a longer text or one with another character.
+bool NarrowShortAscii(StrView text, char* out) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] >= 0x80) return false;
+      out[i] = static_cast<char>(p[i]);
+    }
+    return true;
+  }
+#if defined(__SSE2__)
+  if (n <= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+    const __m128i high = _mm_and_si128(
+        _mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) !=
+        0xFFFF) {
+      return false;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8),
+                     _mm_packus_epi16(b, b));
+    return true;
+  }
+#endif
+  return false;
+}
+
 // The lines are put together in a buffer on the stack, the texts encoded
 // straight into it through the platform's codec, and appended to the
 // lines' bytes in one piece when a line ends (when they take their line
@@ -338,6 +394,8 @@ class LineBuilder {
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
         texts_(encoded_ != nullptr ? nullptr
                                    : &FixedTexts::Of(ctx.state.language)),
+        ascii_itself_(codec_ != nullptr && encoded_ != nullptr &&
+                      encoded_->AsciiIsItself(*codec_)),
         out_(out),
         bytes_(out.bytes()),
         line_ends_(out.line_ends()),
@@ -346,7 +404,11 @@ class LineBuilder {
   void Text(StrView text) {
     // EncodeTo writes at most two bytes a character.
     if (codec_ != nullptr && text.size() <= (kRoom - held_) / 2) {
-      held_ += codec_->EncodeTo(text, room_ + held_);
+      if (ascii_itself_ && NarrowShortAscii(text, room_ + held_)) {
+        held_ += text.size();
+      } else {
+        held_ += codec_->EncodeTo(text, room_ + held_);
+      }
     } else {
       TextSlowly(text);
     }
@@ -455,6 +517,7 @@ class LineBuilder {
   const AnsiCodec* codec_;
   EncodedTexts* encoded_;
   const FixedTexts* texts_;  // when there are no encoded ones
+  const bool ascii_itself_;  // the codec's ASCII is the bytes of its values
   FindingLines& out_;
   std::string& bytes_;
   const bool line_ends_;
