@@ -318,9 +318,8 @@ TEST(FindingBytesTest, LongTextsAndLinesWithTheirLineEnds) {
     const Lines expected = PlainLines(ctx, f);
     LineEndsCollector out;
     FormatFinding(ctx, f, out);
-    ASSERT_EQ(out.lines, expected)
-        << "round " << round << " kind " << f.kind << " source "
-        << ToUtf8(source);
+    ASSERT_EQ(out.lines, expected) << "round " << round << " kind " << f.kind
+                                   << " source " << ToUtf8(source);
     EXPECT_GE(out.calls, 1);
   }
 }
@@ -330,27 +329,13 @@ TEST(FindingBytesTest, LongTextsAndLinesWithTheirLineEnds) {
 // one-byte code page give the bytes of their characters encoded one by
 // one, and nothing is written past the room of two bytes a character.
 TEST(FindingBytesTest, CodecEncodingEqualsTheCharactersOneByOne) {
-  const std::vector<Str> tokens = {u"a",
-                                   u"abc",
-                                   Str(7, u'g'),
-                                   Str(8, u'h'),
-                                   Str(9, u'i'),
-                                   Str(15, u'o'),
-                                   Str(16, u'p'),
-                                   Str(17, u'q'),
-                                   Str(33, u'r'),
-                                   u"\u007f",
-                                   u"\u0080",
-                                   u"\u00e9",
-                                   u"\u00ff",
-                                   u"\u0100",
-                                   u"\u20ac",
-                                   u"関",
-                                   u"ｱ",
-                                   u"\uff80",
-                                   u"\uffff",
-                                   Str(1, char16_t{0xD800}),
-                                   Str(1, u'\0')};
+  const std::vector<Str> tokens = {
+      u"a",          u"abc",        Str(7, u'g'),  Str(8, u'h'),
+      Str(9, u'i'),  Str(15, u'o'), Str(16, u'p'), Str(17, u'q'),
+      Str(33, u'r'), u"\u007f",     u"\u0080",     u"\u00e9",
+      u"\u00ff",     u"\u0100",     u"\u20ac",     u"関",
+      u"ｱ",          u"\uff80",     u"\uffff",     Str(1, char16_t{0xD800}),
+      Str(1, u'\0')};
   for (int codepage : {932, 1252}) {
     std::unique_ptr<Platform> platform = MakeSystemPlatform(codepage);
     ASSERT_NE(platform, nullptr) << codepage;
