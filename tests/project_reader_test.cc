@@ -349,12 +349,16 @@ TEST_F(ProjectReaderTest, StopDuringTheCrossReferencePassOpensNoLaterMember) {
   const int first_pass = host.yields;
   platform.opened_for_read.clear();
 
+  // The pass works from what the first one kept of each member: it opens
+  // none again and yields once for each; a stop at a.bas' leaves b.bas
+  // unseen.
   state.window.chk_ext_option[kExtModuleVariables] = 1;
   host.yields = 0;
-  host.cancel_at_yield = first_pass + 2;  // a.bas' own, then its first line
+  host.cancel_at_yield = first_pass + 1;
   EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
-  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas", "a.bas"}));
-  EXPECT_EQ(host.yields, first_pass + 2);
+  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas"}));
+  EXPECT_EQ(host.yields, first_pass + 1);
+  EXPECT_EQ(state.window.phase_text, u"a.bas");
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);  // no report
 }
 

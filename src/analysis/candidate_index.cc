@@ -320,4 +320,84 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
   }
 }
 
+void KeptWords::Grow() {
+  if (order_.size() > kMaxWords) {
+    GiveUp();
+    return;
+  }
+  std::vector<uint64_t> table(table_.size() * 2);
+  const size_t mask = table.size() - 1;
+  for (uint64_t hash : order_) {
+    size_t i = hash & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = hash;
+  }
+  table_.swap(table);
+}
+
+void KeptWords::ClearMember() {
+  if (order_.size() * 8 >= table_.size()) {
+    std::fill(table_.begin(), table_.end(), 0);
+  } else {
+    // Few words in a large table (after a long member): each is found and
+    // its place freed, the last one first, so that the search for each
+    // still passes over the places of those put in before it.
+    const size_t mask = table_.size() - 1;
+    for (size_t k = order_.size(); k-- > 0;) {
+      size_t i = order_[k] & mask;
+      while (table_[i] != order_[k]) i = (i + 1) & mask;
+      table_[i] = 0;
+    }
+  }
+  if (table_.size() > kMinTable * 64 && order_.size() * 64 < table_.size()) {
+    std::vector<uint64_t>(kMinTable).swap(table_);  // give a long member's back
+  }
+  order_.clear();
+  has_zero_ = false;
+}
+
+void KeptWords::TakeMember(std::vector<uint64_t>* out) {
+  out->assign(order_.begin(), order_.end());
+  if (has_zero_) out->push_back(0);
+  ClearMember();
+}
+
+void KeptWords::EndMember() {
+  TakeMember(&member_);
+  AppendMember(member_);
+}
+
+void KeptWords::AppendMember(const std::vector<uint64_t>& words) {
+  if (!keeping_) return;
+  if (words.size() > kMaxWords - total_) {
+    GiveUp();
+    return;
+  }
+  for (uint64_t hash : words) {
+    if (total_ % kBlockWords == 0) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockWords);
+    }
+    blocks_.back().push_back(hash);
+    ++total_;
+  }
+  ends_.push_back(total_);
+}
+
+void KeptWords::GiveUp() {
+  keeping_ = false;
+  std::vector<std::vector<uint64_t>>().swap(blocks_);
+  std::vector<size_t>().swap(ends_);
+  std::vector<uint64_t>().swap(order_);
+  std::vector<uint64_t>(kMinTable).swap(table_);
+  total_ = 0;
+}
+
+size_t KeptWords::HeldBytes() const {
+  return (blocks_.size() * kBlockWords + table_.capacity() +
+          order_.capacity() + member_.capacity()) *
+             sizeof(uint64_t) +
+         ends_.capacity() * sizeof(size_t);
+}
+
 }  // namespace zk

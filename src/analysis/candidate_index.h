@@ -98,6 +98,17 @@ class CandidateIndex {
   // up by one.
   void MarkOddUsed(size_t i);
 
+  // Calls mark(slot) for the word slot of every plain name whose HashWord
+  // is `hash` (the cross-reference pass over kept words: KeptWords).
+  template <class Mark>
+  void ForEachSlotOfHash(uint64_t hash, Mark mark) const {
+    if (table_.empty()) return;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = hash & mask; table_[i] >= 0; i = (i + 1) & mask) {
+      if (slots_[table_[i]].hash == hash) mark(table_[i]);
+    }
+  }
+
   // A multiplicative hash over the characters, four at a time.
   static uint64_t HashWord(StrView word);
   static bool IsPlainWord(StrView name);
@@ -178,6 +189,88 @@ class CandidateIndex {
   uint32_t cached_file_ = 0;
   bool has_cached_file_ = false;
   bool stale_ = false;  // rebuild before the next use
+};
+
+// What the first pass keeps of each member for the cross-reference pass,
+// so that the pass does not read the members again: the words of the
+// member's procedure lines as that pass would look them up (words of the
+// lines with their literals masked, each between a word prefix and a word
+// suffix, MarkModuleVariableUses), as their HashWord, each once per member.
+// The pass flags with a member's words what its lines would flag: a name
+// matches a word of the same 64-bit hash (two names of one hash are both
+// taken to be used).
+//
+// Within a bound (kMaxWords for all members together, 8 bytes a word):
+// beyond it the words are given up and the pass reads the members again.
+class KeptWords {
+ public:
+  static constexpr size_t kMaxWords = size_t{3} << 19;  // 12 MB
+
+  // Whether words are still kept (not given up).
+  bool keeping() const { return keeping_; }
+
+  // A word of the member being read.
+  void Add(uint64_t hash) {
+    if (hash == 0) {
+      has_zero_ = true;
+      return;
+    }
+    size_t mask = table_.size() - 1;
+    size_t i = hash & mask;
+    while (table_[i] != 0) {
+      if (table_[i] == hash) return;
+      i = (i + 1) & mask;
+    }
+    table_[i] = hash;
+    order_.push_back(hash);
+    if (order_.size() * 2 > table_.size()) Grow();
+  }
+  // Moves the words of the member being read to *out (emptied first) and
+  // starts the next member.
+  void TakeMember(std::vector<uint64_t>* out);
+  // Forgets the words of the member being read.
+  void ClearMember();
+  // Appends the words of the next member (in project order) to those kept;
+  // gives them all up when they would be more than kMaxWords.
+  void AppendMember(const std::vector<uint64_t>& words);
+  // Appends the words of the member being read (TakeMember, AppendMember).
+  void EndMember();
+  // Members appended so far.
+  size_t members() const { return ends_.size(); }
+  // Calls f(hash) for each word of member `member`.
+  template <class F>
+  void ForEachWord(size_t member, F f) const {
+    const size_t begin = member == 0 ? 0 : ends_[member - 1];
+    for (size_t k = begin; k < ends_[member]; ++k) {
+      f(blocks_[k / kBlockWords][k % kBlockWords]);
+    }
+  }
+  // The bytes held, roughly.
+  size_t HeldBytes() const;
+  // Gives the words up (for good): the pass reads the members again.
+  void GiveUp();
+
+ private:
+  // Makes room in the set; gives up when the member alone has more than
+  // kMaxWords words.
+  void Grow();
+  static constexpr size_t kBlockWords = size_t{1} << 15;
+  static constexpr size_t kMinTable = 512;
+
+  // The member being read: an open-addressing set of its words other than
+  // 0 (0 marks a free place; has_zero_ stands for it) and the words in the
+  // order they came.
+  std::vector<uint64_t> table_ = std::vector<uint64_t>(kMinTable);
+  std::vector<uint64_t> order_;
+  bool has_zero_ = false;
+  std::vector<uint64_t> member_;  // spare buffer of EndMember
+  // The members' words, one after the other in blocks of kBlockWords
+  // (which grow without copying what they hold); ends_[i] is where the
+  // words of member i end.
+  std::vector<std::vector<uint64_t>> blocks_;
+  std::vector<size_t> ends_;
+  size_t total_ = 0;
+  bool keeping_ = true;
 };
 
 // The session's index for the file being scanned, with the file's id in
