@@ -321,7 +321,7 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
 }
 
 void KeptWords::Grow() {
-  if (order_.size() > kMaxWords) {
+  if (order_.size() > kMaxMemberWords) {
     GiveUp();
     return;
   }

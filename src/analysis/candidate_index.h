@@ -200,11 +200,13 @@ class CandidateIndex {
 // matches a word of the same 64-bit hash (two names of one hash are both
 // taken to be used).
 //
-// Within a bound (kMaxWords for all members together, 8 bytes a word):
-// beyond it the words are given up and the pass reads the members again.
+// Within bounds (kMaxWords for all members together, 8 bytes a word, and
+// kMaxMemberWords for one member, whose set takes up to 24 bytes a word):
+// beyond them the words are given up and the pass reads the members again.
 class KeptWords {
  public:
-  static constexpr size_t kMaxWords = size_t{3} << 19;  // 12 MB
+  static constexpr size_t kMaxWords = size_t{3} << 19;        // 12 MB
+  static constexpr size_t kMaxMemberWords = size_t{1} << 19;  // 12 MB
 
   // Whether words are still kept (not given up).
   bool keeping() const { return keeping_; }
@@ -252,7 +254,7 @@ class KeptWords {
 
  private:
   // Makes room in the set; gives up when the member alone has more than
-  // kMaxWords words.
+  // kMaxMemberWords words.
   void Grow();
   static constexpr size_t kBlockWords = size_t{1} << 15;
   static constexpr size_t kMinTable = 512;
