@@ -177,26 +177,6 @@ uint32_t CandidateIndex::FileId(StrView path) {
   return cached_file_;
 }
 
-uint64_t CandidateIndex::HashWord(StrView word) {
-  // Four characters a step (the words are names of a dozen characters and
-  // more), then a final mix so that both halves of the hash are spread.
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0x243F6A8885A308D3ull ^ (word.size() * kMultiplier);
-  size_t i = 0;
-  uint64_t chunk;
-  for (; i + 4 <= word.size(); i += 4) {
-    std::memcpy(&chunk, word.data() + i, sizeof chunk);
-    h = (h ^ chunk) * kMultiplier;
-    h ^= h >> 29;
-  }
-  chunk = 0;
-  std::memcpy(&chunk, word.data() + i, (word.size() - i) * sizeof(char16_t));
-  h = (h ^ chunk) * kMultiplier;
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  return h ^ (h >> 32);
-}
-
 bool CandidateIndex::IsPlainWord(StrView name) {
   if (name.empty()) return false;
   for (char16_t c : name) {

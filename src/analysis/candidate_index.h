@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -109,8 +110,35 @@ class CandidateIndex {
     }
   }
 
-  // A multiplicative hash over the characters, four at a time.
-  static uint64_t HashWord(StrView word);
+  // A multiplicative hash over the characters, four at a time (the last
+  // four of a word of four or more overlapping those before them; the
+  // length is mixed in first), then a final mix so that both halves are
+  // spread. Inline: the first pass hashes every word of a procedure line.
+  static uint64_t HashWord(StrView word) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    const size_t n = word.size();
+    const char16_t* p = word.data();
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+    uint64_t chunk;
+    if (n >= 4) {
+      for (size_t i = 0; i + 4 < n; i += 4) {
+        std::memcpy(&chunk, p + i, sizeof chunk);
+        h = (h ^ chunk) * kMultiplier;
+        h ^= h >> 29;
+      }
+      std::memcpy(&chunk, p + n - 4, sizeof chunk);
+    } else if (n > 0) {
+      // The first, middle and last characters: with the length, the word.
+      chunk = uint64_t{p[0]} | (uint64_t{p[n / 2]} << 16) |
+              (uint64_t{p[n - 1]} << 32);
+    } else {
+      chunk = 0;
+    }
+    h = (h ^ chunk) * kMultiplier;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+  }
   static bool IsPlainWord(StrView name);
 
  private:
