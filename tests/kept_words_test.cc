@@ -1,13 +1,12 @@
 // The words that the first pass keeps of each member for the cross-reference
 // pass of the module-level variables (KeptWords), and that pass worked from
 // them (MarkKeptWords) against the rule as written on random members.
-#include "analysis/module_variable_uses.h"
-
 #include <algorithm>
 #include <random>
 #include <set>
 
 #include "analysis/candidate_index.h"
+#include "analysis/module_variable_uses.h"
 #include "analysis/module_variables.h"
 #include "analysis/text_scan.h"
 #include "check_test_support.h"
@@ -76,8 +75,8 @@ TEST(KeptWordsTest, GivesUpBeyondTheBound) {
 // each end, holds it as a whole word; an entry of the own-file list only
 // from another member.
 void LiteralMarkAll(std::vector<ModuleVarCandidate>* unused,
-                    std::vector<ModuleVarCandidate>* own_file,
-                    const Str& line, const Str& source) {
+                    std::vector<ModuleVarCandidate>* own_file, const Str& line,
+                    const Str& source) {
   const Str spaced = u" " + MaskStringLiterals(line) + u" ";
   auto used = [&](const ModuleVarCandidate& entry) {
     return line.find(entry.name) != Str::npos &&
@@ -111,10 +110,19 @@ class KeptWordsPassTest : public CheckTest,
 TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
   const bool odd_names = GetParam() == 1;
   // Boundary characters, the quote, tabs, Japanese, "@" next to letters.
-  const std::vector<Str> pieces = {
-      u"a", u"b",  u"ab", u"表", u"ｿ", u"_", u"1",  u" ",  u"(",
-      u")", u".",  u"-",  u"#",  u",", u";", u"$",  u"&",  u"@",
-      u"!", u"%",  u"\"", u"\t", u"=", u"+", u"\"\"", u"ZENKARO_DUMMY"};
+  const std::vector<Str> pieces = {u"a",    u"b",
+                                   u"ab",   u"表",
+                                   u"ｿ",    u"_",
+                                   u"1",    u" ",
+                                   u"(",    u")",
+                                   u".",    u"-",
+                                   u"#",    u",",
+                                   u";",    u"$",
+                                   u"&",    u"@",
+                                   u"!",    u"%",
+                                   u"\"",   u"\t",
+                                   u"=",    u"+",
+                                   u"\"\"", u"ZENKARO_DUMMY"};
   // Plain names: no boundary character.
   const std::vector<Str> name_pieces = {u"a", u"b", u"ab", u"表", u"ｿ",
                                         u"_", u"1", u"\t", u"=",  u"\""};
@@ -154,7 +162,8 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
         for (int step = 0; step < 30; ++step) {
           if (random() % 4 != 0) {
             Str line = text(10);
-            if (random() % 2 == 0) line += u" " + names[random() % names.size()];
+            if (random() % 2 == 0)
+              line += u" " + names[random() % names.size()];
             if (random() % 8 == 0) line = u"Dim " + line;
             s.line_marked = random() % 8 == 0;
             lines.emplace_back(line, file);
@@ -199,7 +208,8 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
       MarkKeptWords(state_.session, m);
     }
     CandidateIndex::Settle(state_.session);
-    ASSERT_EQ(unused, state_.session.module_var_candidates) << "trial " << trial;
+    ASSERT_EQ(unused, state_.session.module_var_candidates)
+        << "trial " << trial;
     ASSERT_EQ(own_file, state_.session.public_var_candidates)
         << "trial " << trial;
   }

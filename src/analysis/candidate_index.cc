@@ -374,8 +374,8 @@ void KeptWords::GiveUp() {
 }
 
 size_t KeptWords::HeldBytes() const {
-  return (blocks_.size() * kBlockWords + table_.capacity() +
-          order_.capacity() + member_.capacity()) *
+  return (blocks_.size() * kBlockWords + table_.capacity() + order_.capacity() +
+          member_.capacity()) *
              sizeof(uint64_t) +
          ends_.capacity() * sizeof(size_t);
 }

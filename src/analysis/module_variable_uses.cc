@@ -381,9 +381,8 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   // The first pass finds no use in a marked line or a local declaration;
   // the cross-reference pass reads every procedure line.
   const bool marks =
-      session.second_pass ||
-      (!s.line_marked && !StartsWith(line, u"Dim ") &&
-       !StartsWith(line, u"Static "));
+      session.second_pass || (!s.line_marked && !StartsWith(line, u"Dim ") &&
+                              !StartsWith(line, u"Static "));
   CandidateIndex* index = nullptr;
   if (marks && (!session.module_var_candidates.empty() ||
                 !session.public_var_candidates.empty())) {

@@ -417,7 +417,7 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
             const std::atomic<bool>& stop) {
   ProgramState& state = *own;
   CheckSession project;
-  std::exception_ptr error;  // of the copy: every member then gets it
+  std::exception_ptr error;          // of the copy: every member then gets it
   std::shared_ptr<KeptWords> words;  // of the member being read
   if (pass == Pass::kFirst) {
     project = MemberSession(state.session, Str());
