@@ -343,22 +343,23 @@ void KeptWords::TakeMember(std::vector<uint64_t>* out) {
 }
 
 void KeptWords::EndMember() {
-  TakeMember(&member_);
-  AppendMember(member_);
+  AppendWords(order_.data(), order_.size(), has_zero_);
+  ClearMember();
 }
 
-void KeptWords::AppendMember(const std::vector<uint64_t>& words) {
+void KeptWords::AppendWords(const uint64_t* words, size_t count, bool zero) {
   if (!keeping_) return;
-  if (words.size() > kMaxWords - total_) {
+  const size_t all = count + (zero ? 1 : 0);
+  if (all > kMaxWords - total_) {
     GiveUp();
     return;
   }
-  for (uint64_t hash : words) {
+  for (size_t k = 0; k < all; ++k) {
     if (total_ % kBlockWords == 0) {
       blocks_.emplace_back();
       blocks_.back().reserve(kBlockWords);
     }
-    blocks_.back().push_back(hash);
+    blocks_.back().push_back(k < count ? words[k] : 0);
     ++total_;
   }
   ends_.push_back(total_);
@@ -373,11 +374,5 @@ void KeptWords::GiveUp() {
   total_ = 0;
 }
 
-size_t KeptWords::HeldBytes() const {
-  return (blocks_.size() * kBlockWords + table_.capacity() + order_.capacity() +
-          member_.capacity()) *
-             sizeof(uint64_t) +
-         ends_.capacity() * sizeof(size_t);
-}
 
 }  // namespace zk

@@ -262,8 +262,11 @@ class KeptWords {
   void ClearMember();
   // Appends the words of the next member (in project order) to those kept;
   // gives them all up when they would be more than kMaxWords.
-  void AppendMember(const std::vector<uint64_t>& words);
-  // Appends the words of the member being read (TakeMember, AppendMember).
+  void AppendMember(const std::vector<uint64_t>& words) {
+    AppendWords(words.data(), words.size(), false);
+  }
+  // Appends the words of the member being read and starts the next member
+  // (TakeMember, AppendMember).
   void EndMember();
   // Members appended so far.
   size_t members() const { return ends_.size(); }
@@ -275,12 +278,12 @@ class KeptWords {
       f(blocks_[k / kBlockWords][k % kBlockWords]);
     }
   }
-  // The bytes held, roughly.
-  size_t HeldBytes() const;
   // Gives the words up (for good): the pass reads the members again.
   void GiveUp();
 
  private:
+  // AppendMember of the words [words, words + count), and 0 with `zero`.
+  void AppendWords(const uint64_t* words, size_t count, bool zero);
   // Makes room in the set; gives up when the member alone has more than
   // kMaxMemberWords words.
   void Grow();
@@ -293,7 +296,6 @@ class KeptWords {
   std::vector<uint64_t> table_ = std::vector<uint64_t>(kMinTable);
   std::vector<uint64_t> order_;
   bool has_zero_ = false;
-  std::vector<uint64_t> member_;  // spare buffer of EndMember
   // The members' words, one after the other in blocks of kBlockWords
   // (which grow without copying what they hold); ends_[i] is where the
   // words of member i end.
