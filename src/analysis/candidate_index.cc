@@ -374,5 +374,4 @@ void KeptWords::GiveUp() {
   total_ = 0;
 }
 
-
 }  // namespace zk
