@@ -514,6 +514,20 @@ TEST_F(ModuleVariablesTest, LinesOfEveryLengthAsTheRuleAsWritten) {
 // cost a small table): however many names, before and after some are
 // used and after a rebuild from the lists, no live name is ever stopped by
 // a filter, and each is found in its word slot.
+// A plain word is a name without the word boundary characters: every
+// UTF-16 unit, alone and between letters, against the characters' list.
+TEST(CandidateIndexTest, PlainWordsHoldNoBoundaryCharacter) {
+  const StrView boundary = u" (#.-,;)$&@!%";
+  EXPECT_FALSE(CandidateIndex::IsPlainWord(u""));
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    const char16_t unit = static_cast<char16_t>(c);
+    const bool plain = boundary.find(unit) == StrView::npos;
+    EXPECT_EQ(plain, CandidateIndex::IsPlainWord(Str(1, unit))) << c;
+    EXPECT_EQ(plain, CandidateIndex::IsPlainWord(u"ab" + Str(1, unit) + u"c"))
+        << c;
+  }
+}
+
 TEST(CandidateIndexTest, FiltersNeverStopALiveName) {
   std::mt19937 random(5);
   CheckSession session;

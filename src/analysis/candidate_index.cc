@@ -13,6 +13,19 @@ namespace {
 // those that may stand after one (" ,;().$&#@!%").
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
 
+// The boundary characters all lie in U+0020..U+0040: one bit each, counted
+// from U+0020.
+constexpr uint64_t BoundaryBits() {
+  uint64_t bits = 0;
+  for (char16_t c : kBoundaryChars) bits |= uint64_t{1} << (c - 0x20);
+  return bits;
+}
+
+bool IsBoundary(char16_t c) {
+  const unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d <= 0x20u && ((BoundaryBits() >> d) & 1) != 0;
+}
+
 std::vector<ModuleVarCandidate>& Entries(CheckSession& session,
                                          CandidateIndex::ListId list) {
   return list == CandidateIndex::kModuleList ? session.module_var_candidates
@@ -180,7 +193,7 @@ uint32_t CandidateIndex::FileId(StrView path) {
 bool CandidateIndex::IsPlainWord(StrView name) {
   if (name.empty()) return false;
   for (char16_t c : name) {
-    if (kBoundaryChars.find(c) != StrView::npos) return false;
+    if (IsBoundary(c)) return false;
   }
   return true;
 }
