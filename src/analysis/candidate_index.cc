@@ -181,7 +181,12 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
-  if (has_cached_file_ && path == cached_path_) return cached_file_;
+  // Compared byte for byte (it runs for every declaration).
+  if (has_cached_file_ && path.size() == cached_path_.size() &&
+      std::memcmp(path.data(), cached_path_.data(),
+                  path.size() * sizeof(char16_t)) == 0) {
+    return cached_file_;
+  }
   Str key(path);
   auto it = files_.emplace(key, static_cast<uint32_t>(files_.size())).first;
   cached_path_ = std::move(key);
