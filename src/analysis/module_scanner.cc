@@ -196,17 +196,15 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
     return;
   }
   if (s.settings().function_list_mode) return;
-  if (s.session().second_pass) {
-    MarkModuleVariableUses(s, line);
-    return;
-  }
+  // Every procedure line (uses, and the words kept for the second pass).
+  MarkModuleVariableUses(s, line);
+  if (s.session().second_pass) return;
   if (s.line_marked) return;
   s.proc_empty = false;
   if (StartsWith(line, u"Dim "sv) || StartsWith(line, u"Static "sv)) {
     HandleLocalDeclaration(s, line);
     return;
   }
-  MarkModuleVariableUses(s, line);
   CheckUserWords(s, line);
   CheckStringFunctions(s, line);
   CheckDefaultProperties(s, line);
