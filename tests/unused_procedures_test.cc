@@ -100,6 +100,67 @@ TEST(NameMatcherTest, BuiltAgainAgreesWithPlainSearch) {
   never_built.Scan(u"表abc", [](size_t) { ADD_FAILURE() << "no names"; });
 }
 
+// The two forms of the automaton, one matcher built again and again in
+// turn: names of a few characters make the transition table; thousands of
+// names over a thousand distinct characters are too many for it and get the
+// edge lists. Both find exactly what a plain search finds, in texts made of
+// the names, pieces of them and other characters, among them characters
+// that start no name, inside and outside the range of those that do (the
+// start of a name is looked for eight characters at a time).
+TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
+  std::mt19937 random(5);
+  Str wide;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 1200; ++c) wide.push_back(c);
+  const Str inner = u"AZaz09_表ｱ";
+  const Str filler = u"aAzZ09_ (.\"MQ表ｱ";
+  NameMatcher matcher;
+  size_t hits = 0;
+  for (int round = 0; round < 8; ++round) {
+    const bool many = round % 2 == 0;
+    const Str starts = round % 4 == 1 ? u"AZ" : u"AZ表";
+    std::vector<Str> names;
+    for (int k = many ? 3000 : 30; k > 0; --k) {
+      Str name(many ? 1 + random() % 4 : 3 + random() % 6, u'a');
+      for (char16_t& c : name) {
+        c = many ? wide[random() % wide.size()]
+                 : inner[random() % inner.size()];
+      }
+      name[0] = many && random() % 2 ? wide[random() % 40]
+                                     : starts[random() % starts.size()];
+      names.push_back(name);
+    }
+    matcher.Build(std::vector<StrView>(names.begin(), names.end()));
+    EXPECT_EQ(!many, matcher.has_table()) << "round " << round;
+    for (int line = 0; line < 20; ++line) {
+      Str t;
+      for (int piece = random() % 12; piece > 0; --piece) {
+        const Str& name = names[random() % names.size()];
+        switch (random() % 3) {
+          case 0:
+            t += name;
+            break;
+          case 1:
+            t += name.substr(random() % name.size());
+            break;
+          default:
+            for (int n = 1 + random() % 12; n > 0; --n) {
+              t += filler[random() % filler.size()];
+            }
+        }
+      }
+      std::vector<int> found(names.size());
+      matcher.Scan(t, [&](size_t k) { ++found[k]; });
+      for (size_t k = 0; k < names.size(); ++k) {
+        const bool occurs = t.find(names[k]) != Str::npos;
+        hits += occurs;
+        EXPECT_EQ(occurs ? 1 : 0, found[k])
+            << ToUtf8(names[k]) << " in " << ToUtf8(t);
+      }
+    }
+  }
+  EXPECT_GT(hits, 100u);  // the texts do hold names
+}
+
 class UnusedProceduresTest : public CheckTest {
  protected:
   UnusedProceduresTest() { OnlySwitches({kUnusedProcedure}); }
