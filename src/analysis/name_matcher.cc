@@ -39,12 +39,6 @@ void NameMatcher::AddName(int32_t node, size_t k) {
 void NameMatcher::Build(const std::vector<StrView>& names) {
   size_t characters = 0;
   for (StrView name : names) characters += name.size();
-  nodes_.clear();
-  nodes_.reserve(characters + 1);
-  nodes_.emplace_back();
-  trie_.clear();
-  trie_.reserve(characters + 1);
-  trie_.emplace_back();
   next_name_.assign(names.size(), -1);
   seen_.assign(names.size(), 0);
   stamp_ = 0;
@@ -124,19 +118,37 @@ void NameMatcher::BuildTable(const std::vector<StrView>& names) {
   if (!std::is_sorted(order_.begin(), order_.end(), by_name)) {
     std::sort(order_.begin(), order_.end(), by_name);
   }
-  path_.assign(1, 0);
+  // How many characters each name shares with the one before it: its path
+  // goes on from there in new nodes.
+  shared_.resize(names.size());
+  size_t count = 1, longest = 0;
   StrView last;
-  for (size_t k : order_) {
-    const StrView name = names[k];
-    size_t shared = 0;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const StrView name = names[order_[i]];
     const size_t most = std::min(last.size(), name.size());
+    size_t shared = 0;
     while (shared < most && last[shared] == name[shared]) ++shared;
-    path_.resize(shared + 1);
-    for (size_t d = shared; d < name.size(); ++d) {
-      path_.push_back(AddChild(path_[d], name[d]));
-    }
-    AddName(path_.back(), k);
+    shared_[i] = shared;
+    count += name.size() - shared;
+    longest = std::max(longest, name.size());
     last = name;
+  }
+  nodes_.assign(count, Node());
+  trie_.assign(count, TrieNode());
+  path_.resize(longest + 1);
+  path_[0] = 0;
+  int32_t made = 1;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const StrView name = names[order_[i]];
+    for (size_t d = shared_[i]; d < name.size(); ++d) {
+      TrieNode& parent = trie_[path_[d]];
+      TrieNode& child = trie_[made];
+      child.c = name[d];
+      child.next_sibling = parent.first_child;
+      parent.first_child = made;
+      path_[d + 1] = made++;
+    }
+    AddName(path_[name.size()], order_[i]);
   }
   const size_t width = classes_;
   const size_t size = nodes_.size() * width;
@@ -147,10 +159,10 @@ void NameMatcher::BuildTable(const std::vector<StrView>& names) {
   table_size_ = size;
   uint32_t* const table = table_.get();
   std::fill(table, table + width, 0);
-  queue_.clear();
-  queue_.reserve(nodes_.size());
-  queue_.push_back(0);
-  for (size_t head = 0; head < queue_.size(); ++head) {
+  queue_.resize(count);
+  queue_[0] = 0;
+  size_t queued = 1;
+  for (size_t head = 0; head < queued; ++head) {
     const int32_t u = queue_[head];
     uint32_t* const row = table + u * width;
     const uint32_t* const fail_row = table + nodes_[u].fail * width;
@@ -164,7 +176,7 @@ void NameMatcher::BuildTable(const std::vector<StrView>& names) {
       n.report = n.first_name >= 0 ? v : n.output;
       row[c] = static_cast<uint32_t>(v * width) << 1 |
                static_cast<uint32_t>(n.report > 0);
-      queue_.push_back(v);
+      queue_[queued++] = v;
     }
   }
   for (char16_t c = 0; c < 128; ++c) {
@@ -173,6 +185,14 @@ void NameMatcher::BuildTable(const std::vector<StrView>& names) {
 }
 
 void NameMatcher::BuildEdges(const std::vector<StrView>& names) {
+  size_t characters = 0;
+  for (StrView name : names) characters += name.size();
+  nodes_.clear();
+  nodes_.reserve(characters + 1);
+  nodes_.emplace_back();
+  trie_.clear();
+  trie_.reserve(characters + 1);
+  trie_.emplace_back();
   // The trie: node numbers in the order the nodes are made, each node's
   // children chained (the root's ASCII ones in root_ascii_ as well).
   for (size_t k = 0; k < names.size(); ++k) {

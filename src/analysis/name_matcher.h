@@ -123,8 +123,9 @@ class NameMatcher {
   std::vector<TrieNode> trie_;
   std::vector<int32_t> queue_;
   std::vector<std::pair<char16_t, int32_t>> edges_;
-  std::vector<size_t> order_;  // the names' numbers in sorted order
-  std::vector<int32_t> path_;  // the nodes of the last name's path
+  std::vector<size_t> order_;   // the names' numbers in sorted order
+  std::vector<size_t> shared_;  // per name in that order: see BuildTable
+  std::vector<int32_t> path_;   // the nodes of the last name's path
 };
 
 inline uint32_t NameMatcher::WideClass(char16_t c) const {
