@@ -274,6 +274,35 @@ TEST_F(UnusedProceduresTest, DeclareLinesOpenAProcedureOfTheScan) {
                         "End Function"}));
 }
 
+// Which line opens a procedure of the scan, and under which name: after
+// the first "Sub " at the start or after a space, else the first such
+// "Function ", else the first such "Property " and its accessor word. The
+// use of Foo in the body below the line counts unless the line opened a
+// procedure named Foo (or none).
+TEST_F(UnusedProceduresTest, WhereTheNameOfAnOpenedProcedureStarts) {
+  const struct {
+    const char* line;
+    bool used;
+  } cases[] = {
+      {"Public Function Foo() As Long", false},
+      {"Public Function Foo(ByVal Sub As Long) As Long", true},  // "As"
+      {"Friend Property Let Foo(ByVal Function As Long)", true},
+      {"Public Property Get Foo() As Long", false},
+      {"Sub Foo()", false},
+      {"Public  Sub Foo()", false},
+      {"Public SubFoo()", false},  // opens none
+      {"Public Function Bar(a As Long) As Long", true},
+      {"Public Property Set FooBar(v As Object)", true},
+  };
+  for (const auto& c : cases) {
+    Rows expected;
+    if (!c.used) expected.push_back(Unused(1, "Foo"));
+    EXPECT_EQ(expected, ScanModule({"Private Sub Foo()", "End Sub", c.line,
+                                    "    Foo", "End Sub"}))
+        << c.line;
+  }
+}
+
 TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
   // "Property" followed by neither Get, Let nor Set is no head for the
   // scanner; the reference scan opens a procedure with an empty name.

@@ -123,15 +123,39 @@ bool IsEndLine(const Str& text) {
          text == u"End Property"sv;
 }
 
-// Where the name starts after the first " " + word in " " + text, or npos.
-size_t AfterSpacedWord(const Str& text, StrView word) {
-  if (StartsWith(text, word)) return word.size();
-  // The first occurrence of word after a space.
-  for (size_t at = FindText(text, word, 1); at != StrView::npos;
-       at = FindText(text, word, at + 1)) {
-    if (text[at - 1] == u' ') return at + word.size();
+// Where the name starts in a line that opens a procedure of this scan, or
+// npos: after the first "Sub " at the start of the line or after a space;
+// without one, after the first "Function " so placed; without one, four
+// characters (the accessor word and its space) after the first "Property "
+// so placed. One walk over the places after a space.
+size_t NameStart(const Str& text) {
+  size_t function = Str::npos, property = Str::npos;
+  const size_t n = text.size();
+  for (size_t at = 0; at < n;) {
+    const StrView rest = StrView(text).substr(at);
+    switch (text[at]) {
+      case u'S':
+        if (StartsWith(rest, u"Sub "sv)) return at + 4;
+        break;
+      case u'F':
+        if (function == Str::npos && StartsWith(rest, u"Function "sv)) {
+          function = at + 9;
+        }
+        break;
+      case u'P':
+        if (property == Str::npos && StartsWith(rest, u"Property "sv)) {
+          property = at + 9 + 4;
+        }
+        break;
+      default:
+        break;
+    }
+    const char16_t* space =
+        std::char_traits<char16_t>::find(text.data() + at, n - at, u' ');
+    if (space == nullptr) break;
+    at = static_cast<size_t>(space - text.data()) + 1;
   }
-  return Str::npos;
+  return function != Str::npos ? function : property;
 }
 
 const Str* ReferenceLines::Code(const Str& line) {
@@ -236,13 +260,8 @@ const Str& ReferenceLines::CleanedCut(const Str& cut, bool holds_quote) {
 // arguments, written without parentheses) has its name end at the first
 // space after its start, or at the end of the line.
 void ReferenceLines::OpenProcedure(const Str& text) {
-  size_t start = AfterSpacedWord(text, u"Sub "sv);
-  if (start == Str::npos) start = AfterSpacedWord(text, u"Function "sv);
-  if (start == Str::npos) {
-    start = AfterSpacedWord(text, u"Property "sv);
-    if (start == Str::npos) return;
-    start += 4;  // the accessor word and its space
-  }
+  const size_t start = NameStart(text);
+  if (start == Str::npos) return;
   st_.in_procedure = true;
   ++st_.procedure;
   if (start >= text.size()) {
@@ -300,11 +319,22 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
   }
 }
 
+// "main" in any case of its ASCII letters.
+bool IsMain(StrView name) {
+  constexpr StrView kMain = u"main"sv;
+  if (name.size() != kMain.size()) return false;
+  for (size_t i = 0; i < kMain.size(); ++i) {
+    const char16_t c = name[i];
+    if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != kMain[i]) return false;
+  }
+  return true;
+}
+
 void ReportUnused(FileScan& s) {
   bool sub_main_start = s.session().startup_is_sub_main;
   for (const PrivateProcedure& p : s.private_procs) {
     if (p.use_count != 0) continue;
-    if (sub_main_start && LowerAscii(p.name) == u"main") continue;
+    if (sub_main_start && IsMain(p.name)) continue;
     if (p.line == -1) continue;
     Report(s, kUnusedProcedure, p.line, p.name, Str(), Str());
   }
