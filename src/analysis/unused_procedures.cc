@@ -102,8 +102,8 @@ class ReferenceScan {
  private:
   void SearchUnusedNames();
   void CountUses(const Str& text);
-  void UseName(size_t k, const Str& current);
-  void UseUnnamed(const Str& current);
+  void UseName(size_t k, StrView current);
+  void UseUnnamed(StrView current);
   void Use(size_t entry);
 
   std::vector<PrivateProcedure>& procs_;
@@ -118,7 +118,7 @@ class ReferenceScan {
   ReferenceLines lines_{state_};
 };
 
-bool IsEndLine(const Str& text) {
+bool IsEndLine(StrView text) {
   return text == u"End Function"sv || text == u"End Sub"sv ||
          text == u"End Property"sv;
 }
@@ -212,38 +212,45 @@ void ReferenceScan::SearchUnusedNames() {
   searched_unused_ = names_.unused;
 }
 
-// The line without its comment and with its literals masked, as
-// MaskStringLiterals(StripComment(line)) gives it, in one walk from quote to
-// quote. Without quotes or apostrophes that is the line itself (a logical
-// line is trimmed).
-const Str& ReferenceLines::Cleaned(const Str& line) {
+// Appends to *out the line without its comment and with its literals
+// masked, as MaskStringLiterals(StripComment(line)) gives it, in one walk
+// from quote to quote; quote and apostrophe are the first of each in the
+// line (npos: none).
+void AppendCleaned(StrView line, size_t quote, size_t apostrophe, Str* out) {
   const size_t n = line.size();
-  size_t quote = FindUnit(line, u'"');
-  size_t apostrophe = FindUnit(line, u'\'');
-  if (quote == StrView::npos && apostrophe == StrView::npos) return line;
-  Str& cleaned = st_.cleaned;
-  cleaned.clear();
+  const size_t base = out->size();
   size_t i = 0;  // the line before i is done with
   // A quote before the first apostrophe opens a literal (npos: none).
   while (quote < apostrophe) {
-    cleaned.append(line, i, quote - i);
+    out->append(line.substr(i, quote - i));
     const size_t close = SkipStringLiteral(line, quote + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
-      cleaned.assign(line);
+      out->resize(base);
+      out->append(line);
       break;
     }
-    cleaned.append(kPlaceholder);
+    out->append(kPlaceholder);
     i = close + 1;
     if (apostrophe < i) apostrophe = FindUnit(line, u'\'', i);
     quote = FindUnit(line, u'"', i);
   }
   if (quote >= apostrophe) {
-    cleaned.append(line, i, std::min(apostrophe, n) - i);
+    out->append(line.substr(i, std::min(apostrophe, n) - i));
   }
-  while (!cleaned.empty() && cleaned.back() == u' ') cleaned.pop_back();
-  return cleaned;
+  while (out->size() > base && out->back() == u' ') out->pop_back();
+}
+
+// AppendCleaned() of the line, which without quotes or apostrophes is the
+// line itself (a logical line is trimmed).
+const Str& ReferenceLines::Cleaned(const Str& line) {
+  const size_t quote = FindUnit(line, u'"');
+  const size_t apostrophe = FindUnit(line, u'\'');
+  if (quote == StrView::npos && apostrophe == StrView::npos) return line;
+  st_.cleaned.clear();
+  AppendCleaned(line, quote, apostrophe, &st_.cleaned);
+  return st_.cleaned;
 }
 
 // Cleaned() of a line without its comment, which is what Cleaned() of the
@@ -285,14 +292,14 @@ void ReferenceScan::CountUses(const Str& text) {
   }
 }
 
-void ReferenceScan::UseName(size_t k, const Str& current) {
+void ReferenceScan::UseName(size_t k, StrView current) {
   if (names_.names[k] == current) return;
   for (size_t i = names_.first[k]; i < names_.first[k + 1]; ++i) {
     Use(names_.entries[i]);
   }
 }
 
-void ReferenceScan::UseUnnamed(const Str& current) {
+void ReferenceScan::UseUnnamed(StrView current) {
   if (!current.empty()) {
     for (size_t e : names_.unnamed) Use(e);
   }
@@ -311,8 +318,11 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
     if (names_.unused == 0) return;
     const StrView code = StrView(kept.code).substr(begin, part.end - begin);
     begin = part.end;
-    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], part.name); });
-    UseUnnamed(part.name);
+    const StrView name =
+        StrView(kept.names)
+            .substr(part.name_begin, part.name_end - part.name_begin);
+    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], name); });
+    UseUnnamed(name);
     if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
       SearchUnusedNames();
     }
@@ -356,21 +366,52 @@ void ScanReferences(FileScan& s, TextReader& lines) {
 // real module holds.
 constexpr size_t kKeptCodeLimit = size_t{1} << 22;
 
-void KeepCode(KeptReferences& kept, const Str& code) {
-  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
-    // Too large to keep: the file is read again once scanned.
-    kept.keeping = false;
-    Str().swap(kept.code);
-    std::vector<KeptReferences::Part>().swap(kept.parts);
-    return;
-  }
+void StopKeeping(KeptReferences& kept) {
+  // Too large to keep: the file is read again once scanned.
+  kept.keeping = false;
+  Str().swap(kept.code);
+  std::vector<KeptReferences::Part>().swap(kept.parts);
+  Str().swap(kept.names);
+}
+
+// Ends the code of a line just appended to kept.code with its "(", in the
+// part of the current procedure.
+void EndKeptLine(KeptReferences& kept) {
   if (kept.parts.empty() ||
       kept.parts.back().procedure != kept.state.procedure) {
-    kept.parts.push_back({0, kept.state.procedure, kept.state.current});
+    const size_t name_begin = kept.names.size();
+    kept.names.append(kept.state.current);
+    kept.parts.push_back(
+        {0, kept.state.procedure, name_begin, kept.names.size()});
   }
-  kept.code.append(code);
   kept.code.push_back(u'(');
   kept.parts.back().end = kept.code.size();
+}
+
+void KeepCode(KeptReferences& kept, const Str& code) {
+  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
+    StopKeeping(kept);
+    return;
+  }
+  kept.code.append(code);
+  EndKeptLine(kept);
+}
+
+// A procedure line holding a quote: its literals are masked straight into
+// the kept code, as CodeOfCut() would give it. Unless an apostrophe comes
+// before the first quote, its cleaned text holds the quote or a masked
+// literal, which no end line does.
+bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
+  const size_t quote = FindUnit(cut, u'"');
+  const size_t apostrophe = FindUnit(cut, u'\'');
+  if (quote == StrView::npos || apostrophe < quote) return false;
+  AppendCleaned(cut, quote, apostrophe, &kept.code);
+  if (kept.code.size() + 1 > kKeptCodeLimit) {
+    StopKeeping(kept);
+    return true;
+  }
+  EndKeptLine(kept);
+  return true;
 }
 
 }  // namespace
@@ -404,6 +445,10 @@ void KeepAttributeLine(FileScan& s) {
 void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
   KeptReferences& kept = s.kept_references;
   if (!kept.keeping || !kept.closing_joins.empty()) return;
+  if (holds_quote && kept.state.header_seen && kept.state.in_procedure &&
+      KeepQuotedLine(kept, cut)) {
+    return;
+  }
   if (const Str* code =
           ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
     KeepCode(kept, *code);
