@@ -117,7 +117,8 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
   size_t hits = 0;
   for (int round = 0; round < 8; ++round) {
     const bool many = round % 2 == 0;
-    const Str starts = round % 4 == 1 ? u"AZ" : u"AZ表";
+    // A few first characters, or many over a wide range.
+    const Str starts = round % 4 == 1 ? u"AZ0_" : u"AZaz_表";
     std::vector<Str> names;
     for (int k = many ? 3000 : 30; k > 0; --k) {
       Str name(many ? 1 + random() % 4 : 3 + random() % 6, u'a');
