@@ -304,6 +304,41 @@ TEST_F(UnusedProceduresTest, WhereTheNameOfAnOpenedProcedureStarts) {
   }
 }
 
+// The rule as written: in " " + text, the first " Sub ", else the first
+// " Function ", else the first " Property " and its accessor word.
+size_t NameStartAsWritten(const Str& text) {
+  const Str spaced = u" " + text;
+  const struct {
+    const char16_t* word;
+    size_t skip;
+  } words[] = {{u" Sub ", 4}, {u" Function ", 9}, {u" Property ", 13}};
+  for (const auto& w : words) {
+    const size_t at = spaced.find(w.word);
+    if (at != Str::npos) return at + w.skip;
+  }
+  return Str::npos;
+}
+
+// Random lines of the words, pieces of them and other text, short and
+// long (the places after a space are looked for eight at a time).
+TEST(OpenedProcedureNameStartTest, EqualsTheRuleAsWritten) {
+  std::mt19937 random(3);
+  const std::vector<Str> pieces = {
+      u"Sub ", u"Function ", u"Property ", u"Sub", u"Fun", u"Get ",
+      u" ",    u"  ",        u"x(",        u"SP",  u"表",  u"Private "};
+  size_t opened = 0;
+  for (int round = 0; round < 2000; ++round) {
+    Str line;
+    for (int n = random() % 14; n > 0; --n) {
+      line += pieces[random() % pieces.size()];
+    }
+    const size_t expected = NameStartAsWritten(line);
+    opened += expected != Str::npos;
+    ASSERT_EQ(expected, OpenedProcedureNameStart(line)) << ToUtf8(line);
+  }
+  EXPECT_GT(opened, 500u);
+}
+
 TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
   // "Property" followed by neither Get, Let nor Set is no head for the
   // scanner; the reference scan opens a procedure with an empty name.

@@ -1,7 +1,12 @@
 #include "analysis/unused_procedures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/analysis_error.h"
 #include "analysis/logical_line.h"
@@ -123,40 +128,68 @@ bool IsEndLine(StrView text) {
          text == u"End Property"sv;
 }
 
-// Where the name starts in a line that opens a procedure of this scan, or
-// npos: after the first "Sub " at the start of the line or after a space;
-// without one, after the first "Function " so placed; without one, four
-// characters (the accessor word and its space) after the first "Property "
-// so placed. One walk over the places after a space.
-size_t NameStart(const Str& text) {
+}  // namespace
+
+// The words are looked for where a word can start them: at 0 and after a
+// space, the places after a space being found eight at a time.
+size_t OpenedProcedureNameStart(StrView text) {
   size_t function = Str::npos, property = Str::npos;
-  const size_t n = text.size();
-  for (size_t at = 0; at < n;) {
-    const StrView rest = StrView(text).substr(at);
+  // Whether "Sub " starts at at; notes the first "Function " and
+  // "Property " on the way.
+  const auto sub_at = [&](size_t at) {
+    const StrView rest = text.substr(at);
     switch (text[at]) {
       case u'S':
-        if (StartsWith(rest, u"Sub "sv)) return at + 4;
-        break;
+        return StartsWith(rest, u"Sub "sv);
       case u'F':
         if (function == Str::npos && StartsWith(rest, u"Function "sv)) {
           function = at + 9;
         }
-        break;
+        return false;
       case u'P':
         if (property == Str::npos && StartsWith(rest, u"Property "sv)) {
           property = at + 9 + 4;
         }
-        break;
+        return false;
       default:
-        break;
+        return false;
     }
-    const char16_t* space =
-        std::char_traits<char16_t>::find(text.data() + at, n - at, u' ');
-    if (space == nullptr) break;
-    at = static_cast<size_t>(space - text.data()) + 1;
+  };
+  const size_t n = text.size();
+  if (n == 0) return Str::npos;
+  if (sub_at(0)) return 4;
+  size_t at = 1;
+#if defined(__SSE2__)
+  // The units at at - 1 that are spaces and at at that are S, F or P.
+  const __m128i space = _mm_set1_epi16(u' ');
+  const __m128i s = _mm_set1_epi16(u'S');
+  const __m128i f = _mm_set1_epi16(u'F');
+  const __m128i p = _mm_set1_epi16(u'P');
+  for (; at + 8 <= n; at += 8) {
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at - 1));
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i first = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, s), _mm_cmpeq_epi16(units, f)),
+        _mm_cmpeq_epi16(units, p));
+    uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi16(before, space), first)));
+    while (places != 0) {  // two bits per unit
+      const size_t place = at + __builtin_ctz(places) / 2;
+      if (sub_at(place)) return place + 4;
+      places &= places - 1;
+      places &= places - 1;
+    }
+  }
+#endif
+  for (; at < n; ++at) {
+    if (text[at - 1] == u' ' && sub_at(at)) return at + 4;
   }
   return function != Str::npos ? function : property;
 }
+
+namespace {
 
 const Str* ReferenceLines::Code(const Str& line) {
   // The designer section and the header block end with the attribute
@@ -267,7 +300,7 @@ const Str& ReferenceLines::CleanedCut(const Str& cut, bool holds_quote) {
 // arguments, written without parentheses) has its name end at the first
 // space after its start, or at the end of the line.
 void ReferenceLines::OpenProcedure(const Str& text) {
-  const size_t start = NameStart(text);
+  const size_t start = OpenedProcedureNameStart(text);
   if (start == Str::npos) return;
   st_.in_procedure = true;
   ++st_.procedure;
@@ -275,7 +308,7 @@ void ReferenceLines::OpenProcedure(const Str& text) {
     st_.current.clear();
     return;
   }
-  size_t end = text.find(u'(', start);
+  size_t end = FindUnit(text, u'(', start);
   if (end == Str::npos) end = text.find(u' ', start);
   st_.current.assign(text, start, end == Str::npos ? Str::npos : end - start);
 }
