@@ -339,6 +339,25 @@ TEST(OpenedProcedureNameStartTest, EqualsTheRuleAsWritten) {
   EXPECT_GT(opened, 500u);
 }
 
+// Random lines of quotes, apostrophes, spaces and other text, short and
+// long (quotes and apostrophes are looked for eight units at a time),
+// appended after text already there.
+TEST(AppendCleanedLineTest, EqualsTheRuleAsWritten) {
+  std::mt19937 random(9);
+  const std::vector<Str> pieces = {u"\"", u"'",  u"\"\"", u" ", u"  ",
+                                   u"x",  u"表", u"Sub",  u"(", u"abcdefgh"};
+  for (int round = 0; round < 3000; ++round) {
+    Str line;
+    for (int n = random() % 16; n > 0; --n) {
+      line += pieces[random() % pieces.size()];
+    }
+    Str out = u"kept(";
+    AppendCleanedLine(line, &out);
+    ASSERT_EQ(u"kept(" + MaskStringLiterals(StripComment(line)), out)
+        << ToUtf8(line);
+  }
+}
+
 TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
   // "Property" followed by neither Get, Let nor Set is no head for the
   // scanner; the reference scan opens a procedure with an empty name.

@@ -124,6 +124,7 @@ class ReferenceScan {
 };
 
 bool IsEndLine(StrView text) {
+  if (text.size() != 7 && text.size() != 12) return false;  // most lines
   return text == u"End Function"sv || text == u"End Sub"sv ||
          text == u"End Property"sv;
 }
@@ -245,18 +246,42 @@ void ReferenceScan::SearchUnusedNames() {
   searched_unused_ = names_.unused;
 }
 
+// The first '"' or "'" at or after from in line, or line.size(); eight
+// units at a time.
+size_t FindQuoteOrApostrophe(StrView line, size_t from) {
+  const size_t n = line.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i apostrophe = _mm_set1_epi16(u'\'');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, apostrophe))));
+    if (hits != 0) return i + __builtin_ctz(hits) / 2;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (line[i] == u'"' || line[i] == u'\'') return i;
+  }
+  return n;
+}
+
 // Appends to *out the line without its comment and with its literals
 // masked, as MaskStringLiterals(StripComment(line)) gives it, in one walk
-// from quote to quote; quote and apostrophe are the first of each in the
-// line (npos: none).
-void AppendCleaned(StrView line, size_t quote, size_t apostrophe, Str* out) {
+// from quote to quote; first is FindQuoteOrApostrophe(line, 0).
+void AppendCleaned(StrView line, size_t first, Str* out) {
   const size_t n = line.size();
   const size_t base = out->size();
   size_t i = 0;  // the line before i is done with
-  // A quote before the first apostrophe opens a literal (npos: none).
-  while (quote < apostrophe) {
-    out->append(line.substr(i, quote - i));
-    const size_t close = SkipStringLiteral(line, quote + 1);
+  for (size_t at = first;; at = FindQuoteOrApostrophe(line, i)) {
+    // An apostrophe outside literals starts the comment.
+    if (at == n || line[at] == u'\'') {
+      out->append(line.substr(i, at - i));
+      break;
+    }
+    const size_t close = SkipStringLiteral(line, at + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
@@ -264,13 +289,9 @@ void AppendCleaned(StrView line, size_t quote, size_t apostrophe, Str* out) {
       out->append(line);
       break;
     }
+    out->append(line.substr(i, at - i));
     out->append(kPlaceholder);
     i = close + 1;
-    if (apostrophe < i) apostrophe = FindUnit(line, u'\'', i);
-    quote = FindUnit(line, u'"', i);
-  }
-  if (quote >= apostrophe) {
-    out->append(line.substr(i, std::min(apostrophe, n) - i));
   }
   while (out->size() > base && out->back() == u' ') out->pop_back();
 }
@@ -278,11 +299,10 @@ void AppendCleaned(StrView line, size_t quote, size_t apostrophe, Str* out) {
 // AppendCleaned() of the line, which without quotes or apostrophes is the
 // line itself (a logical line is trimmed).
 const Str& ReferenceLines::Cleaned(const Str& line) {
-  const size_t quote = FindUnit(line, u'"');
-  const size_t apostrophe = FindUnit(line, u'\'');
-  if (quote == StrView::npos && apostrophe == StrView::npos) return line;
+  const size_t first = FindQuoteOrApostrophe(line, 0);
+  if (first == line.size()) return line;
   st_.cleaned.clear();
-  AppendCleaned(line, quote, apostrophe, &st_.cleaned);
+  AppendCleaned(line, first, &st_.cleaned);
   return st_.cleaned;
 }
 
@@ -435,10 +455,9 @@ void KeepCode(KeptReferences& kept, const Str& code) {
 // before the first quote, its cleaned text holds the quote or a masked
 // literal, which no end line does.
 bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
-  const size_t quote = FindUnit(cut, u'"');
-  const size_t apostrophe = FindUnit(cut, u'\'');
-  if (quote == StrView::npos || apostrophe < quote) return false;
-  AppendCleaned(cut, quote, apostrophe, &kept.code);
+  const size_t first = FindQuoteOrApostrophe(cut, 0);
+  if (first == cut.size() || cut[first] == u'\'') return false;
+  AppendCleaned(cut, first, &kept.code);
   if (kept.code.size() + 1 > kKeptCodeLimit) {
     StopKeeping(kept);
     return true;
@@ -448,6 +467,10 @@ bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
 }
 
 }  // namespace
+
+void AppendCleanedLine(StrView line, Str* out) {
+  AppendCleaned(line, FindQuoteOrApostrophe(line, 0), out);
+}
 
 void StartKeepingReferences(FileScan& s, long long file_size) {
   KeptReferences& kept = s.kept_references;
