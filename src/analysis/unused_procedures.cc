@@ -246,24 +246,39 @@ void ReferenceScan::SearchUnusedNames() {
   searched_unused_ = names_.unused;
 }
 
-// The first '"' or "'" at or after from in line, or line.size(); eight
-// units at a time.
-size_t FindQuoteOrApostrophe(StrView line, size_t from) {
+// The first unit at or after from in line that is a or b, or line.size();
+// eight units at a time.
+size_t FindEither(StrView line, size_t from, char16_t a, char16_t b) {
   const size_t n = line.size();
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi16(u'"');
-  const __m128i apostrophe = _mm_set1_epi16(u'\'');
+  const __m128i as = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i bs = _mm_set1_epi16(static_cast<short>(b));
   for (; i + 8 <= n; i += 8) {
     const __m128i units =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, apostrophe))));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs))));
     if (hits != 0) return i + __builtin_ctz(hits) / 2;
   }
 #endif
   for (; i < n; ++i) {
-    if (line[i] == u'"' || line[i] == u'\'') return i;
+    if (line[i] == a || line[i] == b) return i;
+  }
+  return n;
+}
+
+size_t FindQuoteOrApostrophe(StrView line, size_t from) {
+  return FindEither(line, from, u'"', u'\'');
+}
+
+// SkipStringLiteral(): pos is just after an opening quote; the index of the
+// closing quote ("" inside a literal is an escaped quote), or line.size().
+size_t SkipLiteral(StrView line, size_t pos) {
+  const size_t n = line.size();
+  for (size_t i = FindEither(line, pos, u'"', u'"'); i < n;
+       i = FindEither(line, i + 2, u'"', u'"')) {
+    if (i + 1 >= n || line[i + 1] != u'"') return i;
   }
   return n;
 }
@@ -281,7 +296,7 @@ void AppendCleaned(StrView line, size_t first, Str* out) {
       out->append(line.substr(i, at - i));
       break;
     }
-    const size_t close = SkipStringLiteral(line, at + 1);
+    const size_t close = SkipLiteral(line, at + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
