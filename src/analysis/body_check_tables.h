@@ -50,6 +50,9 @@ class NameChains {
         if (f == quote || f == z) literal_proof_ = false;
       }
       const char16_t c = Folded(name[0], fold);
+      if (c < 0x80 && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) {
+        letter_starts_ = false;
+      }
       if (c < 0x80) {
         if (name.size() == 1) {
           for (size_t b = 0; b <= 0x80; ++b) AddPair(c, b);
@@ -88,6 +91,10 @@ class NameChains {
   // names are found in the line itself, outside its literals, just where
   // they are found in the masked line.
   bool literal_proof() const { return literal_proof_; }
+  // Whether every name starts with an ASCII letter or a character past
+  // U+007F as the mode sees it: an ASCII character of another kind then
+  // starts none.
+  bool letter_starts() const { return letter_starts_; }
 
  private:
   // The second characters past U+007F share one column.
@@ -134,6 +141,7 @@ class NameChains {
   std::array<uint64_t, 128 * kPairWords> pairs_;
   std::array<uint64_t, 128 * 128 / 64> ascii_pairs_;
   bool literal_proof_;
+  bool letter_starts_ = true;
 };
 
 // The user words prepared for the lines of a file: each word is either a

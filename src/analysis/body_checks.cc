@@ -60,8 +60,9 @@ const NameChains& ChainsOf(FileScan& s, bool fold) {
 
 // The characters of a stretch of up to 16 of a line: bit i for the i-th.
 struct LineMarks {
-  uint32_t starts;  // one of " (.,", after which a call can start
-  uint32_t quotes;  // a quote
+  uint32_t starts;   // one of " (.,", after which a call can start
+  uint32_t quotes;   // a quote
+  uint32_t letters;  // an ASCII letter or a character past U+007F
 };
 
 // The search of one line for the plain-form calls.
@@ -88,6 +89,9 @@ class StringFunctionSearch {
   template <bool kSkipLiterals>
   bool Run(const NameChains& chains) {
     const size_t n = m_.size();
+    // Every name starts with an ASCII letter or a character past U+007F
+    // (as the mode sees it), or this lets any character start one.
+    const uint32_t any_start = chains.letter_starts() ? 0 : 0xFFFF;
     uint32_t carry = 1;   // a call can start at the start of the line
     uint32_t inside = 0;  // 0xFFFF when the stretch starts inside a literal
     for (size_t k = 0; k < n; k += 16) {
@@ -104,9 +108,10 @@ class StringFunctionSearch {
         inside = (odd >> 15) != 0 ? 0xFFFF : 0;
         after &= ~odd;
       }
-      // Bit i: a call can start at m_[k + i] (not past the line's end).
-      uint32_t starts = (after << 1 | carry) & 0xFFFF;
-      carry = after >> 15;
+      // Bit i: a call can start at m_[k + i] (not past the line's end), and
+      // a name can start with its character.
+      uint32_t starts = (after << 1 | carry) & (marks.letters | any_start);
+      carry = (after >> 15) & 1;
       if (n - k < 16) starts &= (uint32_t{1} << (n - k)) - 1;
       while (starts != 0) {
         const unsigned i = static_cast<unsigned>(__builtin_ctz(starts));
@@ -125,7 +130,8 @@ class StringFunctionSearch {
     if (n >= 16) {
       const LineMarks marks = Marks16(m_.data() + n - 16);
       const unsigned shift = static_cast<unsigned>(k + 16 - n);
-      return {marks.starts >> shift, marks.quotes >> shift};
+      return {marks.starts >> shift, marks.quotes >> shift,
+              marks.letters >> shift};
     }
     char16_t padded[16] = {};  // U+0000 is neither mark
     for (size_t i = k; i < n; ++i) padded[i - k] = m_[i];
@@ -135,7 +141,8 @@ class StringFunctionSearch {
 #if defined(__SSE2__)
   // The SSE2 form of the rule below: units up to U+00FF keep their value
   // as a byte when packed, the others become 0x00 or 0xFF, neither of
-  // which is one of " (.,\"".
+  // which is one of " (.,\"" or an ASCII letter, and both of which count
+  // as characters past U+007F.
   static LineMarks Marks16(const char16_t* p) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high =
@@ -147,27 +154,33 @@ class StringFunctionSearch {
                      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')),
                                   _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
     const __m128i quotes = _mm_cmpeq_epi8(b, _mm_set1_epi8('"'));
+    // (b | 0x20) is a lower-case letter just when b is a letter.
+    const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i letters = _mm_or_si128(
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                      _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))),
+        _mm_or_si128(_mm_cmplt_epi8(b, zero), _mm_cmpeq_epi8(b, zero)));
     return {static_cast<uint32_t>(_mm_movemask_epi8(starts)),
-            static_cast<uint32_t>(_mm_movemask_epi8(quotes))};
+            static_cast<uint32_t>(_mm_movemask_epi8(quotes)),
+            static_cast<uint32_t>(_mm_movemask_epi8(letters))};
   }
 #else
   // Bit i of starts: a call can start after p[i] (a call starts at the
-  // start of the line or after one of " (.,"); of quotes: p[i] is a quote.
+  // start of the line or after one of " (.,"); of quotes: p[i] is a quote;
+  // of letters: p[i] is an ASCII letter or a character past U+007F (or
+  // U+0000).
   static LineMarks Marks16(const char16_t* p) {
-    LineMarks marks{0, 0};
+    LineMarks marks{0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-      switch (p[i]) {
-        case u' ':
-        case u'(':
-        case u'.':
-        case u',':
-          marks.starts |= uint32_t{1} << i;
-          break;
-        case u'"':
-          marks.quotes |= uint32_t{1} << i;
-          break;
-        default:
-          break;
+      const char16_t c = p[i];
+      if (c == u' ' || c == u'(' || c == u'.' || c == u',') {
+        marks.starts |= uint32_t{1} << i;
+      }
+      if (c == u'"') marks.quotes |= uint32_t{1} << i;
+      if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80 ||
+          c == 0) {
+        marks.letters |= uint32_t{1} << i;
       }
     }
     return marks;
