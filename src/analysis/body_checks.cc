@@ -62,7 +62,7 @@ const NameChains& ChainsOf(FileScan& s, bool fold) {
 struct LineMarks {
   uint32_t starts;   // one of " (.,", after which a call can start
   uint32_t quotes;   // a quote
-  uint32_t letters;  // an ASCII letter or a character past U+007F
+  uint32_t letters;  // U+0040 or past it (an ASCII letter, among others)
 };
 
 // The search of one line for the plain-form calls.
@@ -141,8 +141,7 @@ class StringFunctionSearch {
 #if defined(__SSE2__)
   // The SSE2 form of the rule below: units up to U+00FF keep their value
   // as a byte when packed, the others become 0x00 or 0xFF, neither of
-  // which is one of " (.,\"" or an ASCII letter, and both of which count
-  // as characters past U+007F.
+  // which is one of " (.,\"", and both of which count as letters.
   static LineMarks Marks16(const char16_t* p) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high =
@@ -154,13 +153,11 @@ class StringFunctionSearch {
                      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')),
                                   _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
     const __m128i quotes = _mm_cmpeq_epi8(b, _mm_set1_epi8('"'));
-    // (b | 0x20) is a lower-case letter just when b is a letter.
-    const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+    // Bytes from 0x40 up (unsigned), and 0x00.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i letters = _mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                      _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))),
-        _mm_or_si128(_mm_cmplt_epi8(b, zero), _mm_cmpeq_epi8(b, zero)));
+    const __m128i letters =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x40)), b),
+                     _mm_cmpeq_epi8(b, zero));
     return {static_cast<uint32_t>(_mm_movemask_epi8(starts)),
             static_cast<uint32_t>(_mm_movemask_epi8(quotes)),
             static_cast<uint32_t>(_mm_movemask_epi8(letters))};
@@ -168,8 +165,8 @@ class StringFunctionSearch {
 #else
   // Bit i of starts: a call can start after p[i] (a call starts at the
   // start of the line or after one of " (.,"); of quotes: p[i] is a quote;
-  // of letters: p[i] is an ASCII letter or a character past U+007F (or
-  // U+0000).
+  // of letters: p[i] is U+0040 or past it (every ASCII letter and every
+  // character past U+007F), or U+0000.
   static LineMarks Marks16(const char16_t* p) {
     LineMarks marks{0, 0, 0};
     for (int i = 0; i < 16; ++i) {
@@ -178,10 +175,7 @@ class StringFunctionSearch {
         marks.starts |= uint32_t{1} << i;
       }
       if (c == u'"') marks.quotes |= uint32_t{1} << i;
-      if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80 ||
-          c == 0) {
-        marks.letters |= uint32_t{1} << i;
-      }
+      if (c >= 0x40 || c == 0) marks.letters |= uint32_t{1} << i;
     }
     return marks;
   }
