@@ -189,6 +189,12 @@ class StringFunctionSearch {
       const char16_t c = m_[f], c1 = m_[f + 1];
       if ((c | c1) < 0x80 && !chains.MayStartWithAscii(c, c1)) return;
     }
+    Compare(f, chains);
+  }
+
+  // At for the few positions the pairs as written let through (kept out
+  // of the search of the starts, which then needs fewer registers).
+  [[gnu::noinline]] void Compare(size_t f, const NameChains& chains) {
     const char16_t c = Folded(m_[f], fold_);
     if (c < 0x80 && f + 1 < m_.size() &&
         !chains.MayStartWith(c, Folded(m_[f + 1], fold_))) {
@@ -488,6 +494,32 @@ std::optional<StrView> UserWordText(const UserWord& word) {
   return text;
 }
 
+// Marks as found the group's texts not found yet that stand at `at`, where
+// one of its first characters stands; returns how many (kept out of the
+// search of the first characters, which then needs fewer registers).
+[[gnu::noinline]] size_t CompareTextsAt(StrView line, size_t at,
+                                        UserWordIndex& index,
+                                        const UserWordIndex::Group& group) {
+  const char16_t c = line[at];
+  size_t j = 0;
+  while (group.firsts[j] != c) ++j;
+  size_t count = 0;
+  for (uint32_t w = group.begin[j]; w < group.begin[j + 1]; ++w) {
+    const uint32_t word = group.words[w];
+    uint64_t& found = index.found[word / 64];
+    const uint64_t bit = uint64_t{1} << (word % 64);
+    if ((found & bit) != 0) continue;
+    const Str& text = index.texts[word];
+    if (text.size() > line.size() - at) continue;
+    size_t i = 1;
+    while (i < text.size() && line[at + i] == text[i]) ++i;
+    if (i < text.size()) continue;
+    found |= bit;
+    ++count;
+  }
+  return count;
+}
+
 // The first characters of a group of kCount, compared with 16 characters
 // of a line at a time.
 template <size_t kCount>
@@ -564,22 +596,8 @@ void FindUserWordTextsOf(StrView line, UserWordIndex& index,
     while (marks != 0) {
       const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
       marks &= marks - 1;
-      const char16_t c = line[at];
-      size_t j = 0;
-      while (group.firsts[j] != c) ++j;
-      for (uint32_t w = group.begin[j]; w < group.begin[j + 1]; ++w) {
-        const uint32_t word = group.words[w];
-        uint64_t& found = index.found[word / 64];
-        const uint64_t bit = uint64_t{1} << (word % 64);
-        if ((found & bit) != 0) continue;
-        const Str& text = index.texts[word];
-        if (text.size() > n - at) continue;
-        size_t i = 1;
-        while (i < text.size() && line[at + i] == text[i]) ++i;
-        if (i < text.size()) continue;
-        found |= bit;
-        if (--left == 0) return;
-      }
+      left -= CompareTextsAt(line, at, index, group);
+      if (left == 0) return;
     }
   }
 }
