@@ -1,5 +1,6 @@
 // The quick shapes of the routines that run on every line, against plain
-// versions of the same rules: byte-wise searches of UTF-16 text, decoding in
+// versions of the same rules: byte-wise searches of UTF-16 text and the
+// search of a part by its first two characters, decoding in
 // steps of eight bytes, line ends found with memchr (also over many blocks
 // of CR-only lines), the filters in front of the use counts of locals and
 // the default property references, and the segment walk of `Like`.
@@ -63,6 +64,29 @@ TEST(FindTest, AgreesWithFindOnCharactersSharingBytes) {
       }
     }
   }
+}
+
+// Texts of every length up to several blocks of eight starts, parts of one
+// to six characters made of "a", "b" and units that share a byte with "a"
+// (U+0161, U+6100), from every position: the search of a part by its first
+// two characters, eight starts at a time and then the last ones, gives
+// the index find gives.
+TEST(FindTest, PartsByTheirFirstTwoCharactersAsFind) {
+  const std::vector<Str> units = {u"a", u"b", u"\u0161", u"\u6100"};
+  std::mt19937 random(23);
+  size_t found = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const Str text = RandomText(random, units, random() % 41);
+    const Str part = RandomText(random, units, 1 + random() % 6);
+    const StrView view = text;
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      const size_t want = view.find(part, from);
+      ASSERT_EQ(want, FindText(text, part, from))
+          << U8(text) << " / " << U8(part) << " @" << from;
+      found += want != StrView::npos;
+    }
+  }
+  EXPECT_GT(found, 10000u);  // the parts do occur
 }
 
 // StartsWith and EndsWith compare bytes: the same answers as comparing the
