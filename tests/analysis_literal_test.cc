@@ -200,6 +200,36 @@ std::vector<Str> RefStringFunctions(StrView line, const std::vector<Str>& names,
   return found;
 }
 
+// RefStringFunctions for any table of functions: each name searched for
+// by itself, with its own flags in place of the built-in indexes.
+std::vector<Str> RefStringFunctionsOf(StrView line,
+                                      const std::vector<StringFunction>& fns,
+                                      int mode) {
+  std::vector<Str> found;
+  const Str m = RefMaskStringLiterals(line);
+  for (const StringFunction& fn : fns) {
+    const Str& n = fn.name;
+    if (n.empty()) continue;
+    long p = 1;
+    while (p <= Len(m)) {
+      long f = InStrMode(p, m, n, mode);
+      if (f == 0) break;
+      long a = f + Len(n);
+      p = a;
+      if ((f != 1 && !OneOf(u" (.,", Ch(m, f - 1))) || Ch(m, a) == u'$') {
+        continue;
+      }
+      if (fn.not_after_on && f > 3 && Mid(m, f - 3, 2) == u"On") break;
+      if (fn.needs_paren ? Ch(m, a) != u'('
+                         : a <= Len(m) && !OneOf(u" ().,", Ch(m, a))) {
+        continue;
+      }
+      found.push_back(n);
+    }
+  }
+  return found;
+}
+
 // The properties that the kind-6 check reports for the line, in order:
 // (control name, default property) pairs, searched one control at a time.
 std::vector<Str> RefDefaultProperties(
@@ -480,6 +510,19 @@ std::vector<Str> ReportedWords(const Rows& rows) {
   return words;
 }
 
+// The numbers k of the user word rows ("ｗｏｒｄk" as their message), in
+// order.
+std::vector<int> ReportedUserWords(const Rows& rows) {
+  std::vector<int> words;
+  const std::string lead = "ｗｏｒｄ";
+  for (const std::string& row : rows) {
+    size_t at = row.find(lead);
+    if (at == std::string::npos) continue;
+    words.push_back(std::stoi(row.substr(at + lead.size())));
+  }
+  return words;
+}
+
 class LiteralCheckTest : public CheckTest {
  protected:
   // Random lines of 1 to max_tokens tokens, in both comparison modes: the
@@ -508,7 +551,114 @@ class LiteralCheckTest : public CheckTest {
     }
     EXPECT_GT(reported, 1000u);  // the lines do hold calls
   }
+
+  // Random lists of 1 to max_words user words (plain words and wildcard
+  // patterns, many of the form "*text*") made of units, over random lines:
+  // the rows name the words that the rule as written (a plain word
+  // anywhere in the line, a wildcard pattern over the whole line) finds,
+  // in the order of the list.
+  void ExpectUserWordsAsTheRuleAsWritten(const std::vector<Str>& units,
+                                         const std::vector<Str>& line_tokens,
+                                         unsigned seed, int rounds,
+                                         size_t max_words) {
+    std::mt19937 random(seed);
+    size_t reported = 0;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<UserWord> words(1 + random() % max_words);
+      for (size_t k = 0; k < words.size(); ++k) {
+        UserWord& word = words[k];
+        word.match_kind = static_cast<int>(random() % 2);
+        word.pattern = RandomLine(random, units, random() % 5);
+        if (word.match_kind != 0 && random() % 3 != 0) {
+          word.pattern = u"*" + word.pattern + u"*";
+        }
+        word.message = u"ｗｏｒｄ" + FromUtf8(std::to_string(k));
+      }
+      state_.tables.user_words = words;
+      const Str line = RandomLine(random, line_tokens, random() % 40);
+      FileScan& s = Direct(kModule);
+      CheckUserWords(s, line);
+      std::vector<int> want;
+      for (size_t k = 0; k < words.size(); ++k) {
+        const bool hit =
+            words[k].match_kind == 0
+                ? StrView(line).find(words[k].pattern) != Str::npos
+                : MatchLike(line, words[k].pattern) == LikeResult::kMatch;
+        if (hit) want.push_back(static_cast<int>(k));
+      }
+      ASSERT_EQ(want, ReportedUserWords(DirectRows())) << U8(line);
+      reported += want.size();
+    }
+    EXPECT_GT(reported, 1000u);  // the lines do hold the words
+  }
 };
+
+// Lines full of literals, doubled quotes and unclosed ones, over several
+// blocks of 16 characters: the names are found where the masked line
+// shows them, and a line whose last literal is not closed is searched as
+// written.
+TEST_F(LiteralCheckTest, StringFunctionsAmongLiteralsAsTheSearchOfEachName) {
+  const std::vector<Str> tokens = {
+      u"\"",   u"\"\"",  u"\"Mid(\"", u"Mid",    u"Left",   u"Error",  u"On ",
+      u" ",    u"(",     u")",        u"$",      u".",      u",",      u"x",
+      u"Dir",  u"Str",   u"\" Dir ",  u"ab",     u"\u0122", u"\u2222", u"Chr",
+      u"(Str", u" Hex(", u",Dir",     u"\"\"\"", u"Space",  u"cd efg"};
+  ExpectStringFunctionsAsTheSearchOfEachName(tokens, 515, 3000, 48);
+}
+
+// Random tables of functions (names of one to four characters, with
+// letters in both cases, full-width ones, a quote and the first letter of
+// the placeholder, which make the search mask the literals first) over
+// lines that also hold U+212A, which folds to "k", against the search of
+// each name: the filter of first
+// two characters, the chains and the literal handling hold for any table.
+TEST_F(LiteralCheckTest, StringFunctionTablesAsTheSearchOfEachName) {
+  const std::vector<Str> name_units = {u"a", u"A",  u"b",  u"k",  u"K", u"Z",
+                                       u"z", u"\"", u"ｂ", u"Ｂ", u"("};
+  const std::vector<Str> line_tokens = {
+      u"a",  u"A",  u"b",  u"B",  u"k",      u"K", u"Z",    u"z",
+      u"\"", u" ",  u"(",  u")",  u".",      u",", u"$",    u"On ",
+      u"ab", u"Ab", u"kK", u"ｂ", u"\u212A", u"x", u"\"\"", u"(a"};
+  std::mt19937 random(8080);
+  size_t reported = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<StringFunction> fns;
+    const size_t count = 1 + random() % 6;
+    while (fns.size() < count) {
+      StringFunction fn;
+      fn.name = RandomLine(random, name_units, 1 + random() % 4);
+      // A name that can overlap itself is not found at every occurrence by
+      // the search that goes on after each (the built-in ones cannot).
+      bool overlaps = false;
+      for (size_t k = 1; k < fn.name.size(); ++k) {
+        const StrView n = fn.name;
+        for (int mode : {0, 1}) {
+          if (EqualInMode(n.substr(0, k), n.substr(n.size() - k), mode)) {
+            overlaps = true;
+          }
+        }
+      }
+      if (overlaps) continue;
+      fn.needs_paren = random() % 2 == 0;
+      fns.push_back(fn);
+    }
+    fns[random() % fns.size()].not_after_on = random() % 2 == 0;
+    state_.tables.string_functions = fns;
+    for (int lines = 0; lines < 4; ++lines) {
+      const Str line = RandomLine(random, line_tokens, random() % 40);
+      for (int mode : {0, 1}) {
+        state_.settings.compare_mode = mode;
+        FileScan& s = Direct(kModule);
+        CheckStringFunctions(s, line);
+        std::vector<Str> want = RefStringFunctionsOf(line, fns, mode);
+        ASSERT_EQ(want, ReportedWords(DirectRows()))
+            << U8(line) << " mode " << mode << " names " << U8(fns[0].name);
+        reported += want.size();
+      }
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+}
 
 TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
   const std::vector<Str> tokens = {
@@ -535,19 +685,6 @@ TEST_F(LiteralCheckTest, StringFunctionsInLongLinesAsTheSearchOfEachName) {
   ExpectStringFunctionsAsTheSearchOfEachName(tokens, 77, 3000, 40);
 }
 
-// The numbers k of the user word rows ("ｗｏｒｄk" as their message), in
-// order.
-std::vector<int> ReportedUserWords(const Rows& rows) {
-  std::vector<int> words;
-  const std::string lead = "ｗｏｒｄ";
-  for (const std::string& row : rows) {
-    size_t at = row.find(lead);
-    if (at == std::string::npos) continue;
-    words.push_back(std::stoi(row.substr(at + lead.size())));
-  }
-  return words;
-}
-
 // The user words against the rule as written (a plain word anywhere in the
 // line, a wildcard pattern over the whole line), with words and lines made
 // of characters that share a byte with others (U+4F44, U+0144), the units
@@ -563,35 +700,23 @@ TEST_F(LiteralCheckTest, UserWordsAsTheRuleAsWritten) {
       u"*",  u"?",   u"#",   u"[",     u"]",      u"!",      u"Do",
       u"Eb", u"oD",  u"1",   u"ab",    u"\u00FF", u"\u0100", u"\u4F44",
       u"ｏ", u"aDo", u".a ", u"\u0144"};
-  std::mt19937 random(4242);
-  size_t reported = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<UserWord> words(1 + random() % 5);
-    for (size_t k = 0; k < words.size(); ++k) {
-      UserWord& word = words[k];
-      word.match_kind = static_cast<int>(random() % 2);
-      word.pattern = RandomLine(random, units, random() % 5);
-      if (word.match_kind != 0 && random() % 3 != 0) {
-        word.pattern = u"*" + word.pattern + u"*";
-      }
-      word.message = u"ｗｏｒｄ" + FromUtf8(std::to_string(k));
-    }
-    state_.tables.user_words = words;
-    const Str line = RandomLine(random, line_tokens, random() % 40);
-    FileScan& s = Direct(kModule);
-    CheckUserWords(s, line);
-    std::vector<int> want;
-    for (size_t k = 0; k < words.size(); ++k) {
-      const bool hit =
-          words[k].match_kind == 0
-              ? StrView(line).find(words[k].pattern) != Str::npos
-              : MatchLike(line, words[k].pattern) == LikeResult::kMatch;
-      if (hit) want.push_back(static_cast<int>(k));
-    }
-    ASSERT_EQ(want, ReportedUserWords(DirectRows())) << U8(line);
-    reported += want.size();
-  }
-  EXPECT_GT(reported, 1000u);  // the lines do hold the words
+  ExpectUserWordsAsTheRuleAsWritten(units, line_tokens, 4242, 3000, 5);
+}
+
+// Lists of up to 70 words, so that their texts start with more characters
+// than one pass compares at once (several groups, a character's words in
+// one group) and the words found take more than one word of bits, with
+// texts repeated and "*text*" patterns among plain words, over lines of up
+// to several blocks of 16.
+TEST_F(LiteralCheckTest, LongUserWordListsAsTheRuleAsWritten) {
+  const std::vector<Str> units = {
+      u"a", u"b", u"c", u"d", u"e", u"f",      u"g",      u"h",  u"i",     u"j",
+      u"k", u"A", u"*", u"?", u" ", u"\u3042", u"\u4261", u"ｏ", u"\u00FF"};
+  const std::vector<Str> line_tokens = {
+      u"a",  u"b",  u"c",  u"d", u"e", u"f",      u"g",      u"h",
+      u"i",  u"j",  u"k",  u"A", u" ", u"ab",     u"cd",     u"efg",
+      u"hi", u"jk", u"ka", u"*", u"?", u"\u3042", u"\u4261", u"ｏ"};
+  ExpectUserWordsAsTheRuleAsWritten(units, line_tokens, 1717, 1500, 70);
 }
 
 // The words of the kind-6 rows, in order.

@@ -1,5 +1,6 @@
 // The quick shapes of the routines that run on every line, against plain
-// versions of the same rules: byte-wise searches of UTF-16 text, decoding in
+// versions of the same rules: byte-wise searches of UTF-16 text and the
+// search of a part by its first two characters, decoding in
 // steps of eight bytes, line ends found with memchr (also over many blocks
 // of CR-only lines), the filters in front of the use counts of locals and
 // the default property references, and the segment walk of `Like`.
@@ -14,6 +15,7 @@
 
 #include "analysis/body_checks.h"
 #include "analysis/locals.h"
+#include "analysis/text_scan.h"
 #include "check_test_support.h"
 #include "platform/platform.h"
 #include "text/find.h"
@@ -62,6 +64,29 @@ TEST(FindTest, AgreesWithFindOnCharactersSharingBytes) {
       }
     }
   }
+}
+
+// Texts of every length up to several blocks of eight starts, parts of one
+// to six characters made of "a", "b" and units that share a byte with "a"
+// (U+0161, U+6100), from every position: the search of a part by its first
+// two characters, eight starts at a time and then the last ones, gives
+// the index find gives.
+TEST(FindTest, PartsByTheirFirstTwoCharactersAsFind) {
+  const std::vector<Str> units = {u"a", u"b", u"\u0161", u"\u6100"};
+  std::mt19937 random(23);
+  size_t found = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const Str text = RandomText(random, units, random() % 41);
+    const Str part = RandomText(random, units, 1 + random() % 6);
+    const StrView view = text;
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      const size_t want = view.find(part, from);
+      ASSERT_EQ(want, FindText(text, part, from))
+          << U8(text) << " / " << U8(part) << " @" << from;
+      found += want != StrView::npos;
+    }
+  }
+  EXPECT_GT(found, 10000u);  // the parts do occur
 }
 
 // StartsWith and EndsWith compare bytes: the same answers as comparing the
@@ -273,6 +298,145 @@ TEST_F(FastCheckTest, UseCountsFromTheWordsOfTheLine) {
     }
   }
   EXPECT_GT(uses, 5000);
+}
+
+// Lines up to a few hundred characters (the words found in blocks of 16 and
+// 64 units, words that run past the end of a block, a line's last part
+// shorter than a block), with names entered between the lines of a
+// procedure, counted over several lines. The tokens hold every character
+// that can start or end a use, ones that lie near them ("!" "'" "*" "/"
+// "<" digits) and ones that share a byte with them (U+0120, U+FF08,
+// U+2028, U+3000). The tables: those of VB6 (the words found in blocks),
+// and ones that differ from them (found character by character).
+TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
+  const Str long_name(70, u'q');
+  // Names that hold a character before or after a use at the start, in
+  // the middle or in the last block of the name: searched for by
+  // themselves, and tokens of the lines too.
+  const std::vector<Str> unusual = {u"qq:q",
+                                    u"q=q",
+                                    u"qqqqqqqqq@",
+                                    u"q=qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+                                    u"qqqqqqqqqqqqqqqqq(q",
+                                    u"qqqqqqqqqqqqqqqq.qqqq"};
+  std::vector<Str> tokens = {
+      u"a",      u"ab",     u"ba", u"s",  u" ",
+      u" ",      u"(",      u")",  u",",  u".",
+      u";",      u":",      u"=",  u"-",  u"#",
+      u"$",      u"%",      u"&",  u"!",  u"@",
+      u"'",      u"*",      u"/",  u"<",  u"1",
+      u"9",      u"x1",     u"\"", u"\t", u"\u0120",
+      u"\uFF08", u"\u2028", u"漢", u"q",  u"qqqqqqqqqqqqqqqqqqqq",
+      u"\u3000", long_name};
+  std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
+                            u"x1", u"漢",     u"q",          u"b",
+                            u"ab", long_name, Str(64, u'q'), u"a-b"};
+  tokens.insert(tokens.end(), unusual.begin(), unusual.end());
+  names.insert(names.end(), unusual.begin(), unusual.end());
+  const struct {
+    std::vector<Str> chars;
+    Str written;
+  } tables[] = {
+      {{u"$", u"%", u"&", u"#", u"!", u"@"}, u"$%&#!@"},
+      {{u"@", u"!", u"#", u"&", u"%", u"$", u"$$"}, u"$%&#!@"},
+      {{u"$", u"%", u"&", u"#", u"!"}, u"$%&#!"},
+      {{u"$", u"%", u"&", u"#", u"!", u"@", u"1"}, u"$%&#!@1"},
+  };
+  std::mt19937 random(7);
+  int uses = 0;
+  for (const auto& table : tables) {
+    state_.tables.type_suffix_chars = table.chars;
+    for (int round = 0; round < 1000; ++round) {
+      FileScan& s = Direct(kModule);
+      std::vector<int> expected;
+      for (int line_number = 0; line_number < 8; ++line_number) {
+        for (int added = random() % 3; added > 0; --added) {
+          s.locals.push_back({names[random() % names.size()], 0, 1});
+          expected.push_back(0);
+        }
+        const int length =
+            random() % 4 == 0 ? 1 + random() % 8 : 1 + random() % 160;
+        const Str line = RandomText(random, tokens, length);
+        CountLocalUses(s, line);
+        for (size_t k = 0; k < s.locals.size(); ++k) {
+          expected[k] += RefUseCountWith(line, s.locals[k].name, table.written);
+          ASSERT_EQ(expected[k], s.locals[k].use_count)
+              << U8(line) << " / " << U8(s.locals[k].name) << " / "
+              << U8(table.written);
+        }
+      }
+      for (int count : expected) uses += count;
+    }
+  }
+  EXPECT_GT(uses, 10000);
+}
+
+// A declaration as the rule reads it: the elements SplitArguments makes of
+// the list, each naming what stands before its first " As " (trimmed), or
+// else its trimmed text less a type-suffix character, and then a Variant.
+struct RefDeclaration {
+  std::vector<Str> names;
+  int variants = 0;
+};
+RefDeclaration RefDeclare(StrView line) {
+  const size_t list_start = line.substr(0, 4) == u"Dim " ? 4 : 7;
+  auto trimmed = [](StrView text) {
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    return text;
+  };
+  RefDeclaration out;
+  for (const ArgElement& element :
+       SplitArguments(line.substr(std::min(list_start, line.size())))) {
+    const StrView text = element.text;
+    const size_t as = text.find(u" As ");
+    StrView name = trimmed(text.substr(0, as));
+    if (as == StrView::npos) {
+      if (!name.empty() && OneOf(u"$%&#!@", name.back())) {
+        name.remove_suffix(1);
+      } else {
+        ++out.variants;
+      }
+    }
+    out.names.emplace_back(name);
+  }
+  return out;
+}
+
+// Declarations with and without literals and parenthesised groups, ", "
+// and "," and trailing separators, empty elements, more elements than a
+// plain list holds: the locals entered and the Variants reported.
+TEST_F(FastCheckTest, DeclarationsAsTheArgumentSplit) {
+  const std::vector<Str> tokens = {
+      u"a",    u"b1",   u" ",
+      u" ",    u", ",   u", ",
+      u",",    u"As",   u" As ",
+      u" As ", u"Long", u"$",
+      u"%",    u"(",    u")",
+      u"\"",   u"x()",  u"1 To 5",
+      u"漢",   u"@",    u"a, b, c, d, e, f, g, h, i, j, k"};
+  std::mt19937 random(5);
+  int names = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const Str line = (random() % 2 == 0 ? Str(u"Dim ") : Str(u"Static ")) +
+                     RandomText(random, tokens, random() % 16);
+    FileScan& s = Direct(kModule);
+    s.line_counter = 4;
+    HandleLocalDeclaration(s, line);
+    const RefDeclaration want = RefDeclare(line);
+    ASSERT_EQ(want.names.size(), s.locals.size()) << U8(line);
+    for (size_t k = 0; k < s.locals.size(); ++k) {
+      ASSERT_EQ(want.names[k], s.locals[k].name) << U8(line);
+      ASSERT_EQ(4, s.locals[k].line);
+    }
+    int variants = 0;
+    for (const std::string& row : DirectRows()) {
+      if (row.find("暗黙Variant") != std::string::npos) ++variants;
+    }
+    ASSERT_EQ(want.variants, variants) << U8(line);
+    names += static_cast<int>(s.locals.size());
+  }
+  EXPECT_GT(names, 10000);
 }
 
 // --- default properties --------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/messages.h"
+#include "platform/ansi_codec.h"
 #include "run/finding.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
@@ -239,6 +240,126 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
   }
 }
 
+// Findings with long texts and lines that bring their own CR LF (as the
+// result file's buffer takes them): names that do not fit the line's room
+// on the stack, ASCII runs around the sixteen and eight units encoded at
+// once, CSV rows of long source lines, sources of many parts.
+class LineEndsCollector : public FindingLines {
+ public:
+  LineEndsCollector() : FindingLines(buffer_, /*line_ends=*/true) {}
+  void LineEnd() override {
+    ++calls;
+    const std::string got = buffer_.substr(start_);
+    EXPECT_TRUE(got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0)
+        << "told in the middle of a line";
+    for (size_t at = 0; at < got.size();) {
+      const size_t end = got.find("\r\n", at);
+      lines.push_back(got.substr(at, end - at));
+      at = end + 2;
+    }
+    buffer_.clear();  // taken out, as the writer does when its buffer fills
+    start_ = 0;
+  }
+  Lines lines;
+  int calls = 0;
+
+ private:
+  std::string buffer_ = "earlier lines\r\n";
+  size_t start_ = buffer_.size();
+};
+
+TEST(FindingBytesTest, LongTextsAndLinesWithTheirLineEnds) {
+  const std::vector<Str> tokens = {u"x",
+                                   u"Dim s As String",
+                                   u" ",
+                                   Str(7, u'a'),
+                                   Str(8, u'b'),
+                                   Str(15, u'c'),
+                                   Str(16, u'd'),
+                                   Str(17, u'e'),
+                                   Str(40, u'f'),
+                                   u"予定一覧",
+                                   u"ｱ",
+                                   u"é",
+                                   Str(1, char16_t{0xDC00}),
+                                   u"\u0080"};
+  const auto text = [&](std::mt19937& random, size_t max_tokens) {
+    Str t;
+    for (size_t n = random() % (max_tokens + 1); n > 0; --n) {
+      t += tokens[random() % tokens.size()];
+    }
+    return t;
+  };
+  std::vector<std::unique_ptr<Platform>> platforms;
+  for (int codepage : {932, 1252}) {
+    platforms.push_back(MakeSystemPlatform(codepage));
+    ASSERT_NE(platforms.back(), nullptr) << codepage;
+  }
+  AppState state;
+  FakeHost host(state);
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 3000; ++round) {
+    Platform& platform = *platforms[random() % platforms.size()];
+    Context ctx{platform, host, state};
+    state.language = random() % 2 ? Language::kJapanese : Language::kEnglish;
+    state.csv_output = random() % 3 == 0;
+    Finding f;
+    f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
+    f.source_file = u"Module1.bas";
+    f.line = static_cast<int>(random() % 100000);
+    // Names of up to some hundred characters, sources of up to some
+    // thousand.
+    const Str procedure = text(random, random() % 4 == 0 ? 40 : 3);
+    const Str word = text(random, random() % 4 == 0 ? 40 : 3);
+    const Str source = text(random, random() % 4 == 0 ? 200 : 12);
+    f.procedure_name = procedure;
+    f.word = word;
+    f.source_text = source;
+    const Lines expected = PlainLines(ctx, f);
+    LineEndsCollector out;
+    FormatFinding(ctx, f, out);
+    ASSERT_EQ(out.lines, expected) << "round " << round << " kind " << f.kind
+                                   << " source " << ToUtf8(source);
+    EXPECT_GE(out.calls, 1);
+  }
+}
+
+// The codec encodes runs of ASCII in blocks (the last block of a text
+// overlapping what came before it): random texts in code page 932 and a
+// one-byte code page give the bytes of their characters encoded one by
+// one, and nothing is written past the room of two bytes a character.
+TEST(FindingBytesTest, CodecEncodingEqualsTheCharactersOneByOne) {
+  const std::vector<Str> tokens = {
+      u"a",          u"abc",        Str(7, u'g'),  Str(8, u'h'),
+      Str(9, u'i'),  Str(15, u'o'), Str(16, u'p'), Str(17, u'q'),
+      Str(33, u'r'), u"\u007f",     u"\u0080",     u"\u00e9",
+      u"\u00ff",     u"\u0100",     u"\u20ac",     u"関",
+      u"ｱ",          u"\uff80",     u"\uffff",     Str(1, char16_t{0xD800}),
+      Str(1, u'\0')};
+  for (int codepage : {932, 1252}) {
+    std::unique_ptr<Platform> platform = MakeSystemPlatform(codepage);
+    ASSERT_NE(platform, nullptr) << codepage;
+    const AnsiCodec* codec = platform->Codec();
+    ASSERT_NE(codec, nullptr) << codepage;
+    std::mt19937 random(codepage);
+    for (int round = 0; round < 20000; ++round) {
+      Str text;
+      for (int k = random() % 7; k > 0; --k) {
+        text += tokens[random() % tokens.size()];
+      }
+      std::string want;
+      for (char16_t c : text) codec->EncodeAppend(StrView(&c, 1), &want);
+      std::string room(2 * text.size() + 32, '\x5a');
+      const size_t n = codec->EncodeTo(text, &room[0]);
+      ASSERT_EQ(room.substr(0, n), want)
+          << codepage << " round " << round << " " << ToUtf8(text);
+      ASSERT_EQ(room.substr(2 * text.size()), std::string(32, '\x5a'))
+          << codepage << " round " << round;
+      ASSERT_EQ(platform->ToAnsi(text), want) << codepage << " round " << round;
+    }
+  }
+}
+
 // --- a line that fails half way ---------------------------------------------
 
 // A writer that collects lines in its own buffer (as LineWriter does) or
@@ -256,6 +377,10 @@ class CollectingWriter : public TextWriter {
   bool EndBufferedLine() override {
     buffer_ += "\r\n";
     if (buffer_.size() > 100) Close();  // now and then, as LineWriter does
+    return true;
+  }
+  bool EndBufferedLines() override {
+    if (buffer_.size() > 100) Close();
     return true;
   }
   bool Close() override {

@@ -57,17 +57,32 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
   }
 }
 
+void ExpectUntrackedFormsArePatterns(const std::vector<Str>& pieces,
+                                     unsigned seed, int most_pieces);
+
 // The untracked forms are wildcard patterns; texts with " As " otherwise
 // always declare a variable, so the answer is exactly "no pattern matches".
+// The second table cuts the patterns' words apart (their first two letters,
+// which a quick test looks for after a space, and the rest), literals
+// among them.
 TEST(ParseModuleVariableTest, UntrackedFormsAreThePatterns) {
-  const std::vector<Str> pieces = {
-      u" Const ", u" = ",    u" Declare ", u" Event ", u" WithEvents ",
-      u"Const",   u"=",      u" ",         u"x",       u"\"",
-      u"Event",   u"Declare"};
-  std::mt19937 random(3);
+  const std::vector<std::vector<Str>> tables = {
+      {u" Const ", u" = ", u" Declare ", u" Event ", u" WithEvents ", u"Const",
+       u"=", u" ", u"x", u"\"", u"Event", u"Declare"},
+      {u"Co", u"nst", u"De", u"clare", u"Ev", u"ent", u"Wi", u"thEvents", u" ",
+       u" ", u"=", u"\"", u"C", u"o", u"ZENKARO_DUMMY$", u"x"}};
+  for (size_t t = 0; t < tables.size(); ++t) {
+    ExpectUntrackedFormsArePatterns(tables[t], static_cast<unsigned>(3 + t),
+                                    t == 0 ? 6 : 14);
+  }
+}
+
+void ExpectUntrackedFormsArePatterns(const std::vector<Str>& pieces,
+                                     unsigned seed, int most_pieces) {
+  std::mt19937 random(seed);
   for (int i = 0; i < 3000; ++i) {
     Str text;
-    for (int k = random() % 6; k >= 0; --k) {
+    for (int k = random() % most_pieces; k >= 0; --k) {
       text += pieces[random() % pieces.size()];
     }
     text += u" As Long";
@@ -499,6 +514,20 @@ TEST_F(ModuleVariablesTest, LinesOfEveryLengthAsTheRuleAsWritten) {
 // cost a small table): however many names, before and after some are
 // used and after a rebuild from the lists, no live name is ever stopped by
 // a filter, and each is found in its word slot.
+// A plain word is a name without the word boundary characters: every
+// UTF-16 unit, alone and between letters, against the characters' list.
+TEST(CandidateIndexTest, PlainWordsHoldNoBoundaryCharacter) {
+  const StrView boundary = u" (#.-,;)$&@!%";
+  EXPECT_FALSE(CandidateIndex::IsPlainWord(u""));
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    const char16_t unit = static_cast<char16_t>(c);
+    const bool plain = boundary.find(unit) == StrView::npos;
+    EXPECT_EQ(plain, CandidateIndex::IsPlainWord(Str(1, unit))) << c;
+    EXPECT_EQ(plain, CandidateIndex::IsPlainWord(u"ab" + Str(1, unit) + u"c"))
+        << c;
+  }
+}
+
 TEST(CandidateIndexTest, FiltersNeverStopALiveName) {
   std::mt19937 random(5);
   CheckSession session;

@@ -273,6 +273,40 @@ TEST_F(PosixPlatformTest, ReplacesAFileOnlyWhenTheNewOneIsWhole) {
   EXPECT_FALSE(fs::exists(dir_ / "outside/new"));
 }
 
+// Whatever else is at the file's place: a pipe is replaced (never opened),
+// a folder is not (the close fails, the folder and what it holds stay), an
+// old file linked elsewhere too keeps its bytes there; no new file is left
+// beside it either way.
+TEST_F(PosixPlatformTest, ReplacesOnlyTheEntryAtTheFilesPlace) {
+  const auto replace = [&](const char* text) {
+    auto writer =
+        platform_->OpenTextReplace(Dir() + u"\\App.ERR", WriteMode::kReplace);
+    EXPECT_NE(writer, nullptr);
+    if (writer == nullptr) return false;
+    EXPECT_TRUE(writer->WriteLine(FromUtf8(text)));
+    return writer->Close();
+  };
+  ASSERT_EQ(mkfifo((dir_ / "App.ERR").c_str(), 0600), 0);
+  EXPECT_TRUE(replace("after the pipe"));
+  ASSERT_TRUE(fs::is_regular_file(dir_ / "App.ERR"));  // reading a pipe waits
+  EXPECT_EQ(Read("App.ERR"), "after the pipe\r\n");
+
+  fs::create_hard_link(dir_ / "App.ERR", dir_ / "bas/kept.err");
+  EXPECT_TRUE(replace("second"));
+  EXPECT_EQ(Read("App.ERR"), "second\r\n");
+  EXPECT_EQ(Read("bas/kept.err"), "after the pipe\r\n");
+  fs::remove(dir_ / "bas/kept.err");
+
+  fs::remove(dir_ / "App.ERR");
+  fs::create_directories(dir_ / "App.ERR");
+  Write("App.ERR/inside", "kept\n");
+  EXPECT_FALSE(replace("not over a folder"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "App.ERR"));
+  EXPECT_EQ(Read("App.ERR/inside"), "kept\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"App.ERR", "bas"}));
+  EXPECT_EQ(Entries(dir_ / "bas"), (std::vector<std::string>{"x.bas"}));
+}
+
 // A write that fails (here at a file size limit, as on a full disk) keeps
 // the old file and leaves no new one.
 TEST_F(PosixPlatformTest, AFailedWriteKeepsTheOldFile) {

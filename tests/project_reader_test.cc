@@ -349,13 +349,44 @@ TEST_F(ProjectReaderTest, StopDuringTheCrossReferencePassOpensNoLaterMember) {
   const int first_pass = host.yields;
   platform.opened_for_read.clear();
 
+  // The pass works from what the first one kept of each member: it opens
+  // none again and yields once for each; a stop at a.bas' leaves b.bas
+  // unseen.
   state.window.chk_ext_option[kExtModuleVariables] = 1;
   host.yields = 0;
-  host.cancel_at_yield = first_pass + 2;  // a.bas' own, then its first line
+  host.cancel_at_yield = first_pass + 1;
   EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 0);
-  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas", "a.bas"}));
-  EXPECT_EQ(host.yields, first_pass + 2);
+  EXPECT_EQ(OpenedMembers(), (Lines{"a.bas", "b.bas"}));
+  EXPECT_EQ(host.yields, first_pass + 1);
+  EXPECT_EQ(state.window.phase_text, u"a.bas");
   EXPECT_EQ(platform.Utf8Lines(u"C:\\p\\App.ERR"), kListHeader);  // no report
+}
+
+// The cross-reference pass works from the words the first pass kept of each
+// member, unless a name still unused is one they cannot tell (no plain word,
+// or ending in the word that masking puts for a literal): then it reads the
+// members again.
+TEST_F(ProjectReaderTest, TheCrossReferencePassReadsAgainOnlyWhenItMust) {
+  const struct {
+    const char* declaration;
+    Lines opened;
+  } cases[] = {
+      {"Private mUnused As Long", {"a.bas", "b.bas"}},
+      {"Private m.x As Long", {"a.bas", "b.bas", "a.bas", "b.bas"}},
+      {"Private mZENKARO_DUMMY As Long", {"a.bas", "b.bas", "a.bas", "b.bas"}},
+  };
+  for (const auto& c : cases) {
+    Lines module = {"Attribute VB_Name = \"m\"", "Option Explicit",
+                    c.declaration};
+    platform.AddFile(u"C:\\p\\a.bas", module);
+    platform.AddFile(u"C:\\p\\b.bas", module);
+    platform.AddFile(u"C:\\p\\App.vbp",
+                     {"Type=Exe", "Module=a; a.bas", "Module=b; b.bas"});
+    state.window.chk_ext_option[kExtModuleVariables] = 1;
+    platform.opened_for_read.clear();
+    EXPECT_EQ(CheckProject(ctx, u"C:\\p\\App.vbp"), 2) << c.declaration;
+    EXPECT_EQ(OpenedMembers(), c.opened) << c.declaration;
+  }
 }
 
 TEST_F(ProjectReaderTest, StatusTextsWhileReading) {

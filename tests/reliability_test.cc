@@ -304,24 +304,19 @@ TEST(ReliabilityFaults, EveryRunForgetsTheFolderListings) {
 }
 
 TEST(ReliabilityFaults, AMemberThatVanishesBeforeTheSecondPass) {
+  // Use.bas goes once the first pass has read it (as the next member is
+  // opened). The second pass works from what the first one kept of each
+  // member and opens none again: the use counts, nothing is missed.
   Machine m;
-  int opened = 0;
+  int use_opened = 0;
   m.memory.before_open_read = [&](const Str& path) {
-    if (path == u"Use.bas" && ++opened == 2) {
-      m.memory.RemoveFile(u"C:\\g\\one\\Use.bas");
-    }
+    if (path == u"Use.bas") ++use_opened;
+    if (path == u"Decl.bas") m.memory.RemoveFile(u"C:\\g\\one\\Use.bas");
   };
   m.Run();
-  EXPECT_EQ(m.host.Utf8Messages(), Lines{Message(107, "Use.bas")});
-  // The first pass is whole; the use in the vanished file went unseen, so
-  // the global it uses is reported too, after the other variables.
-  Lines a = m.Result(kResultA);
-  auto report = std::find_if(
-      Clean().a.begin(), Clean().a.end(),
-      [](const std::string& l) { return l.rfind("ﾓｼﾞｭｰﾙ変数", 0) == 0; });
-  Lines first_pass(Clean().a.begin(), report);
-  EXPECT_TRUE(IsPrefix(first_pass, a));
-  EXPECT_TRUE(Holds(a, "gShared"));
+  EXPECT_EQ(use_opened, 1);
+  EXPECT_TRUE(m.host.Utf8Messages().empty());
+  EXPECT_EQ(m.Result(kResultA), Clean().a);
   EXPECT_EQ(m.Result(kResultB), Clean().b);
   m.ExpectCleanEnd();
 }

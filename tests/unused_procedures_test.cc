@@ -100,6 +100,68 @@ TEST(NameMatcherTest, BuiltAgainAgreesWithPlainSearch) {
   never_built.Scan(u"表abc", [](size_t) { ADD_FAILURE() << "no names"; });
 }
 
+// The two forms of the automaton, one matcher built again and again in
+// turn: names of a few characters make the transition table; thousands of
+// names over a thousand distinct characters are too many for it and get the
+// edge lists. Both find exactly what a plain search finds, in texts made of
+// the names, pieces of them and other characters, among them characters
+// that start no name, inside and outside the range of those that do (the
+// start of a name is looked for eight characters at a time).
+TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
+  std::mt19937 random(5);
+  Str wide;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 1200; ++c) wide.push_back(c);
+  const Str inner = u"AZaz09_表ｱ";
+  const Str filler = u"aAzZ09_ (.\"MQ表ｱ";
+  NameMatcher matcher;
+  size_t hits = 0;
+  for (int round = 0; round < 8; ++round) {
+    const bool many = round % 2 == 0;
+    // A few first characters, or many over a wide range.
+    const Str starts = round % 4 == 1 ? u"AZ0_" : u"AZaz_表";
+    std::vector<Str> names;
+    for (int k = many ? 3000 : 30; k > 0; --k) {
+      Str name(many ? 1 + random() % 4 : 3 + random() % 6, u'a');
+      for (char16_t& c : name) {
+        c = many ? wide[random() % wide.size()]
+                 : inner[random() % inner.size()];
+      }
+      name[0] = many && random() % 2 ? wide[random() % 40]
+                                     : starts[random() % starts.size()];
+      names.push_back(name);
+    }
+    matcher.Build(std::vector<StrView>(names.begin(), names.end()));
+    EXPECT_EQ(!many, matcher.has_table()) << "round " << round;
+    for (int line = 0; line < 20; ++line) {
+      Str t;
+      for (int piece = random() % 12; piece > 0; --piece) {
+        const Str& name = names[random() % names.size()];
+        switch (random() % 3) {
+          case 0:
+            t += name;
+            break;
+          case 1:
+            t += name.substr(random() % name.size());
+            break;
+          default:
+            for (int n = 1 + random() % 12; n > 0; --n) {
+              t += filler[random() % filler.size()];
+            }
+        }
+      }
+      std::vector<int> found(names.size());
+      matcher.Scan(t, [&](size_t k) { ++found[k]; });
+      for (size_t k = 0; k < names.size(); ++k) {
+        const bool occurs = t.find(names[k]) != Str::npos;
+        hits += occurs;
+        EXPECT_EQ(occurs ? 1 : 0, found[k])
+            << ToUtf8(names[k]) << " in " << ToUtf8(t);
+      }
+    }
+  }
+  EXPECT_GT(hits, 100u);  // the texts do hold names
+}
+
 class UnusedProceduresTest : public CheckTest {
  protected:
   UnusedProceduresTest() { OnlySwitches({kUnusedProcedure}); }
@@ -211,6 +273,89 @@ TEST_F(UnusedProceduresTest, DeclareLinesOpenAProcedureOfTheScan) {
             ScanModule({"Private Sub X()", "End Sub",
                         "Declare Function X Lib \"k\" As Long", "    X",
                         "End Function"}));
+}
+
+// Which line opens a procedure of the scan, and under which name: after
+// the first "Sub " at the start or after a space, else the first such
+// "Function ", else the first such "Property " and its accessor word. The
+// use of Foo in the body below the line counts unless the line opened a
+// procedure named Foo (or none).
+TEST_F(UnusedProceduresTest, WhereTheNameOfAnOpenedProcedureStarts) {
+  const struct {
+    const char* line;
+    bool used;
+  } cases[] = {
+      {"Public Function Foo() As Long", false},
+      {"Public Function Foo(ByVal Sub As Long) As Long", true},  // "As"
+      {"Friend Property Let Foo(ByVal Function As Long)", true},
+      {"Public Property Get Foo() As Long", false},
+      {"Sub Foo()", false},
+      {"Public  Sub Foo()", false},
+      {"Public SubFoo()", false},  // opens none
+      {"Public Function Bar(a As Long) As Long", true},
+      {"Public Property Set FooBar(v As Object)", true},
+  };
+  for (const auto& c : cases) {
+    Rows expected;
+    if (!c.used) expected.push_back(Unused(1, "Foo"));
+    EXPECT_EQ(expected, ScanModule({"Private Sub Foo()", "End Sub", c.line,
+                                    "    Foo", "End Sub"}))
+        << c.line;
+  }
+}
+
+// The rule as written: in " " + text, the first " Sub ", else the first
+// " Function ", else the first " Property " and its accessor word.
+size_t NameStartAsWritten(const Str& text) {
+  const Str spaced = u" " + text;
+  const struct {
+    const char16_t* word;
+    size_t skip;
+  } words[] = {{u" Sub ", 4}, {u" Function ", 9}, {u" Property ", 13}};
+  for (const auto& w : words) {
+    const size_t at = spaced.find(w.word);
+    if (at != Str::npos) return at + w.skip;
+  }
+  return Str::npos;
+}
+
+// Random lines of the words, pieces of them and other text, short and
+// long (the places after a space are looked for eight at a time).
+TEST(OpenedProcedureNameStartTest, EqualsTheRuleAsWritten) {
+  std::mt19937 random(3);
+  const std::vector<Str> pieces = {
+      u"Sub ", u"Function ", u"Property ", u"Sub", u"Fun", u"Get ",
+      u" ",    u"  ",        u"x(",        u"SP",  u"表",  u"Private "};
+  size_t opened = 0;
+  for (int round = 0; round < 2000; ++round) {
+    Str line;
+    for (int n = random() % 14; n > 0; --n) {
+      line += pieces[random() % pieces.size()];
+    }
+    const size_t expected = NameStartAsWritten(line);
+    opened += expected != Str::npos;
+    ASSERT_EQ(expected, OpenedProcedureNameStart(line)) << ToUtf8(line);
+  }
+  EXPECT_GT(opened, 500u);
+}
+
+// Random lines of quotes, apostrophes, spaces and other text, short and
+// long (quotes and apostrophes are looked for eight units at a time),
+// appended after text already there.
+TEST(AppendCleanedLineTest, EqualsTheRuleAsWritten) {
+  std::mt19937 random(9);
+  const std::vector<Str> pieces = {u"\"", u"'",  u"\"\"", u" ", u"  ",
+                                   u"x",  u"表", u"Sub",  u"(", u"abcdefgh"};
+  for (int round = 0; round < 3000; ++round) {
+    Str line;
+    for (int n = random() % 16; n > 0; --n) {
+      line += pieces[random() % pieces.size()];
+    }
+    Str out = u"kept(";
+    AppendCleanedLine(line, &out);
+    ASSERT_EQ(u"kept(" + MaskStringLiterals(StripComment(line)), out)
+        << ToUtf8(line);
+  }
 }
 
 TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {

@@ -25,24 +25,43 @@ inline char16_t Folded(char16_t c, bool fold) {
   return FoldCase(c);
 }
 
-// The names that can be called in a line, chained by their first character
-// as the comparison mode sees it, each chain in index order, so that a
-// position is compared only with the names that start with its character.
-// Built once per file for each of the four kinds of line (BodyCheckTables).
+// The string function names chained by their first character as the
+// comparison mode sees it, each chain in index order, so that a position is
+// compared only with the names that start with its character; in front of
+// the chains, the pairs of first two characters that some name starts
+// with. Built once per file for each comparison mode (BodyCheckTables).
 class NameChains {
  public:
   // Names past kChained, if a table ever holds that many, are compared at
   // every position by the caller.
   static constexpr size_t kChained = 64;
 
-  // The names that can be called in the line: those that need a "(" only
-  // when the line has one.
-  NameChains(const std::vector<StringFunction>& fns, bool paren_in_line,
-             bool fold) {
+  NameChains(const std::vector<StringFunction>& fns, bool fold) {
     ascii_.fill(-1);
-    for (size_t k = std::min(fns.size(), kChained); k-- > 0;) {
-      if (!Callable(fns[k], paren_in_line)) continue;
-      const char16_t c = Folded(fns[k].name[0], fold);
+    pairs_.fill(0);
+    ascii_pairs_.fill(0);
+    literal_proof_ = true;
+    const char16_t quote = Folded(u'"', fold), z = Folded(u'Z', fold);
+    for (size_t k = fns.size(); k-- > 0;) {
+      const Str& name = fns[k].name;
+      if (!Callable(fns[k])) continue;
+      for (char16_t c : name) {
+        const char16_t f = Folded(c, fold);
+        if (f == quote || f == z) literal_proof_ = false;
+      }
+      const char16_t c = Folded(name[0], fold);
+      if (c < 0x80 && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) {
+        letter_starts_ = false;
+      }
+      if (c < 0x80) {
+        if (name.size() == 1) {
+          for (size_t b = 0; b <= 0x80; ++b) AddPair(c, b);
+        } else {
+          AddPair(c, PairColumn(Folded(name[1], fold)));
+        }
+      }
+      AddAsciiPairs(name, fold);
+      if (k >= kChained) continue;
       int8_t& head = c < 0x80 ? ascii_[c] : other_;
       next_[k] = head;
       head = static_cast<int8_t>(k);
@@ -52,16 +71,105 @@ class NameChains {
   // Past U+007F one chain holds every name whose first character is such a
   // character: the caller compares the first character then.
   int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
-  // An empty name is never a call.
-  static bool Callable(const StringFunction& fn, bool paren_in_line) {
-    return !fn.name.empty() && (paren_in_line || !fn.needs_paren);
-  }
   int Next(int k) const { return next_[k]; }
+  // Whether some name starts with the folded characters c (below U+0080)
+  // and c1, or is c alone.
+  bool MayStartWith(char16_t c, char16_t c1) const {
+    const size_t b = PairColumn(c1);
+    return (pairs_[c * kPairWords + (b >> 6)] >> (b & 63)) & 1;
+  }
+  // MayStartWith for the characters as written, both below U+0080: one
+  // bit of a table of every such pair.
+  bool MayStartWithAscii(char16_t c, char16_t c1) const {
+    const size_t b = size_t{c} << 7 | c1;
+    return (ascii_pairs_[b >> 6] >> (b & 63)) & 1;
+  }
+  // An empty name is never a call.
+  static bool Callable(const StringFunction& fn) { return !fn.name.empty(); }
+  // Whether no name holds a quote or the first character of the
+  // placeholder that stands for a literal in the masked line: then the
+  // names are found in the line itself, outside its literals, just where
+  // they are found in the masked line.
+  bool literal_proof() const { return literal_proof_; }
+  // Whether every name starts with an ASCII letter or a character past
+  // U+007F as the mode sees it: an ASCII character of another kind then
+  // starts none.
+  bool letter_starts() const { return letter_starts_; }
 
  private:
+  // The second characters past U+007F share one column.
+  static constexpr size_t kPairWords = 3;
+  static size_t PairColumn(char16_t c1) { return c1 < 0x80 ? c1 : 0x80; }
+  void AddPair(char16_t c, size_t b) {
+    pairs_[c * kPairWords + (b >> 6)] |= uint64_t{1} << (b & 63);
+  }
+  // The pairs below U+0080 that the name may start with, as written.
+  void AddAsciiPairs(const Str& name, bool fold) {
+    char16_t firsts[2], seconds[2];
+    const size_t first_count = AsWritten(name[0], fold, firsts);
+    const size_t second_count =
+        name.size() > 1 ? AsWritten(name[1], fold, seconds) : 0;
+    for (size_t i = 0; i < first_count; ++i) {
+      if (name.size() == 1) {
+        for (char16_t c1 = 0; c1 < 0x80; ++c1) AddAsciiPair(firsts[i], c1);
+      }
+      for (size_t j = 0; j < second_count; ++j) {
+        AddAsciiPair(firsts[i], seconds[j]);
+      }
+    }
+  }
+  // The characters below U+0080 that compare as c in the mode, into out;
+  // returns how many (at most 2: a letter in both cases when folding).
+  static size_t AsWritten(char16_t c, bool fold, char16_t out[2]) {
+    size_t count = 0;
+    const char16_t folded = Folded(c, fold);
+    if (folded >= 0x80) return 0;
+    out[count++] = folded;
+    if (fold && folded >= u'a' && folded <= u'z') {
+      out[count++] = static_cast<char16_t>(folded - (u'a' - u'A'));
+    }
+    return count;
+  }
+  void AddAsciiPair(char16_t c, char16_t c1) {
+    const size_t b = size_t{c} << 7 | c1;
+    ascii_pairs_[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+
   std::array<int8_t, 128> ascii_;
   int8_t other_ = -1;
   std::array<int8_t, kChained> next_;
+  std::array<uint64_t, 128 * kPairWords> pairs_;
+  std::array<uint64_t, 128 * 128 / 64> ascii_pairs_;
+  bool literal_proof_;
+  bool letter_starts_ = true;
+};
+
+// The user words prepared for the lines of a file: each word is either a
+// text that the line must hold (a plain word, or a pattern "*text*" without
+// other wildcards) or a wildcard pattern matched against the whole line.
+// The texts are looked for together, a few first characters at a time: one
+// pass over the line per group finds every place where one of them starts.
+struct UserWordIndex {
+  // A word is kText (a text to find), kEveryLine (an empty text, found in
+  // every line) or kPattern.
+  // At most this many first characters are compared at once.
+  static constexpr size_t kGroupSize = 8;
+  struct Group {
+    std::array<char16_t, kGroupSize> firsts{};
+    size_t count = 0;  // of firsts
+    // The words of firsts[j]: words[begin[j], begin[j + 1]).
+    std::array<uint32_t, kGroupSize + 1> begin{};
+    std::vector<uint32_t> words;
+    char16_t pad = 0;  // no first character of the group
+  };
+  std::vector<Str> texts;               // by user word; kText: the text
+  std::vector<LikePattern> patterns;    // kPattern: the pattern read once
+  std::vector<uint32_t> pattern_words;  // the kPattern words
+  std::vector<Group> groups;
+  // Bit k of word k / 64: user word k is kEveryLine; is found in the line
+  // being checked.
+  std::vector<uint64_t> every_line;
+  std::vector<uint64_t> found;
 };
 
 // The procedure's locals as CountLocalUses (locals.cc) sorts them: the
@@ -77,12 +185,20 @@ struct LocalNameKinds {
   std::array<int32_t, 64> heads = Empty();
   std::vector<int32_t> next;
   bool any_plain = false;
+  // The first characters of the plain entries, bit (c & 63) for c.
+  uint64_t first_chars = 0;
+  // The word starts of the current line that wait for the end of their word
+  // (kept from line to line for its storage).
+  std::vector<size_t> waiting;
   // What the characters below U+0080 are to a use (kUseStart: a use can
   // follow it, kUseEnd: it can follow a use), and whether a type-suffix
   // character (which can follow a use) lies beyond them; made on first use.
+  // `vb_classes`: the classes are those of the type-suffix characters of
+  // VB6 (which the line walk then tests for in blocks of characters).
   static constexpr uint8_t kUseStart = 1, kUseEnd = 2;
   bool classes_made = false;
   bool wide_suffixes = false;
+  bool vb_classes = false;
   std::array<uint8_t, 128> classes{};
 
   void Reset() {
@@ -91,6 +207,7 @@ struct LocalNameKinds {
     heads = Empty();
     next.clear();
     any_plain = false;
+    first_chars = 0;
   }
   static std::array<int32_t, 64> Empty() {
     std::array<int32_t, 64> heads;
@@ -99,31 +216,41 @@ struct LocalNameKinds {
   }
 };
 
+// A call of string function `index` found at `at` of a line.
+struct StringFunctionHit {
+  int index;
+  size_t at;
+};
+
 struct BodyCheckTables {
-  // The user words' wildcard patterns, read once (empty for a plain word),
-  // when the first line is checked for them (UserPatternsOf).
-  std::vector<LikePattern> user_patterns;
-  bool user_patterns_made = false;
-  // The string functions' chains, by comparison mode (folded or not) and
-  // whether the line holds a "(".
-  std::optional<NameChains> chains[2][2];
+  // The user words, prepared when the first line is checked for them
+  // (UserWordsOf).
+  std::optional<UserWordIndex> user_words;
+  // The string functions' chains, by comparison mode (folded or not), and
+  // what their search of a line keeps from line to line.
+  std::optional<NameChains> chains[2];
+  Str masked_line;
+  std::vector<StringFunctionHit> function_hits;
   LocalNameKinds local_names;
   // The elements of the last argument or declaration list split
   // (SplitArguments), kept with their storage for the next one.
   std::vector<ArgElement> argument_pool;
 };
 
-// The file's tables, made on first use.
-BodyCheckTables& BodyCheckTablesOf(FileScan& s);
-// The file's user word patterns, made on first use (inline: this runs for
+// The file's tables, made on first use (inline: this runs for every
+// procedure line).
+BodyCheckTables& MakeBodyCheckTables(FileScan& s);
+inline BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
+  BodyCheckTables* tables = s.body_check_tables.get();
+  return tables != nullptr ? *tables : MakeBodyCheckTables(s);
+}
+// The file's user words, prepared on first use (inline: this runs for
 // every procedure line).
-const std::vector<LikePattern>& MakeUserPatterns(FileScan& s);
-inline const std::vector<LikePattern>& UserPatternsOf(FileScan& s) {
-  const BodyCheckTables* tables = s.body_check_tables.get();
-  if (tables != nullptr && tables->user_patterns_made) {
-    return tables->user_patterns;
-  }
-  return MakeUserPatterns(s);
+UserWordIndex& MakeUserWords(FileScan& s);
+inline UserWordIndex& UserWordsOf(FileScan& s) {
+  BodyCheckTables* tables = s.body_check_tables.get();
+  if (tables != nullptr && tables->user_words) return *tables->user_words;
+  return MakeUserWords(s);
 }
 
 }  // namespace zk

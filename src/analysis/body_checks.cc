@@ -52,19 +52,20 @@ bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
   return a >= m.size() || kBareCallSuffixes.find(m[a]) != StrView::npos;
 }
 
-struct StringFunctionHit {
-  int index;
-  size_t at;
-};
-
-const NameChains& ChainsOf(FileScan& s, bool paren_in_line, bool fold) {
-  std::optional<NameChains>& chains =
-      BodyCheckTablesOf(s).chains[fold][paren_in_line];
-  if (!chains) chains.emplace(s.tables().string_functions, paren_in_line, fold);
+const NameChains& ChainsOf(FileScan& s, bool fold) {
+  std::optional<NameChains>& chains = BodyCheckTablesOf(s).chains[fold];
+  if (!chains) chains.emplace(s.tables().string_functions, fold);
   return *chains;
 }
 
-// The search of one masked line for the plain-form calls.
+// The characters of a stretch of up to 16 of a line: bit i for the i-th.
+struct LineMarks {
+  uint32_t starts;   // one of " (.,", after which a call can start
+  uint32_t quotes;   // a quote
+  uint32_t letters;  // U+0040 or past it (an ASCII letter, among others)
+};
+
+// The search of one line for the plain-form calls.
 class StringFunctionSearch {
  public:
   // hits must be empty; the search appends to it in the order of positions.
@@ -73,34 +74,66 @@ class StringFunctionSearch {
       : m_(m), fns_(fns), fold_(fold), hits_(*hits) {}
 
   // Looks at every position where a call can start (the start of the line
-  // and after one of " (.,"), in order, for the names that can be called in the
-  // line (those in chains). The positions after " (.," are found 16 characters
-  // at a time.
-  void Run(const NameChains& chains, bool paren_in_line) {
+  // and after one of " (.,"), in order, for the names that start with the
+  // characters there (chains). The positions after " (.," are found 16
+  // characters at a time.
+  //
+  // With kSkipLiterals the line is the line as written, and positions
+  // inside its literals are passed over: a character is inside one when an
+  // odd number of quotes stands before it (a doubled quote inside a literal
+  // keeps the count odd). That is the search of the masked line when the
+  // names are literal-proof (NameChains) and every literal of the line is
+  // closed, which is when the line holds an even number of quotes; returns
+  // false when it holds an odd number (the masked line is then the line
+  // itself, and the caller searches it again without kSkipLiterals).
+  template <bool kSkipLiterals>
+  bool Run(const NameChains& chains) {
     const size_t n = m_.size();
-    if (n == 0) return;
-    At(0, chains, paren_in_line);
-    // Bit i of the marks: m_[k + i] is one of " (.,", so that k + i + 1
-    // can start a call; the last character starts none after it.
-    for (size_t k = 0; k + 1 < n; k += 16) {
-      uint32_t marks = CallStartMarks16(k);
-      if (n - 1 - k < 16) marks &= (uint32_t{1} << (n - 1 - k)) - 1;
-      while (marks != 0) {
-        const unsigned i = static_cast<unsigned>(__builtin_ctz(marks));
-        marks &= marks - 1;
-        At(k + i + 1, chains, paren_in_line);
+    // Every name starts with an ASCII letter or a character past U+007F
+    // (as the mode sees it), or this lets any character start one.
+    const uint32_t any_start = chains.letter_starts() ? 0 : 0xFFFF;
+    uint32_t carry = 1;   // a call can start at the start of the line
+    uint32_t inside = 0;  // 0xFFFF when the stretch starts inside a literal
+    for (size_t k = 0; k < n; k += 16) {
+      const LineMarks marks = Marks(k);
+      uint32_t after = marks.starts;
+      if (kSkipLiterals && (marks.quotes | inside) != 0) {
+        // Bit i: the number of quotes up to m_[k + i] is odd.
+        uint32_t odd = marks.quotes;
+        odd ^= odd << 1;
+        odd ^= odd << 2;
+        odd ^= odd << 4;
+        odd ^= odd << 8;
+        odd = (odd ^ inside) & 0xFFFF;
+        inside = (odd >> 15) != 0 ? 0xFFFF : 0;
+        after &= ~odd;
+      }
+      // Bit i: a call can start at m_[k + i] (not past the line's end), and
+      // a name can start with its character.
+      uint32_t starts = (after << 1 | carry) & (marks.letters | any_start);
+      carry = (after >> 15) & 1;
+      if (n - k < 16) starts &= (uint32_t{1} << (n - k)) - 1;
+      while (starts != 0) {
+        const unsigned i = static_cast<unsigned>(__builtin_ctz(starts));
+        starts &= starts - 1;
+        At(k + i, chains);
       }
     }
+    return inside == 0;
   }
 
  private:
-  // The characters among m_[k, k + 16) after which a call can start, bit i
-  // for m_[k + i] (bits past the line's end are clear).
-  uint32_t CallStartMarks16(size_t k) const {
+  // The marks of m_[k, k + 16) (bits past the line's end are clear).
+  LineMarks Marks(size_t k) const {
     const size_t n = m_.size();
     if (n - k >= 16) return Marks16(m_.data() + k);
-    if (n >= 16) return Marks16(m_.data() + n - 16) >> (k + 16 - n);
-    char16_t padded[16] = {};  // U+0000 starts no call after it
+    if (n >= 16) {
+      const LineMarks marks = Marks16(m_.data() + n - 16);
+      const unsigned shift = static_cast<unsigned>(k + 16 - n);
+      return {marks.starts >> shift, marks.quotes >> shift,
+              marks.letters >> shift};
+    }
+    char16_t padded[16] = {};  // U+0000 is neither mark
     for (size_t i = k; i < n; ++i) padded[i - k] = m_[i];
     return Marks16(padded);
   }
@@ -108,48 +141,70 @@ class StringFunctionSearch {
 #if defined(__SSE2__)
   // The SSE2 form of the rule below: units up to U+00FF keep their value
   // as a byte when packed, the others become 0x00 or 0xFF, neither of
-  // which is one of " (.,".
-  static uint32_t Marks16(const char16_t* p) {
+  // which is one of " (.,\"", and both of which count as letters.
+  static LineMarks Marks16(const char16_t* p) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
     const __m128i b = _mm_packus_epi16(low, high);
-    const __m128i marks =
+    const __m128i starts =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                   _mm_cmpeq_epi8(b, _mm_set1_epi8('('))),
                      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')),
                                   _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
-    return static_cast<uint32_t>(_mm_movemask_epi8(marks));
+    const __m128i quotes = _mm_cmpeq_epi8(b, _mm_set1_epi8('"'));
+    // Bytes from 0x40 up (unsigned), and 0x00.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i letters =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x40)), b),
+                     _mm_cmpeq_epi8(b, zero));
+    return {static_cast<uint32_t>(_mm_movemask_epi8(starts)),
+            static_cast<uint32_t>(_mm_movemask_epi8(quotes)),
+            static_cast<uint32_t>(_mm_movemask_epi8(letters))};
   }
 #else
-  // Bit i: a call can start after p[i] (a call starts at the start of the
-  // line or after one of " (.,").
-  static uint32_t Marks16(const char16_t* p) {
-    uint32_t marks = 0;
+  // Bit i of starts: a call can start after p[i] (a call starts at the
+  // start of the line or after one of " (.,"); of quotes: p[i] is a quote;
+  // of letters: p[i] is U+0040 or past it (every ASCII letter and every
+  // character past U+007F), or U+0000.
+  static LineMarks Marks16(const char16_t* p) {
+    LineMarks marks{0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-      switch (p[i]) {
-        case u' ':
-        case u'(':
-        case u'.':
-        case u',':
-          marks |= uint32_t{1} << i;
-          break;
-        default:
-          break;
+      const char16_t c = p[i];
+      if (c == u' ' || c == u'(' || c == u'.' || c == u',') {
+        marks.starts |= uint32_t{1} << i;
       }
+      if (c == u'"') marks.quotes |= uint32_t{1} << i;
+      if (c >= 0x40 || c == 0) marks.letters |= uint32_t{1} << i;
     }
     return marks;
   }
 #endif
 
-  // The names that can start at the call start f.
-  void At(size_t f, const NameChains& chains, bool paren_in_line) {
+  // The names that can start at the call start f. Most positions start
+  // no name: the pair of their first two characters rules them out, for
+  // most lines without folding either.
+  void At(size_t f, const NameChains& chains) {
+    if (f + 1 < m_.size()) {
+      const char16_t c = m_[f], c1 = m_[f + 1];
+      if ((c | c1) < 0x80 && !chains.MayStartWithAscii(c, c1)) return;
+    }
+    Compare(f, chains);
+  }
+
+  // At for the few positions the pairs as written let through (kept out
+  // of the search of the starts, which then needs fewer registers).
+  [[gnu::noinline]] void Compare(size_t f, const NameChains& chains) {
     const char16_t c = Folded(m_[f], fold_);
+    if (c < 0x80 && f + 1 < m_.size() &&
+        !chains.MayStartWith(c, Folded(m_[f + 1], fold_))) {
+      return;
+    }
     for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
       if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
     }
     for (size_t k = NameChains::kChained; k < fns_.size(); ++k) {
-      if (NameChains::Callable(fns_[k], paren_in_line) &&
+      if (NameChains::Callable(fns_[k]) &&
           Folded(fns_[k].name[0], fold_) == c) {
         Try(static_cast<int>(k), f);
       }
@@ -178,21 +233,35 @@ class StringFunctionSearch {
   bool error_examined_ = true;  // until "On Error" stops "Error" on this line
 };
 
-// All calls of plain-form string functions in the masked line m into *hits
-// (emptied first), ordered by name index, then by position.
+// All calls of plain-form string functions in the line into *hits (emptied
+// first), ordered by name index, then by position. The line is searched
+// with its literals masked (MaskStringLiterals) into *masked, or, when the
+// names are literal-proof, as it is, passing over its literals.
 //
 // Occurrences are only looked for where a call can start (the start of the
 // line or after " (.,"): an occurrence elsewhere is never reported. This
 // equals a left-to-right search of each name that resumes after every
 // occurrence, because no built-in name can overlap an occurrence of itself
-// (none has a proper prefix that is also its suffix). The names that need
-// a "(" after them are not looked for in a line without one.
-void FindStringFunctionCalls(FileScan& s, StrView m, bool fold,
+// (none has a proper prefix that is also its suffix).
+void FindStringFunctionCalls(FileScan& s, const Str& line, bool fold,
+                             Str* masked,
                              std::vector<StringFunctionHit>* hits) {
   hits->clear();
-  const bool has_paren = FindUnit(m, u'(') != StrView::npos;
-  StringFunctionSearch(m, s.tables().string_functions, fold, hits)
-      .Run(ChainsOf(s, has_paren, fold), has_paren);
+  const std::vector<StringFunction>& fns = s.tables().string_functions;
+  const NameChains& chains = ChainsOf(s, fold);
+  bool searched = false;
+  if (chains.literal_proof()) {
+    searched = StringFunctionSearch(line, fns, fold, hits).Run<true>(chains);
+    if (!searched) hits->clear();  // a literal is not closed: none masked
+  }
+  if (!searched) {
+    StrView m = line;
+    if (!chains.literal_proof() && FindUnit(m, u'"') != StrView::npos) {
+      MaskStringLiterals(line, masked);
+      m = *masked;
+    }
+    StringFunctionSearch(m, fns, fold, hits).Run<false>(chains);
+  }
   if (hits->size() > 1) {
     std::stable_sort(
         hits->begin(), hits->end(),
@@ -408,43 +477,238 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
   if (key.capacity() > kKeptBufferSize) Str().swap(key);
 }
 
+// --- user words ------------------------------------------------------------
+
+// The text a user word looks for anywhere in the line, or none when it is
+// a pattern matched against the whole line: a plain word is such a text,
+// and so is a pattern "*text*" whose text holds no wildcard (its Like
+// match is the search of the text).
+std::optional<StrView> UserWordText(const UserWord& word) {
+  const StrView p = word.pattern;
+  if (word.match_kind == 0) return p;
+  if (p.size() < 3 || p.front() != u'*' || p.back() != u'*') {
+    return std::nullopt;
+  }
+  const StrView text = p.substr(1, p.size() - 2);
+  if (text.find_first_of(u"*?#["sv) != StrView::npos) return std::nullopt;
+  return text;
+}
+
+// Marks as found the group's texts not found yet that stand at `at`, where
+// one of its first characters stands; returns how many (kept out of the
+// search of the first characters, which then needs fewer registers).
+[[gnu::noinline]] size_t CompareTextsAt(StrView line, size_t at,
+                                        UserWordIndex& index,
+                                        const UserWordIndex::Group& group) {
+  const char16_t c = line[at];
+  size_t j = 0;
+  while (group.firsts[j] != c) ++j;
+  size_t count = 0;
+  for (uint32_t w = group.begin[j]; w < group.begin[j + 1]; ++w) {
+    const uint32_t word = group.words[w];
+    uint64_t& found = index.found[word / 64];
+    const uint64_t bit = uint64_t{1} << (word % 64);
+    if ((found & bit) != 0) continue;
+    const Str& text = index.texts[word];
+    if (text.size() > line.size() - at) continue;
+    size_t i = 1;
+    while (i < text.size() && line[at + i] == text[i]) ++i;
+    if (i < text.size()) continue;
+    found |= bit;
+    ++count;
+  }
+  return count;
+}
+
+// The first characters of a group of kCount, compared with 16 characters
+// of a line at a time.
+template <size_t kCount>
+class FirstCharacters {
+ public:
+  explicit FirstCharacters(const UserWordIndex::Group& group) {
+    for (size_t j = 0; j < kCount; ++j) {
+#if defined(__SSE2__)
+      firsts_[j] = _mm_set1_epi16(static_cast<int16_t>(group.firsts[j]));
+#else
+      firsts_[j] = group.firsts[j];
+#endif
+    }
+  }
+
+  // Bit i: p[i] is one of the first characters.
+#if defined(__SSE2__)
+  uint32_t Marks16(const char16_t* p) const {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    __m128i hit_low = _mm_cmpeq_epi16(low, firsts_[0]);
+    __m128i hit_high = _mm_cmpeq_epi16(high, firsts_[0]);
+    for (size_t j = 1; j < kCount; ++j) {
+      hit_low = _mm_or_si128(hit_low, _mm_cmpeq_epi16(low, firsts_[j]));
+      hit_high = _mm_or_si128(hit_high, _mm_cmpeq_epi16(high, firsts_[j]));
+    }
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_packs_epi16(hit_low, hit_high)));
+  }
+#else
+  uint32_t Marks16(const char16_t* p) const {
+    uint32_t marks = 0;
+    for (int i = 0; i < 16; ++i) {
+      for (size_t j = 0; j < kCount; ++j) {
+        if (p[i] == firsts_[j]) marks |= uint32_t{1} << i;
+      }
+    }
+    return marks;
+  }
+#endif
+
+ private:
+#if defined(__SSE2__)
+  __m128i firsts_[kCount];
+#else
+  char16_t firsts_[kCount];
+#endif
+};
+
+// Marks as found (index.found) the group's texts that the line holds: the
+// places where one of the first characters stands are found 16 characters
+// at a time, and only the texts of that character are compared there; the
+// search ends when every text of the group is found.
+template <size_t kCount>
+void FindUserWordTextsOf(StrView line, UserWordIndex& index,
+                         const UserWordIndex::Group& group) {
+  const FirstCharacters<kCount> firsts(group);
+  const size_t n = line.size();
+  size_t left = group.words.size();  // texts not found yet
+  for (size_t k = 0; k < n; k += 16) {
+    uint32_t marks;
+    if (n - k >= 16) {
+      marks = firsts.Marks16(line.data() + k);
+    } else if (n >= 16) {
+      marks = firsts.Marks16(line.data() + n - 16) >>
+              static_cast<unsigned>(k + 16 - n);
+    } else {
+      char16_t padded[16];
+      std::fill(std::begin(padded), std::end(padded), group.pad);
+      std::copy(line.begin(), line.end(), padded);
+      marks = firsts.Marks16(padded);
+    }
+    while (marks != 0) {
+      const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
+      marks &= marks - 1;
+      left -= CompareTextsAt(line, at, index, group);
+      if (left == 0) return;
+    }
+  }
+}
+
+void FindUserWordTexts(StrView line, UserWordIndex& index,
+                       const UserWordIndex::Group& group) {
+  static_assert(UserWordIndex::kGroupSize == 8, "one case per group size");
+  switch (group.count) {
+    case 1:
+      return FindUserWordTextsOf<1>(line, index, group);
+    case 2:
+      return FindUserWordTextsOf<2>(line, index, group);
+    case 3:
+      return FindUserWordTextsOf<3>(line, index, group);
+    case 4:
+      return FindUserWordTextsOf<4>(line, index, group);
+    case 5:
+      return FindUserWordTextsOf<5>(line, index, group);
+    case 6:
+      return FindUserWordTextsOf<6>(line, index, group);
+    case 7:
+      return FindUserWordTextsOf<7>(line, index, group);
+    default:
+      return FindUserWordTextsOf<8>(line, index, group);
+  }
+}
+
 }  // namespace
 
-BodyCheckTables& BodyCheckTablesOf(FileScan& s) {
-  if (!s.body_check_tables) {
-    s.body_check_tables = std::make_shared<BodyCheckTables>();
-  }
+BodyCheckTables& MakeBodyCheckTables(FileScan& s) {
+  s.body_check_tables = std::make_shared<BodyCheckTables>();
   return *s.body_check_tables;
 }
 
-const std::vector<LikePattern>& MakeUserPatterns(FileScan& s) {
-  BodyCheckTables& tables = BodyCheckTablesOf(s);
-  if (!tables.user_patterns_made) {
-    const std::vector<UserWord>& words = s.tables().user_words;
-    tables.user_patterns.clear();
-    tables.user_patterns.reserve(words.size());
-    for (const UserWord& word : words) {
-      tables.user_patterns.emplace_back(word.match_kind == 0 ? StrView()
-                                                             : word.pattern);
-    }
-    tables.user_patterns_made = true;
-  }
-  return tables.user_patterns;
-}
-
-void CheckUserWords(FileScan& s, const Str& line) {
-  if (!s.check(kUserWordMatch)) return;
+UserWordIndex& MakeUserWords(FileScan& s) {
+  std::optional<UserWordIndex>& made = BodyCheckTablesOf(s).user_words;
+  if (made) return *made;
+  UserWordIndex& index = made.emplace();
   const std::vector<UserWord>& words = s.tables().user_words;
-  const std::vector<LikePattern>& patterns = UserPatternsOf(s);
+  index.texts.resize(words.size());
+  index.patterns.reserve(words.size());
+  // At least one word of bits, cleared for every line.
+  index.every_line.assign(words.size() / 64 + 1, 0);
+  index.found.assign(index.every_line.size(), 0);
+  // The texts by first character, in the order of the words.
+  std::vector<std::pair<char16_t, uint32_t>> firsts;
   for (size_t k = 0; k < words.size(); ++k) {
     const UserWord& word = words[k];
+    index.patterns.emplace_back(word.match_kind == 0 ? StrView()
+                                                     : word.pattern);
+    std::optional<StrView> text = UserWordText(word);
+    if (!text) {
+      index.pattern_words.push_back(static_cast<uint32_t>(k));
+    } else if (text->empty()) {
+      index.every_line[k / 64] |= uint64_t{1} << (k % 64);
+    } else {
+      index.texts[k] = Str(*text);
+      firsts.emplace_back((*text)[0], static_cast<uint32_t>(k));
+    }
+  }
+  std::stable_sort(
+      firsts.begin(), firsts.end(),
+      [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < firsts.size();) {
+    if (index.groups.empty() ||
+        index.groups.back().count == UserWordIndex::kGroupSize) {
+      index.groups.emplace_back();
+    }
+    UserWordIndex::Group& group = index.groups.back();
+    const char16_t c = firsts[i].first;
+    group.firsts[group.count] = c;
+    group.begin[group.count] = static_cast<uint32_t>(group.words.size());
+    for (; i < firsts.size() && firsts[i].first == c; ++i) {
+      group.words.push_back(firsts[i].second);
+    }
+    ++group.count;
+    group.begin[group.count] = static_cast<uint32_t>(group.words.size());
+  }
+  for (UserWordIndex::Group& group : index.groups) {
+    const auto used = group.firsts.begin() + group.count;
+    while (std::find(group.firsts.begin(), used, group.pad) != used) {
+      ++group.pad;
+    }
+  }
+  return index;
+}
+
+// The words are looked at in their order, as the findings of a line come:
+// the texts are found first, all at once, then the patterns matched.
+void CheckUserWords(FileScan& s, const Str& line) {
+  if (!s.check(kUserWordMatch)) return;
+  UserWordIndex& index = UserWordsOf(s);
+  index.found[0] = 0;  // the only word of bits for most lists
+  for (size_t w = 1; w < index.found.size(); ++w) index.found[w] = 0;
+  for (const UserWordIndex::Group& group : index.groups) {
+    FindUserWordTexts(line, index, group);
+  }
+  for (uint32_t k : index.pattern_words) {
     // A malformed wildcard pattern (a "[" without "]") matches no line.
-    bool hit = word.match_kind == 0
-                   ? FindText(line, word.pattern) != StrView::npos
-                   : patterns[k].Match(line) == LikeResult::kMatch;
-    if (hit) {
+    if (index.patterns[k].Match(line) == LikeResult::kMatch) {
+      index.found[k / 64] |= uint64_t{1} << (k % 64);
+    }
+  }
+  const std::vector<UserWord>& words = s.tables().user_words;
+  for (size_t w = 0; w < index.found.size(); ++w) {
+    uint64_t hits = index.found[w] | index.every_line[w];
+    while (hits != 0) {
+      const size_t k = w * 64 + static_cast<unsigned>(__builtin_ctzll(hits));
+      hits &= hits - 1;
       Report(s, kUserWordMatch, s.ReportedLine(s.line_counter), s.proc_name,
-             line, word.message);
+             line, words[k].message);
     }
   }
 }
@@ -453,14 +717,11 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
   if (!s.check(kStringFunction)) return;
   const std::vector<StringFunction>& fns = s.tables().string_functions;
   // Kept from line to line: this runs for every procedure line.
-  thread_local Str masked;
-  thread_local std::vector<StringFunctionHit> hits;
-  StrView m = line;
-  if (FindUnit(m, u'"') != StrView::npos) {
-    MaskStringLiterals(line, &masked);
-    m = masked;
-  }
-  FindStringFunctionCalls(s, m, s.settings().compare_mode == 1, &hits);
+  BodyCheckTables& tables = BodyCheckTablesOf(s);
+  Str& masked = tables.masked_line;
+  std::vector<StringFunctionHit>& hits = tables.function_hits;
+  FindStringFunctionCalls(s, line, s.settings().compare_mode == 1, &masked,
+                          &hits);
   for (const StringFunctionHit& hit : hits) {
     Report(s, kStringFunction, s.ReportedLine(s.line_counter), s.proc_name,
            line, fns[hit.index].name);

@@ -13,6 +13,19 @@ namespace {
 // those that may stand after one (" ,;().$&#@!%").
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
 
+// The boundary characters all lie in U+0020..U+0040: one bit each, counted
+// from U+0020.
+constexpr uint64_t BoundaryBits() {
+  uint64_t bits = 0;
+  for (char16_t c : kBoundaryChars) bits |= uint64_t{1} << (c - 0x20);
+  return bits;
+}
+
+bool IsBoundary(char16_t c) {
+  const unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d <= 0x20u && ((BoundaryBits() >> d) & 1) != 0;
+}
+
 std::vector<ModuleVarCandidate>& Entries(CheckSession& session,
                                          CandidateIndex::ListId list) {
   return list == CandidateIndex::kModuleList ? session.module_var_candidates
@@ -168,7 +181,12 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
-  if (has_cached_file_ && path == cached_path_) return cached_file_;
+  // Compared byte for byte (it runs for every declaration).
+  if (has_cached_file_ && path.size() == cached_path_.size() &&
+      std::memcmp(path.data(), cached_path_.data(),
+                  path.size() * sizeof(char16_t)) == 0) {
+    return cached_file_;
+  }
   Str key(path);
   auto it = files_.emplace(key, static_cast<uint32_t>(files_.size())).first;
   cached_path_ = std::move(key);
@@ -177,30 +195,10 @@ uint32_t CandidateIndex::FileId(StrView path) {
   return cached_file_;
 }
 
-uint64_t CandidateIndex::HashWord(StrView word) {
-  // Four characters a step (the words are names of a dozen characters and
-  // more), then a final mix so that both halves of the hash are spread.
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0x243F6A8885A308D3ull ^ (word.size() * kMultiplier);
-  size_t i = 0;
-  uint64_t chunk;
-  for (; i + 4 <= word.size(); i += 4) {
-    std::memcpy(&chunk, word.data() + i, sizeof chunk);
-    h = (h ^ chunk) * kMultiplier;
-    h ^= h >> 29;
-  }
-  chunk = 0;
-  std::memcpy(&chunk, word.data() + i, (word.size() - i) * sizeof(char16_t));
-  h = (h ^ chunk) * kMultiplier;
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  return h ^ (h >> 32);
-}
-
 bool CandidateIndex::IsPlainWord(StrView name) {
   if (name.empty()) return false;
   for (char16_t c : name) {
-    if (kBoundaryChars.find(c) != StrView::npos) return false;
+    if (IsBoundary(c)) return false;
   }
   return true;
 }
@@ -318,6 +316,80 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
   } catch (...) {
     stale_ = true;
   }
+}
+
+void KeptWords::Grow() {
+  if (order_.size() > kMaxMemberWords) {
+    GiveUp();
+    return;
+  }
+  std::vector<uint64_t> table(table_.size() * 2);
+  const size_t mask = table.size() - 1;
+  for (uint64_t hash : order_) {
+    size_t i = hash & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = hash;
+  }
+  table_.swap(table);
+}
+
+void KeptWords::ClearMember() {
+  if (order_.size() * 8 >= table_.size()) {
+    std::fill(table_.begin(), table_.end(), 0);
+  } else {
+    // Few words in a large table (after a long member): each is found and
+    // its place freed, the last one first, so that the search for each
+    // still passes over the places of those put in before it.
+    const size_t mask = table_.size() - 1;
+    for (size_t k = order_.size(); k-- > 0;) {
+      size_t i = order_[k] & mask;
+      while (table_[i] != order_[k]) i = (i + 1) & mask;
+      table_[i] = 0;
+    }
+  }
+  if (table_.size() > kMinTable * 64 && order_.size() * 64 < table_.size()) {
+    std::vector<uint64_t>(kMinTable).swap(table_);  // give a long member's back
+  }
+  order_.clear();
+  has_zero_ = false;
+}
+
+void KeptWords::TakeMember(std::vector<uint64_t>* out) {
+  out->assign(order_.begin(), order_.end());
+  if (has_zero_) out->push_back(0);
+  ClearMember();
+}
+
+void KeptWords::EndMember() {
+  AppendWords(order_.data(), order_.size(), has_zero_);
+  ClearMember();
+}
+
+void KeptWords::AppendWords(const uint64_t* words, size_t count, bool zero) {
+  if (!keeping_) return;
+  const size_t all = count + (zero ? 1 : 0);
+  if (all > kMaxWords - total_) {
+    GiveUp();
+    return;
+  }
+  for (size_t k = 0; k < all; ++k) {
+    if (total_ % kBlockWords == 0) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockWords);
+    }
+    blocks_.back().push_back(k < count ? words[k] : 0);
+    ++total_;
+  }
+  ends_.push_back(total_);
+}
+
+void KeptWords::GiveUp() {
+  keeping_ = false;
+  std::vector<std::vector<uint64_t>>().swap(blocks_);
+  std::vector<size_t>().swap(ends_);
+  std::vector<uint64_t>().swap(order_);
+  std::vector<uint64_t>(kMinTable).swap(table_);
+  total_ = 0;
 }
 
 }  // namespace zk

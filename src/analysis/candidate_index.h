@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -98,8 +99,46 @@ class CandidateIndex {
   // up by one.
   void MarkOddUsed(size_t i);
 
-  // A multiplicative hash over the characters, four at a time.
-  static uint64_t HashWord(StrView word);
+  // Calls mark(slot) for the word slot of every plain name whose HashWord
+  // is `hash` (the cross-reference pass over kept words: KeptWords).
+  template <class Mark>
+  void ForEachSlotOfHash(uint64_t hash, Mark mark) const {
+    if (table_.empty()) return;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = hash & mask; table_[i] >= 0; i = (i + 1) & mask) {
+      if (slots_[table_[i]].hash == hash) mark(table_[i]);
+    }
+  }
+
+  // A multiplicative hash over the characters, four at a time (the last
+  // four of a word of four or more overlapping those before them; the
+  // length is mixed in first), then a final mix so that both halves are
+  // spread. Inline: the first pass hashes every word of a procedure line.
+  static uint64_t HashWord(StrView word) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    const size_t n = word.size();
+    const char16_t* p = word.data();
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+    uint64_t chunk;
+    if (n >= 4) {
+      for (size_t i = 0; i + 4 < n; i += 4) {
+        std::memcpy(&chunk, p + i, sizeof chunk);
+        h = (h ^ chunk) * kMultiplier;
+        h ^= h >> 29;
+      }
+      std::memcpy(&chunk, p + n - 4, sizeof chunk);
+    } else if (n > 0) {
+      // The first, middle and last characters: with the length, the word.
+      chunk = uint64_t{p[0]} | (uint64_t{p[n / 2]} << 16) |
+              (uint64_t{p[n - 1]} << 32);
+    } else {
+      chunk = 0;
+    }
+    h = (h ^ chunk) * kMultiplier;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+  }
   static bool IsPlainWord(StrView name);
 
  private:
@@ -178,6 +217,92 @@ class CandidateIndex {
   uint32_t cached_file_ = 0;
   bool has_cached_file_ = false;
   bool stale_ = false;  // rebuild before the next use
+};
+
+// What the first pass keeps of each member for the cross-reference pass,
+// so that the pass does not read the members again: the words of the
+// member's procedure lines as that pass would look them up (words of the
+// lines with their literals masked, each between a word prefix and a word
+// suffix, MarkModuleVariableUses), as their HashWord, each once per member.
+// The pass flags with a member's words what its lines would flag: a name
+// matches a word of the same 64-bit hash (two names of one hash are both
+// taken to be used).
+//
+// Within bounds (kMaxWords for all members together, 8 bytes a word, and
+// kMaxMemberWords for one member, whose set takes up to 24 bytes a word):
+// beyond them the words are given up and the pass reads the members again.
+class KeptWords {
+ public:
+  static constexpr size_t kMaxWords = size_t{3} << 19;        // 12 MB
+  static constexpr size_t kMaxMemberWords = size_t{1} << 19;  // 12 MB
+
+  // Whether words are still kept (not given up).
+  bool keeping() const { return keeping_; }
+
+  // A word of the member being read.
+  void Add(uint64_t hash) {
+    if (hash == 0) {
+      has_zero_ = true;
+      return;
+    }
+    size_t mask = table_.size() - 1;
+    size_t i = hash & mask;
+    while (table_[i] != 0) {
+      if (table_[i] == hash) return;
+      i = (i + 1) & mask;
+    }
+    table_[i] = hash;
+    order_.push_back(hash);
+    if (order_.size() * 2 > table_.size()) Grow();
+  }
+  // Moves the words of the member being read to *out (emptied first) and
+  // starts the next member.
+  void TakeMember(std::vector<uint64_t>* out);
+  // Forgets the words of the member being read.
+  void ClearMember();
+  // Appends the words of the next member (in project order) to those kept;
+  // gives them all up when they would be more than kMaxWords.
+  void AppendMember(const std::vector<uint64_t>& words) {
+    AppendWords(words.data(), words.size(), false);
+  }
+  // Appends the words of the member being read and starts the next member
+  // (TakeMember, AppendMember).
+  void EndMember();
+  // Members appended so far.
+  size_t members() const { return ends_.size(); }
+  // Calls f(hash) for each word of member `member`.
+  template <class F>
+  void ForEachWord(size_t member, F f) const {
+    const size_t begin = member == 0 ? 0 : ends_[member - 1];
+    for (size_t k = begin; k < ends_[member]; ++k) {
+      f(blocks_[k / kBlockWords][k % kBlockWords]);
+    }
+  }
+  // Gives the words up (for good): the pass reads the members again.
+  void GiveUp();
+
+ private:
+  // AppendMember of the words [words, words + count), and 0 with `zero`.
+  void AppendWords(const uint64_t* words, size_t count, bool zero);
+  // Makes room in the set; gives up when the member alone has more than
+  // kMaxMemberWords words.
+  void Grow();
+  static constexpr size_t kBlockWords = size_t{1} << 15;
+  static constexpr size_t kMinTable = 512;
+
+  // The member being read: an open-addressing set of its words other than
+  // 0 (0 marks a free place; has_zero_ stands for it) and the words in the
+  // order they came.
+  std::vector<uint64_t> table_ = std::vector<uint64_t>(kMinTable);
+  std::vector<uint64_t> order_;
+  bool has_zero_ = false;
+  // The members' words, one after the other in blocks of kBlockWords
+  // (which grow without copying what they hold); ends_[i] is where the
+  // words of member i end.
+  std::vector<std::vector<uint64_t>> blocks_;
+  std::vector<size_t> ends_;
+  size_t total_ = 0;
+  bool keeping_ = true;
 };
 
 // The session's index for the file being scanned, with the file's id in

@@ -100,12 +100,14 @@ struct KeptReferences {
   struct Part {
     size_t end = 0;  // in code
     int procedure = 0;
-    Str name;  // the procedure's, whose own uses do not count
+    // The procedure's name, whose own uses do not count: in names.
+    size_t name_begin = 0, name_end = 0;
   };
   bool keeping = false;  // the lines are being kept (and all were so far)
   ReferenceLineState state;
   Str code;
   std::vector<Part> parts;
+  Str names;  // the parts' procedure names, one after the other
   std::vector<size_t> closing_joins;  // of the current logical line
   Str reference;                      // its reference form, when different
 };

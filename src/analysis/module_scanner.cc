@@ -252,10 +252,9 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
     return;
   }
   if (s.settings().function_list_mode) return;
-  if (s.session().second_pass) {
-    MarkModuleVariableUses(s, line);
-    return;
-  }
+  // Every procedure line (uses, and the words kept for the second pass).
+  MarkModuleVariableUses(s, line);
+  if (s.session().second_pass) return;
   if (s.line_marked) return;
   s.proc_empty = false;
   // The first character sorts most lines out (line[0] of an empty line is
@@ -265,7 +264,6 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
     HandleLocalDeclaration(s, line);
     return;
   }
-  MarkModuleVariableUses(s, line);
   CheckUserWords(s, line);
   CheckStringFunctions(s, line);
   CheckDefaultProperties(s, line);

@@ -7,6 +7,12 @@
 // (" (#.-,;)$&@!%"), built 16 characters at a time (MarkWords); only the
 // words between a word prefix and a word suffix whose length a live name
 // has are looked up in the CandidateIndex.
+//
+// The first pass keeps the words of every procedure line (KeptWords), so
+// that the cross-reference pass marks from them without reading the
+// members again (MarkKeptWords).
+#include "analysis/module_variable_uses.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -214,21 +220,28 @@ void SetLiteralBits(StrView text, uint64_t* bits) {
   }
 }
 
+// Whether the word [begin, end) of text stands between a word prefix and
+// a word suffix.
+inline bool StandsAsWord(StrView text, size_t begin, size_t end) {
+  if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) return false;
+  return end >= text.size() || !InBits(kNotSuffixBits, text[end]);
+}
+
 // Looks up the word [begin, end) of text when it stands between a word
 // prefix and a word suffix, and a live name has its length.
 inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
                        size_t end, uint32_t file, bool check_placeholder,
                        StrView line) {
   if (!index.MayBeWordLength(end - begin)) return;
-  if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) return;
-  if (end < text.size() && InBits(kNotSuffixBits, text[end])) return;
+  if (!StandsAsWord(text, begin, end)) return;
   const StrView word = text.substr(begin, end - begin);
   if (index.MayBeWordEnds(word)) {
     MarkWord(index, word, file, check_placeholder, line);
   }
 }
 
-// The words of a text (a line as read, or a masked line): the runs of
+// Calls visit(begin, end) for each word [begin, end) of a text (a line as
+// read, or a masked line): the runs of
 // characters between boundary characters, found from a bit array of the
 // boundaries, 64 characters per element (bit i % 64 of element i / 64 for
 // character i, and a bit after the last character so that the search for
@@ -239,8 +252,10 @@ inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
 // a literal (into the placeholder, in the masked line) and the one right
 // after it (after the placeholder's "$") name nothing. Otherwise, or when a
 // literal is unclosed, a quote is a word character like any other.
-void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
-               bool mask_literals, bool check_placeholder, StrView line) {
+// (Whether a word stands between a word prefix and a word suffix is left
+// to visit: StandsAsWord.)
+template <class Visit>
+inline void ForEachWord(StrView text, bool mask_literals, Visit visit) {
   const size_t n = text.size();
   if (n < 64) {
     // Most lines: the bits fit in one word, kept in a register.
@@ -253,7 +268,7 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
     for (; starts != 0; starts &= starts - 1) {
       const int first = LowestBit(starts);
       const size_t end = first + LowestBit(boundary >> first);
-      MarkWordAt(index, text, first, end, file, check_placeholder, line);
+      visit(static_cast<size_t>(first), end);
     }
     return;
   }
@@ -291,10 +306,43 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
         while (bits[j] == 0) ++j;
         end = j * 64 + LowestBit(bits[j]);
       }
-      MarkWordAt(index, text, k * 64 + first, end, file, check_placeholder,
-                 line);
+      visit(k * 64 + first, end);
     }
   }
+}
+
+void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
+               bool mask_literals, bool check_placeholder, StrView line) {
+  ForEachWord(text, mask_literals, [&](size_t begin, size_t end) {
+    MarkWordAt(index, text, begin, end, file, check_placeholder, line);
+  });
+}
+
+// Keeps the words of a procedure line for the cross-reference pass: those
+// that MarkWords looks up in the line with its literals masked (without
+// live names that end in the placeholder's word: CanMarkKeptWords).
+void KeepWords(KeptWords& kept, StrView line) {
+  ForEachWord(line, true, [&](size_t begin, size_t end) {
+    if (StandsAsWord(line, begin, end)) {
+      kept.Add(CandidateIndex::HashWord(line.substr(begin, end - begin)));
+    }
+  });
+}
+
+// MarkWords of a line as read (masking its literals, no live name ending in
+// the placeholder's word) and KeepWords in one walk: every word is hashed
+// for the kept words, so the hash is the first filter of the lookup.
+void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
+                      uint32_t file) {
+  ForEachWord(line, true, [&](size_t begin, size_t end) {
+    if (!StandsAsWord(line, begin, end)) return;
+    const StrView word = line.substr(begin, end - begin);
+    const uint64_t hash = CandidateIndex::HashWord(word);
+    kept.Add(hash);
+    if (!index.MayBeWordLength(word.size()) || !index.MayBeWord(hash)) return;
+    const int slot = index.FindWord(word, hash);
+    if (slot >= 0 && index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
+  });
 }
 
 // Entries whose name is no plain word: the rule as written.
@@ -328,21 +376,58 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   const CheckSettings& settings = s.settings();
   if (!settings.module_variable_check || settings.function_list_mode) return;
   CheckSession& session = s.ctx.state.session;
-  if (session.module_var_candidates.empty() &&
-      session.public_var_candidates.empty()) {
+  KeptWords* kept = session.second_pass ? nullptr : session.kept_words.get();
+  if (kept != nullptr && !kept->keeping()) kept = nullptr;
+  // The first pass finds no use in a marked line or a local declaration;
+  // the cross-reference pass reads every procedure line.
+  const bool marks =
+      session.second_pass || (!s.line_marked && !StartsWith(line, u"Dim ") &&
+                              !StartsWith(line, u"Static "));
+  CandidateIndex* index = nullptr;
+  if (marks && (!session.module_var_candidates.empty() ||
+                !session.public_var_candidates.empty())) {
+    index = &CandidateIndexOf(s);
+    if (index->live() == 0) index = nullptr;
+  }
+  if (index == nullptr) {
+    if (kept != nullptr) KeepWords(*kept, line);
     return;
   }
-  CandidateIndex& index = CandidateIndexOf(s);
-  if (index.live() == 0) return;
   const uint32_t file = s.candidate_scan.file_id;
-  if (index.HasPlaceholderNames()) {
-    MarkMaskedLineWords(index, line, file);
+  if (index->HasPlaceholderNames()) {
+    if (kept != nullptr) KeepWords(*kept, line);
+    MarkMaskedLineWords(*index, line, file);
+  } else if (kept != nullptr) {
+    MarkAndKeepWords(*index, *kept, line, file);
   } else {
     // A word running into a literal's placeholder names nothing: no live
     // name ends in its word.
-    MarkWords(index, line, file, true, false, line);
+    MarkWords(*index, line, file, true, false, line);
   }
-  if (!index.odd_entries().empty()) MarkOddUses(index, line, file);
+  if (!index->odd_entries().empty()) MarkOddUses(*index, line, file);
+}
+
+bool CanMarkKeptWords(CheckSession& session, size_t members) {
+  const KeptWords* kept = session.kept_words.get();
+  if (kept == nullptr || !kept->keeping() || kept->members() != members) {
+    return false;
+  }
+  // Live names the kept words cannot tell: those that are no plain word,
+  // and those that a word running into a literal's placeholder may name.
+  const CandidateIndex& index = CandidateIndex::Of(session);
+  return index.odd_entries().empty() && !index.HasPlaceholderNames();
+}
+
+void MarkKeptWords(CheckSession& session, size_t member) {
+  CandidateIndex& index = CandidateIndex::Of(session);
+  if (index.live() == 0) return;
+  const uint32_t file = index.FileId(session.current_source_file);
+  session.kept_words->ForEachWord(member, [&](uint64_t hash) {
+    if (!index.MayBeWord(hash)) return;
+    index.ForEachSlotOfHash(hash, [&](int slot) {
+      if (index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
+    });
+  });
 }
 
 }  // namespace zk

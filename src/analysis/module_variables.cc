@@ -15,7 +15,29 @@ constexpr StrView kTypeSuffixes = u"!#$%&@";
 // "* Declare *", "* Event *" and "* WithEvents *". Their middle parts hold
 // no wildcard character, so matching one means holding its parts in order:
 // that is how they are tested here.
+//
+// Each pattern's middle part starts with a space and one of "Co", "De",
+// "Ev", "Wi"; masking puts no such three characters in (the placeholder
+// starts with "Z"): a text whose spaced form holds none of them matches no
+// pattern, which most declarations show without masking (MayBeUntracked).
+bool MayBeUntracked(StrView text) {
+  auto starts_word = [](char16_t a, char16_t b) {
+    return (a == u'C' && b == u'o') || (a == u'D' && b == u'e') ||
+           (a == u'E' && b == u'v') || (a == u'W' && b == u'i');
+  };
+  // The space put before the text.
+  if (text.size() >= 2 && starts_word(text[0], text[1])) return true;
+  for (size_t i = FindUnit(text, u' '); i != StrView::npos;
+       i = FindUnit(text, u' ', i + 1)) {
+    if (i + 2 < text.size() && starts_word(text[i + 1], text[i + 2])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsUntrackedDeclaration(const Str& text) {
+  if (!MayBeUntracked(text)) return false;
   Str s = u" " + MaskStringLiterals(text);
   size_t konst = FindText(s, u" Const ");
   if (konst != Str::npos && FindText(s, u" = ", konst + 7) != StrView::npos) {
@@ -64,8 +86,8 @@ bool ParseModuleVariable(const Str& text, Str* name) {
   if (IsUntrackedDeclaration(text)) return false;
   size_t as = FindText(text, u" As ");
   if (as != Str::npos) {
-    Str h = Trim(StrView(text).substr(0, as));
-    *name = Str(CutAtParen(StrView(h).substr(NameStartBeforeAs(h))));
+    const StrView h = TrimmedView(StrView(text).substr(0, as));
+    name->assign(CutAtParen(h.substr(NameStartBeforeAs(h))));
     return true;
   }
   Str n(CutAtParen(text));

@@ -16,7 +16,9 @@ bool ParseModuleVariable(const Str& text, Str* name);
 // starts where the head was looked for, `scope` is its scope word.
 void TrackModuleVariable(FileScan& s, const Str& text, int scope);
 
-// Removes from the candidate lists the names that `line` uses.
+// Removes from the candidate lists the names that `line`, a procedure line
+// other than its end, uses (in the first pass not a marked line or a local
+// declaration); in the first pass also keeps its words (KeptWords).
 void MarkModuleVariableUses(FileScan& s, const Str& line);
 
 }  // namespace zk

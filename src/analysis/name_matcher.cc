@@ -9,10 +9,14 @@ namespace {
 // A node with this many edges or more gets a table of its ASCII edges.
 constexpr size_t kDenseEdges = 4;
 
+// The largest transition table made (entries of 4 bytes: 4 MB); beyond it
+// the names get the edge lists. Some hundred procedure names of a module
+// take some ten thousand entries.
+constexpr size_t kTableEntries = size_t{1} << 20;
+
 }  // namespace
 
-NameMatcher::NameMatcher(const std::vector<Str>& names) {
-  root_ascii_.fill(-1);
+NameMatcher::NameMatcher(const std::vector<Str>& names) : NameMatcher() {
   Build(std::vector<StrView>(names.begin(), names.end()));
 }
 
@@ -27,7 +31,160 @@ int32_t NameMatcher::AddChild(int32_t node, char16_t c) {
   return child;
 }
 
+void NameMatcher::AddName(int32_t node, size_t k) {
+  next_name_[k] = nodes_[node].first_name;
+  nodes_[node].first_name = static_cast<int32_t>(k);
+}
+
 void NameMatcher::Build(const std::vector<StrView>& names) {
+  size_t characters = 0;
+  for (StrView name : names) characters += name.size();
+  next_name_.assign(names.size(), -1);
+  seen_.assign(names.size(), 0);
+  stamp_ = 0;
+  root_ascii_.fill(-1);
+  table_size_ = 0;
+  // At most one node per character and the root.
+  if (CountClasses(names) && (characters + 1) * classes_ <= kTableEntries) {
+    BuildTable(names);
+  } else {
+    BuildEdges(names);
+  }
+  FindStarts(names);
+}
+
+void NameMatcher::FindStarts(const std::vector<StrView>& names) {
+  char16_t lowest = 0xFFFF, highest = 0;
+  wide_start_ = false;
+  for (StrView name : names) {
+    const char16_t c = name[0];
+    if (c >= 128) wide_start_ = true;
+    lowest = std::min(lowest, c);
+    highest = std::max(highest, c);
+  }
+  if (wide_start_) highest = 0xFFFF;
+  if (lowest > highest) {  // no names: a range that MayStart() nothing of
+    start_first_ = 0xFFFF;
+    start_span_ = 0;
+    return;
+  }
+  start_first_ = lowest;
+  start_span_ = static_cast<uint16_t>(highest - lowest);
+}
+
+// Numbers the distinct characters of the names from 1, in the order they
+// come. Returns false when they are too many for a table at all.
+bool NameMatcher::CountClasses(const std::vector<StrView>& names) {
+  ascii_class_.fill(0);
+  classes_ = 1;
+  size_t wide = 0;
+  for (StrView name : names) {
+    for (char16_t c : name) {
+      if (c < 128) {
+        if (ascii_class_[c] == 0) ascii_class_[c] = classes_++;
+      } else {
+        ++wide;
+      }
+    }
+  }
+  wide_class_.clear();
+  if (wide == 0) return true;
+  if (wide > kTableEntries) return false;
+  size_t size = 8;
+  while (size < wide * 2) size *= 2;
+  wide_class_.assign(size, {0, 0});
+  const size_t mask = size - 1;
+  for (StrView name : names) {
+    for (char16_t c : name) {
+      if (c < 128) continue;
+      size_t i = (c * 0x9E37u >> 4) & mask;
+      while (wide_class_[i].first != 0 && wide_class_[i].first != c) {
+        i = (i + 1) & mask;
+      }
+      if (wide_class_[i].first == 0) wide_class_[i] = {c, classes_++};
+    }
+  }
+  return true;
+}
+
+// The trie from the names in sorted order (each name shares its path with
+// the one before for as long as they agree, and goes on in new nodes), then
+// breadth first each node's row: its fail node's row (made already, the
+// fail node being shallower) with its own edges over it.
+void NameMatcher::BuildTable(const std::vector<StrView>& names) {
+  order_.resize(names.size());
+  for (size_t k = 0; k < names.size(); ++k) order_[k] = k;
+  const auto by_name = [&](size_t a, size_t b) { return names[a] < names[b]; };
+  if (!std::is_sorted(order_.begin(), order_.end(), by_name)) {
+    std::sort(order_.begin(), order_.end(), by_name);
+  }
+  // How many characters each name shares with the one before it: its path
+  // goes on from there in new nodes.
+  shared_.resize(names.size());
+  size_t count = 1, longest = 0;
+  StrView last;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const StrView name = names[order_[i]];
+    const size_t most = std::min(last.size(), name.size());
+    size_t shared = 0;
+    while (shared < most && last[shared] == name[shared]) ++shared;
+    shared_[i] = shared;
+    count += name.size() - shared;
+    longest = std::max(longest, name.size());
+    last = name;
+  }
+  nodes_.assign(count, Node());
+  trie_.assign(count, TrieNode());
+  path_.resize(longest + 1);
+  path_[0] = 0;
+  int32_t made = 1;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const StrView name = names[order_[i]];
+    for (size_t d = shared_[i]; d < name.size(); ++d) {
+      TrieNode& parent = trie_[path_[d]];
+      TrieNode& child = trie_[made];
+      child.c = name[d];
+      child.next_sibling = parent.first_child;
+      parent.first_child = made;
+      path_[d + 1] = made++;
+    }
+    AddName(path_[name.size()], order_[i]);
+  }
+  const size_t width = classes_;
+  const size_t size = nodes_.size() * width;
+  if (size > table_capacity_) {
+    table_.reset(new uint32_t[size]);
+    table_capacity_ = size;
+  }
+  table_size_ = size;
+  uint32_t* const table = table_.get();
+  std::fill(table, table + width, 0);
+  queue_.resize(count);
+  queue_[0] = 0;
+  size_t queued = 1;
+  for (size_t head = 0; head < queued; ++head) {
+    const int32_t u = queue_[head];
+    uint32_t* const row = table + u * width;
+    const uint32_t* const fail_row = table + nodes_[u].fail * width;
+    if (u > 0) std::copy(fail_row, fail_row + width, row);
+    for (int32_t v = trie_[u].first_child; v >= 0; v = trie_[v].next_sibling) {
+      const uint32_t c = ClassOf(trie_[v].c);
+      Node& n = nodes_[v];
+      n.fail = u > 0 ? static_cast<int32_t>((fail_row[c] >> 1) / width) : 0;
+      const Node& fail = nodes_[n.fail];
+      n.output = fail.first_name >= 0 ? n.fail : fail.output;
+      n.report = n.first_name >= 0 ? v : n.output;
+      row[c] = static_cast<uint32_t>(v * width) << 1 |
+               static_cast<uint32_t>(n.report > 0);
+      queue_[queued++] = v;
+    }
+  }
+  for (char16_t c = 0; c < 128; ++c) {
+    if (table[ascii_class_[c]] != 0) root_ascii_[c] = 1;
+  }
+}
+
+void NameMatcher::BuildEdges(const std::vector<StrView>& names) {
   size_t characters = 0;
   for (StrView name : names) characters += name.size();
   nodes_.clear();
@@ -36,10 +193,6 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   trie_.clear();
   trie_.reserve(characters + 1);
   trie_.emplace_back();
-  next_name_.assign(names.size(), -1);
-  seen_.assign(names.size(), 0);
-  stamp_ = 0;
-  root_ascii_.fill(-1);
   // The trie: node numbers in the order the nodes are made, each node's
   // children chained (the root's ASCII ones in root_ascii_ as well).
   for (size_t k = 0; k < names.size(); ++k) {
@@ -63,8 +216,7 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
       }
       node = next;
     }
-    next_name_[k] = nodes_[node].first_name;
-    nodes_[node].first_name = static_cast<int32_t>(k);
+    AddName(node, k);
   }
   // Breadth first: a node's edges are laid out (sorted, and in a dense
   // block when many) before its children's fail links are found, and

@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/text.h"
 
@@ -17,7 +22,10 @@ namespace zk {
 class NameMatcher {
  public:
   // An automaton that finds no name (Build gives it its names).
-  NameMatcher() { root_ascii_.fill(-1); }
+  NameMatcher() {
+    root_ascii_.fill(-1);
+    ascii_class_.fill(0);
+  }
   // names must not be empty texts; duplicates are allowed (each keeps its
   // own number).
   explicit NameMatcher(const std::vector<Str>& names);
@@ -32,6 +40,10 @@ class NameMatcher {
   // in text, in no particular order.
   template <typename Found>
   void Scan(StrView text, Found&& found);
+
+  // Whether the last Build made the transition table (the usual case) or,
+  // for a set of names too large and varied for it, the edge lists.
+  bool has_table() const { return table_size_ != 0; }
 
  private:
   struct Node {
@@ -49,16 +61,61 @@ class NameMatcher {
     int32_t next_sibling = -1;  // the parent's next child
   };
 
+  // The transition table: the characters of the names are numbered from 1
+  // (their class), every other character is class 0, and the row of a node
+  // has an entry per class: (next node * classes_) << 1, plus 1 when a name
+  // ends at the next node or on its fail chain. Row 0 is the root's.
+  bool CountClasses(const std::vector<StrView>& names);
+  uint32_t ClassOf(char16_t c) const;
+  uint32_t WideClass(char16_t c) const;
+  void BuildTable(const std::vector<StrView>& names);
+  template <typename Found>
+  void ScanTable(StrView text, Found& found);
+
+  // The edge lists: each node's edges sorted by character, the ASCII ones
+  // of a node with many edges in a block of dense_ as well.
+  void BuildEdges(const std::vector<StrView>& names);
   int32_t Child(int32_t node, char16_t c) const;
   int32_t Step(int32_t node, char16_t c) const;
   int32_t AddChild(int32_t node, char16_t c);
+  template <typename Found>
+  void ScanEdges(StrView text, Found& found);
+
+  // Whether a name may start with c: the ASCII ones by root_ascii_, any
+  // other character when a name starts with one that is not ASCII.
+  bool MayStart(char16_t c) const {
+    return c < 128 ? root_ascii_[c] >= 0 : wide_start_;
+  }
+  void FindStarts(const std::vector<StrView>& names);
+  const char16_t* SkipToStart(const char16_t* p, const char16_t* end) const;
+
+  void AddName(int32_t node, size_t k);
+  template <typename Found>
+  void ReportNames(int32_t node, Found& found);
 
   std::vector<Node> nodes_;
+  // The edge lists.
   std::vector<char16_t> edge_chars_;  // sorted within each node
   std::vector<int32_t> edge_targets_;
-  std::array<int32_t, 128> root_ascii_;  // root's edges for ASCII, -1: none
+  // The root's edges for ASCII (-1: none; with the table, 1: some).
+  std::array<int32_t, 128> root_ascii_;
   // Blocks of 128 ASCII edges (-1: none) of the nodes with many edges.
   std::vector<int32_t> dense_;
+  // The transition table (size 0 when the edge lists are in use), its
+  // storage kept from Build to Build.
+  std::unique_ptr<uint32_t[]> table_;
+  size_t table_size_ = 0, table_capacity_ = 0;
+  uint32_t classes_ = 1;
+  std::array<uint32_t, 128> ascii_class_;
+  // The classes of the names' other characters: an open-addressed hash
+  // (key 0: empty slot), its size a power of two.
+  std::vector<std::pair<char16_t, uint32_t>> wide_class_;
+
+  // The characters that start names lie in start_first_ to start_first_ +
+  // start_span_ (all from a non-ASCII one on when wide_start_).
+  uint16_t start_first_ = 0xFFFF, start_span_ = 0;
+  bool wide_start_ = false;
+
   std::vector<int32_t> next_name_;  // per name number
   std::vector<uint32_t> seen_;      // per name number: scan stamp
   uint32_t stamp_ = 0;
@@ -66,7 +123,23 @@ class NameMatcher {
   std::vector<TrieNode> trie_;
   std::vector<int32_t> queue_;
   std::vector<std::pair<char16_t, int32_t>> edges_;
+  std::vector<size_t> order_;   // the names' numbers in sorted order
+  std::vector<size_t> shared_;  // per name in that order: see BuildTable
+  std::vector<int32_t> path_;   // the nodes of the last name's path
 };
+
+inline uint32_t NameMatcher::WideClass(char16_t c) const {
+  if (wide_class_.empty()) return 0;
+  const size_t mask = wide_class_.size() - 1;
+  for (size_t i = (c * 0x9E37u >> 4) & mask;; i = (i + 1) & mask) {
+    if (wide_class_[i].first == c) return wide_class_[i].second;
+    if (wide_class_[i].first == 0) return 0;
+  }
+}
+
+inline uint32_t NameMatcher::ClassOf(char16_t c) const {
+  return c < 128 ? ascii_class_[c] : WideClass(c);
+}
 
 inline int32_t NameMatcher::Child(int32_t node, char16_t c) const {
   if (node == 0 && c < 128) return root_ascii_[c];
@@ -91,6 +164,46 @@ inline int32_t NameMatcher::Step(int32_t node, char16_t c) const {
   }
 }
 
+// The first character from p on that MayStart() a name, or end. Eight at a
+// time, those outside the range of the starting characters are passed over
+// together.
+inline const char16_t* NameMatcher::SkipToStart(const char16_t* p,
+                                                const char16_t* end) const {
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi16(static_cast<short>(start_first_));
+  const __m128i span = _mm_set1_epi16(static_cast<short>(start_span_));
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 8; p += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A unit lies in the range when (unit - first) mod 2^16 <= span, that
+    // is when the saturated difference with span is 0.
+    const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(units, first), span);
+    // Two bits per unit.
+    uint32_t in = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)));
+    while (in != 0) {
+      const char16_t* at = p + __builtin_ctz(in) / 2;
+      if (MayStart(*at)) return at;
+      in &= in - 1;
+      in &= in - 1;
+    }
+  }
+#endif
+  while (p < end && !MayStart(*p)) ++p;
+  return p;
+}
+
+template <typename Found>
+void NameMatcher::ReportNames(int32_t node, Found& found) {
+  for (int32_t hit = nodes_[node].report; hit > 0; hit = nodes_[hit].output) {
+    for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {
+      if (seen_[k] == stamp_) continue;
+      seen_[k] = stamp_;
+      found(static_cast<size_t>(k));
+    }
+  }
+}
+
 template <typename Found>
 void NameMatcher::Scan(StrView text, Found&& found) {
   if (nodes_.empty()) return;  // never built: no names
@@ -98,27 +211,50 @@ void NameMatcher::Scan(StrView text, Found&& found) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }
+  if (table_size_ != 0) {
+    ScanTable(text, found);
+  } else {
+    ScanEdges(text, found);
+  }
+}
+
+template <typename Found>
+void NameMatcher::ScanTable(StrView text, Found& found) {
+  const uint32_t* const table = table_.get();
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  uint32_t entry = 0;  // the root's row, no name ending
+  while (p < end) {
+    if (entry == 0) {
+      // Most characters of a line start no name: pass over them at the
+      // root.
+      p = SkipToStart(p, end);
+      if (p == end) break;
+    }
+    entry = table[(entry >> 1) + ClassOf(*p)];
+    ++p;
+    if (entry & 1) {
+      ReportNames(static_cast<int32_t>((entry >> 1) / classes_), found);
+    }
+  }
+}
+
+template <typename Found>
+void NameMatcher::ScanEdges(StrView text, Found& found) {
   int32_t node = 0;
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
   while (p < end) {
     if (node == 0) {
-      // Most characters of a line start no name: pass over them at the
-      // root in a tight loop.
-      while (p < end && *p < 128 && root_ascii_[*p] < 0) ++p;
+      // As in ScanTable.
+      p = SkipToStart(p, end);
       if (p == end) break;
       node = *p < 128 ? root_ascii_[*p] : Step(0, *p);
     } else {
       node = Step(node, *p);
     }
     ++p;
-    for (int32_t hit = nodes_[node].report; hit > 0; hit = nodes_[hit].output) {
-      for (int32_t k = nodes_[hit].first_name; k >= 0; k = next_name_[k]) {
-        if (seen_[k] == stamp_) continue;
-        seen_[k] = stamp_;
-        found(static_cast<size_t>(k));
-      }
-    }
+    ReportNames(node, found);
   }
 }
 

@@ -1,7 +1,12 @@
 #include "analysis/unused_procedures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/analysis_error.h"
 #include "analysis/logical_line.h"
@@ -102,8 +107,8 @@ class ReferenceScan {
  private:
   void SearchUnusedNames();
   void CountUses(const Str& text);
-  void UseName(size_t k, const Str& current);
-  void UseUnnamed(const Str& current);
+  void UseName(size_t k, StrView current);
+  void UseUnnamed(StrView current);
   void Use(size_t entry);
 
   std::vector<PrivateProcedure>& procs_;
@@ -118,21 +123,74 @@ class ReferenceScan {
   ReferenceLines lines_{state_};
 };
 
-bool IsEndLine(const Str& text) {
+bool IsEndLine(StrView text) {
+  if (text.size() != 7 && text.size() != 12) return false;  // most lines
   return text == u"End Function"sv || text == u"End Sub"sv ||
          text == u"End Property"sv;
 }
 
-// Where the name starts after the first " " + word in " " + text, or npos.
-size_t AfterSpacedWord(const Str& text, StrView word) {
-  if (StartsWith(text, word)) return word.size();
-  // The first occurrence of word after a space.
-  for (size_t at = FindText(text, word, 1); at != StrView::npos;
-       at = FindText(text, word, at + 1)) {
-    if (text[at - 1] == u' ') return at + word.size();
+}  // namespace
+
+// The words are looked for where a word can start them: at 0 and after a
+// space, the places after a space being found eight at a time.
+size_t OpenedProcedureNameStart(StrView text) {
+  size_t function = Str::npos, property = Str::npos;
+  // Whether "Sub " starts at at; notes the first "Function " and
+  // "Property " on the way.
+  const auto sub_at = [&](size_t at) {
+    const StrView rest = text.substr(at);
+    switch (text[at]) {
+      case u'S':
+        return StartsWith(rest, u"Sub "sv);
+      case u'F':
+        if (function == Str::npos && StartsWith(rest, u"Function "sv)) {
+          function = at + 9;
+        }
+        return false;
+      case u'P':
+        if (property == Str::npos && StartsWith(rest, u"Property "sv)) {
+          property = at + 9 + 4;
+        }
+        return false;
+      default:
+        return false;
+    }
+  };
+  const size_t n = text.size();
+  if (n == 0) return Str::npos;
+  if (sub_at(0)) return 4;
+  size_t at = 1;
+#if defined(__SSE2__)
+  // The units at at - 1 that are spaces and at at that are S, F or P.
+  const __m128i space = _mm_set1_epi16(u' ');
+  const __m128i s = _mm_set1_epi16(u'S');
+  const __m128i f = _mm_set1_epi16(u'F');
+  const __m128i p = _mm_set1_epi16(u'P');
+  for (; at + 8 <= n; at += 8) {
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at - 1));
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i first = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, s), _mm_cmpeq_epi16(units, f)),
+        _mm_cmpeq_epi16(units, p));
+    uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi16(before, space), first)));
+    while (places != 0) {  // two bits per unit
+      const size_t place = at + __builtin_ctz(places) / 2;
+      if (sub_at(place)) return place + 4;
+      places &= places - 1;
+      places &= places - 1;
+    }
   }
-  return Str::npos;
+#endif
+  for (; at < n; ++at) {
+    if (text[at - 1] == u' ' && sub_at(at)) return at + 4;
+  }
+  return function != Str::npos ? function : property;
 }
+
+namespace {
 
 const Str* ReferenceLines::Code(const Str& line) {
   // The designer section and the header block end with the attribute
@@ -188,38 +246,79 @@ void ReferenceScan::SearchUnusedNames() {
   searched_unused_ = names_.unused;
 }
 
-// The line without its comment and with its literals masked, as
-// MaskStringLiterals(StripComment(line)) gives it, in one walk from quote to
-// quote. Without quotes or apostrophes that is the line itself (a logical
-// line is trimmed).
-const Str& ReferenceLines::Cleaned(const Str& line) {
+// The first unit at or after from in line that is a or b, or line.size();
+// eight units at a time.
+size_t FindEither(StrView line, size_t from, char16_t a, char16_t b) {
   const size_t n = line.size();
-  size_t quote = FindUnit(line, u'"');
-  size_t apostrophe = FindUnit(line, u'\'');
-  if (quote == StrView::npos && apostrophe == StrView::npos) return line;
-  Str& cleaned = st_.cleaned;
-  cleaned.clear();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i as = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i bs = _mm_set1_epi16(static_cast<short>(b));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs))));
+    if (hits != 0) return i + __builtin_ctz(hits) / 2;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (line[i] == a || line[i] == b) return i;
+  }
+  return n;
+}
+
+size_t FindQuoteOrApostrophe(StrView line, size_t from) {
+  return FindEither(line, from, u'"', u'\'');
+}
+
+// SkipStringLiteral(): pos is just after an opening quote; the index of the
+// closing quote ("" inside a literal is an escaped quote), or line.size().
+size_t SkipLiteral(StrView line, size_t pos) {
+  const size_t n = line.size();
+  for (size_t i = FindEither(line, pos, u'"', u'"'); i < n;
+       i = FindEither(line, i + 2, u'"', u'"')) {
+    if (i + 1 >= n || line[i + 1] != u'"') return i;
+  }
+  return n;
+}
+
+// Appends to *out the line without its comment and with its literals
+// masked, as MaskStringLiterals(StripComment(line)) gives it, in one walk
+// from quote to quote; first is FindQuoteOrApostrophe(line, 0).
+void AppendCleaned(StrView line, size_t first, Str* out) {
+  const size_t n = line.size();
+  const size_t base = out->size();
   size_t i = 0;  // the line before i is done with
-  // A quote before the first apostrophe opens a literal (npos: none).
-  while (quote < apostrophe) {
-    cleaned.append(line, i, quote - i);
-    const size_t close = SkipStringLiteral(line, quote + 1);
+  for (size_t at = first;; at = FindQuoteOrApostrophe(line, i)) {
+    // An apostrophe outside literals starts the comment.
+    if (at == n || line[at] == u'\'') {
+      out->append(line.substr(i, at - i));
+      break;
+    }
+    const size_t close = SkipLiteral(line, at + 1);
     if (close >= n) {
       // An unclosed literal runs to the end, and masking then leaves the
       // whole line as it is.
-      cleaned.assign(line);
+      out->resize(base);
+      out->append(line);
       break;
     }
-    cleaned.append(kPlaceholder);
+    out->append(line.substr(i, at - i));
+    out->append(kPlaceholder);
     i = close + 1;
-    if (apostrophe < i) apostrophe = FindUnit(line, u'\'', i);
-    quote = FindUnit(line, u'"', i);
   }
-  if (quote >= apostrophe) {
-    cleaned.append(line, i, std::min(apostrophe, n) - i);
-  }
-  while (!cleaned.empty() && cleaned.back() == u' ') cleaned.pop_back();
-  return cleaned;
+  while (out->size() > base && out->back() == u' ') out->pop_back();
+}
+
+// AppendCleaned() of the line, which without quotes or apostrophes is the
+// line itself (a logical line is trimmed).
+const Str& ReferenceLines::Cleaned(const Str& line) {
+  const size_t first = FindQuoteOrApostrophe(line, 0);
+  if (first == line.size()) return line;
+  st_.cleaned.clear();
+  AppendCleaned(line, first, &st_.cleaned);
+  return st_.cleaned;
 }
 
 // Cleaned() of a line without its comment, which is what Cleaned() of the
@@ -236,20 +335,15 @@ const Str& ReferenceLines::CleanedCut(const Str& cut, bool holds_quote) {
 // arguments, written without parentheses) has its name end at the first
 // space after its start, or at the end of the line.
 void ReferenceLines::OpenProcedure(const Str& text) {
-  size_t start = AfterSpacedWord(text, u"Sub "sv);
-  if (start == Str::npos) start = AfterSpacedWord(text, u"Function "sv);
-  if (start == Str::npos) {
-    start = AfterSpacedWord(text, u"Property "sv);
-    if (start == Str::npos) return;
-    start += 4;  // the accessor word and its space
-  }
+  const size_t start = OpenedProcedureNameStart(text);
+  if (start == Str::npos) return;
   st_.in_procedure = true;
   ++st_.procedure;
   if (start >= text.size()) {
     st_.current.clear();
     return;
   }
-  size_t end = text.find(u'(', start);
+  size_t end = FindUnit(text, u'(', start);
   if (end == Str::npos) end = text.find(u' ', start);
   st_.current.assign(text, start, end == Str::npos ? Str::npos : end - start);
 }
@@ -266,14 +360,14 @@ void ReferenceScan::CountUses(const Str& text) {
   }
 }
 
-void ReferenceScan::UseName(size_t k, const Str& current) {
+void ReferenceScan::UseName(size_t k, StrView current) {
   if (names_.names[k] == current) return;
   for (size_t i = names_.first[k]; i < names_.first[k + 1]; ++i) {
     Use(names_.entries[i]);
   }
 }
 
-void ReferenceScan::UseUnnamed(const Str& current) {
+void ReferenceScan::UseUnnamed(StrView current) {
   if (!current.empty()) {
     for (size_t e : names_.unnamed) Use(e);
   }
@@ -292,19 +386,33 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
     if (names_.unused == 0) return;
     const StrView code = StrView(kept.code).substr(begin, part.end - begin);
     begin = part.end;
-    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], part.name); });
-    UseUnnamed(part.name);
+    const StrView name =
+        StrView(kept.names)
+            .substr(part.name_begin, part.name_end - part.name_begin);
+    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], name); });
+    UseUnnamed(name);
     if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
       SearchUnusedNames();
     }
   }
 }
 
+// "main" in any case of its ASCII letters.
+bool IsMain(StrView name) {
+  constexpr StrView kMain = u"main"sv;
+  if (name.size() != kMain.size()) return false;
+  for (size_t i = 0; i < kMain.size(); ++i) {
+    const char16_t c = name[i];
+    if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != kMain[i]) return false;
+  }
+  return true;
+}
+
 void ReportUnused(FileScan& s) {
   bool sub_main_start = s.session().startup_is_sub_main;
   for (const PrivateProcedure& p : s.private_procs) {
     if (p.use_count != 0) continue;
-    if (sub_main_start && LowerAscii(p.name) == u"main") continue;
+    if (sub_main_start && IsMain(p.name)) continue;
     if (p.line == -1) continue;
     Report(s, kUnusedProcedure, p.line, p.name, Str(), Str());
   }
@@ -326,24 +434,58 @@ void ScanReferences(FileScan& s, TextReader& lines) {
 // real module holds.
 constexpr size_t kKeptCodeLimit = size_t{1} << 22;
 
-void KeepCode(KeptReferences& kept, const Str& code) {
-  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
-    // Too large to keep: the file is read again once scanned.
-    kept.keeping = false;
-    Str().swap(kept.code);
-    std::vector<KeptReferences::Part>().swap(kept.parts);
-    return;
-  }
+void StopKeeping(KeptReferences& kept) {
+  // Too large to keep: the file is read again once scanned.
+  kept.keeping = false;
+  Str().swap(kept.code);
+  std::vector<KeptReferences::Part>().swap(kept.parts);
+  Str().swap(kept.names);
+}
+
+// Ends the code of a line just appended to kept.code with its "(", in the
+// part of the current procedure.
+void EndKeptLine(KeptReferences& kept) {
   if (kept.parts.empty() ||
       kept.parts.back().procedure != kept.state.procedure) {
-    kept.parts.push_back({0, kept.state.procedure, kept.state.current});
+    const size_t name_begin = kept.names.size();
+    kept.names.append(kept.state.current);
+    kept.parts.push_back(
+        {0, kept.state.procedure, name_begin, kept.names.size()});
   }
-  kept.code.append(code);
   kept.code.push_back(u'(');
   kept.parts.back().end = kept.code.size();
 }
 
+void KeepCode(KeptReferences& kept, const Str& code) {
+  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
+    StopKeeping(kept);
+    return;
+  }
+  kept.code.append(code);
+  EndKeptLine(kept);
+}
+
+// A procedure line holding a quote: its literals are masked straight into
+// the kept code, as CodeOfCut() would give it. Unless an apostrophe comes
+// before the first quote, its cleaned text holds the quote or a masked
+// literal, which no end line does.
+bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
+  const size_t first = FindQuoteOrApostrophe(cut, 0);
+  if (first == cut.size() || cut[first] == u'\'') return false;
+  AppendCleaned(cut, first, &kept.code);
+  if (kept.code.size() + 1 > kKeptCodeLimit) {
+    StopKeeping(kept);
+    return true;
+  }
+  EndKeptLine(kept);
+  return true;
+}
+
 }  // namespace
+
+void AppendCleanedLine(StrView line, Str* out) {
+  AppendCleaned(line, FindQuoteOrApostrophe(line, 0), out);
+}
 
 void StartKeepingReferences(FileScan& s, long long file_size) {
   KeptReferences& kept = s.kept_references;
@@ -374,6 +516,10 @@ void KeepAttributeLine(FileScan& s) {
 void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
   KeptReferences& kept = s.kept_references;
   if (!kept.keeping || !kept.closing_joins.empty()) return;
+  if (holds_quote && kept.state.header_seen && kept.state.in_procedure &&
+      KeepQuotedLine(kept, cut)) {
+    return;
+  }
   if (const Str* code =
           ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
     KeepCode(kept, *code);

@@ -28,6 +28,19 @@ void KeepJoinedLine(FileScan& s, const Str& line);
 void KeepAttributeLine(FileScan& s);
 void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote);
 
+// Appends to *out what the reference scan reads of a line: the line
+// without its comment and with its literals masked, as
+// MaskStringLiterals(StripComment(line)) gives it.
+void AppendCleanedLine(StrView line, Str* out);
+
+// Where the name starts in a line of the reference scan that opens a
+// procedure, or npos for a line that opens none: after the first "Sub " at
+// the start of the line or after a space; without one, after the first
+// "Function " so placed; without one, four characters (the accessor word
+// and its space) after the first "Property " so placed. text is the line
+// without its comment and with its literals masked.
+size_t OpenedProcedureNameStart(StrView text);
+
 }  // namespace zk
 
 #endif  // ZENKARO_ANALYSIS_UNUSED_PROCEDURES_H_

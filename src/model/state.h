@@ -17,6 +17,7 @@
 namespace zk {
 
 class CandidateIndex;  // analysis/candidate_index.h
+class KeptWords;       // analysis/candidate_index.h
 
 // The option snapshot of a run (taken by cmdStart_Click; ModuleVariableCheck
 // per project at its "Type=" line).
@@ -63,6 +64,9 @@ struct CheckSession {
   // lists in one sweep when the worker is done (its lists, copies of the
   // project's, shrink only by its own finds).
   bool defer_candidate_flush = false;
+  // The words of the members' procedure lines, kept by the first pass of
+  // a project for its cross-reference pass (none: not kept).
+  std::shared_ptr<KeptWords> kept_words;
   bool second_pass = false;
   // Members of the current project whose first-pass analysis failed or that
   // could not be opened: the cross-reference pass skips them silently

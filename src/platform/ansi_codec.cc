@@ -260,45 +260,73 @@ size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
   // compiler knows, which would reload them for every character.
   const uint16_t* const table = encode_.data();
   const bool ascii_identity = ascii_identity_;
-  const char16_t* p = text.data();
+  const char16_t* const begin = text.data();
+  const char16_t* p = begin;
   const char16_t* const end = p + text.size();
   char* d = out;
-  while (p < end) {
-    if (ascii_identity) {
 #if defined(__SSE2__)
-      // Runs of characters below 0x80 sixteen at a time: when none of the
-      // sixteen units has a bit from 0x80 up, their low bytes are their
-      // bytes (the unsigned saturation of the pack keeps them as they are).
-      const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
-      const __m128i zero = _mm_setzero_si128();
-      const char16_t* const run = p;
-      auto sixteen = [&](const char16_t* at, char* to) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Runs of characters below 0x80 (most of a line of code): sixteen units
+  // at a time while all of them are, then a block of eight, narrowed and
+  // stored whole (the unsigned saturation of the pack keeps ASCII units as
+  // they are); the bytes a block writes past the run's first other
+  // character are written again by what follows, and there is room for
+  // them (two bytes for each unit not encoded yet). The last units of a
+  // text of eight or more go as its last block of eight when that is all
+  // ASCII: the units it shares with what was encoded before are ASCII, one
+  // byte each, and written again the same.
+  const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  // A bit for each of the eight units of a that is below 0x80.
+  const auto ascii_bits = [&](__m128i a) {
+    return _mm_movemask_epi8(_mm_packs_epi16(
+               _mm_cmpeq_epi16(_mm_and_si128(a, high_bits), zero), zero)) &
+           0xFF;
+  };
+  bool last_block_tried = false;
+#endif
+  while (p < end) {
+#if defined(__SSE2__)
+    if (ascii_identity) {
+      while (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
         const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) {
-          return false;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                         _mm_packus_epi16(a, b));
-        return true;
-      };
-      while (end - p >= 16 && sixteen(p, d)) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
         d += 16;
         p += 16;
       }
-      // The units after the last whole block of a run of sixteen or more,
-      // as the text's last sixteen: those of the run among them are
-      // written again as they are.
-      if (p != end && end - p < 16 && end - run >= 16 &&
-          sixteen(end - 16, d - (p - (end - 16)))) {
-        d += end - p;
-        break;
+      const ptrdiff_t left = end - p;
+      if (left >= 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, a));
+        const int ascii = ascii_bits(a);
+        if (ascii == 0xFF) {
+          p += 8;
+          d += 8;
+          continue;
+        }
+        const int run = __builtin_ctz(~ascii);  // units before the other one
+        p += run;
+        d += run;
+      } else if (left > 0 && !last_block_tried && end - begin >= 8) {
+        last_block_tried = true;
+        const __m128i a =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8));
+        if (ascii_bits(a) == 0xFF) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(d - (8 - left)),
+                           _mm_packus_epi16(a, a));
+          d += left;
+          break;
+        }
       }
-#endif
+      if (p == end) break;
+    }
+#else
+    if (ascii_identity) {
       // Runs of characters below 0x80 four at a time, with no look-up in
-      // the large table (what the loop below does one by one).
+      // the large table (what the code below does one by one).
       uint64_t units;
       while (end - p >= 4) {
         std::memcpy(&units, p, sizeof units);
@@ -309,6 +337,7 @@ size_t AnsiCodec::EncodeTo(StrView text, char* out) const {
       }
       if (p == end) break;
     }
+#endif
     const char16_t c = *p++;
     if (c < 0x80 && ascii_identity) {
       *d++ = static_cast<char>(c);

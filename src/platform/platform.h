@@ -18,6 +18,8 @@
 
 namespace zk {
 
+class AnsiCodec;
+
 // Reads a text file in the ANSI code page line by line. A line ends at CR LF,
 // LF or CR; a last line without a terminator still counts; an empty file has
 // no line. Bytes that are not valid in the code page become U+FFFD and never
@@ -60,6 +62,11 @@ class TextWriter {
   // buffer, or is closed.
   virtual std::string* LineBuffer() { return nullptr; }
   virtual bool EndBufferedLine() { return false; }
+  // The same for lines that bring their own line ends: after one or more
+  // whole lines, each followed by CR LF, were appended to the buffer (and
+  // nothing else), tells the writer so (it may write them out). A writer
+  // with a LineBuffer implements both.
+  virtual bool EndBufferedLines() { return false; }
   // Flushes and closes; returns false if anything written was lost.
   virtual bool Close() = 0;
 };
@@ -149,6 +156,12 @@ class Platform {
   // key convert alike, and a key stays so for the rest of the process, so
   // that texts encoded once may be kept under it. Null: no such key.
   virtual const void* AnsiConversionKey() { return nullptr; }
+  // The codec behind AppendAnsi and AnsiWidth, for a caller that encodes
+  // many short texts into a buffer of its own (the lines of findings): its
+  // EncodeTo gives the bytes AppendAnsi appends. Null when the platform
+  // converts otherwise; AppendAnsi is the way then. Lives as long as the
+  // platform's AnsiConversionKey.
+  virtual const AnsiCodec* Codec() { return nullptr; }
 };
 
 // The platform of the build: PosixPlatform or Win32Platform. Its ANSI code

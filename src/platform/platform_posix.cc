@@ -149,12 +149,47 @@ bool CopyBytes(int from, PosixFile& to) {
   }
 }
 
+// Puts the file `from` in the place of an existing `to` by exchanging the
+// two names in one step, then removes `from`, which names the old entry
+// then (a link or a pipe there is itself exchanged and removed, never
+// followed). True when the new file is in place. False, with both names as
+// they were, when the system cannot exchange them (an older kernel, a file
+// system without it, no `to`): the caller renames then. Renaming over an
+// existing file makes ext4 start writing the new file's data out inside the
+// rename (tens of milliseconds for a large result file, on the run's
+// thread); an exchange leaves that to the usual writeback.
+bool ExchangeOver(const std::string& from, const std::string& to) {
+#if defined(RENAME_EXCHANGE)
+  struct stat st;
+  // A folder there is not replaced (rename fails on it, as it should).
+  if (lstat(to.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                RENAME_EXCHANGE) != 0) {
+    return false;
+  }
+  if (unlink(from.c_str()) == 0) return true;
+  // What took the old file's place since (a folder): the exchange is
+  // undone, so that the rename that follows fails as it would have.
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                   RENAME_EXCHANGE) != 0;
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
 // The new file of OpenTextReplace / OpenTextUpdate; lock_fd, when not -1,
-// holds the old file's lock until the version ends.
+// holds the old file's lock until the version ends. With `exchange`, an
+// existing file at target is replaced by ExchangeOver.
 class PosixVersion : public FileVersion {
  public:
-  PosixVersion(std::string temp, std::string target, int lock_fd = -1)
-      : temp_(std::move(temp)), target_(std::move(target)), lock_fd_(lock_fd) {}
+  PosixVersion(std::string temp, std::string target, int lock_fd = -1,
+               bool exchange = false)
+      : temp_(std::move(temp)),
+        target_(std::move(target)),
+        lock_fd_(lock_fd),
+        exchange_(exchange) {}
   ~PosixVersion() override {
     Discard();
     if (lock_fd_ >= 0) close(lock_fd_);
@@ -162,7 +197,8 @@ class PosixVersion : public FileVersion {
 
   bool Commit() override {
     if (done_) return false;
-    done_ = rename(temp_.c_str(), target_.c_str()) == 0;
+    done_ = (exchange_ && ExchangeOver(temp_, target_)) ||
+            rename(temp_.c_str(), target_.c_str()) == 0;
     ForgetPosixFolderListing(target_);
     return done_;
   }
@@ -177,6 +213,7 @@ class PosixVersion : public FileVersion {
   std::string temp_;
   std::string target_;
   int lock_fd_;
+  bool exchange_;
   bool done_ = false;
 };
 
@@ -233,7 +270,8 @@ class PosixPlatform : public CodecPlatform {
     const int fd = CreateFileBeside(posix_path, 0666, &temp);
     if (fd < 0) return nullptr;
     auto file = std::make_unique<PosixFile>(fd);
-    auto version = std::make_unique<PosixVersion>(temp, posix_path);
+    auto version = std::make_unique<PosixVersion>(temp, posix_path, -1,
+                                                  /*exchange=*/true);
     if (mode == WriteMode::kAppend) {
       // Only a regular file's bytes are taken over; a link there is
       // replaced like anything else, its target never read.

@@ -99,6 +99,10 @@ class LineWriter : public TextWriter {
   bool WriteRawBytesLine(const char* bytes, size_t n) override;
   std::string* LineBuffer() override { return closed_ ? nullptr : &buf_; }
   bool EndBufferedLine() override { return EndLine(); }
+  bool EndBufferedLines() override {
+    if (buf_.size() >= kWriteBlock) Flush();
+    return ok_;
+  }
   bool Close() override;
 
  private:
@@ -158,6 +162,7 @@ class VersionWriter : public TextWriter {
     return closed_ ? nullptr : lines_->LineBuffer();
   }
   bool EndBufferedLine() override { return lines_->EndBufferedLine(); }
+  bool EndBufferedLines() override { return lines_->EndBufferedLines(); }
   bool Close() override {
     if (!closed_) {
       closed_ = true;
@@ -196,6 +201,7 @@ class CodecPlatform : public Platform {
   }
   int AnsiWidth(char16_t c) override { return codec_.Width(c); }
   const void* AnsiConversionKey() override { return &codec_; }
+  const AnsiCodec* Codec() override { return &codec_; }
 
  protected:
   const AnsiCodec& codec() const { return codec_; }

@@ -5,7 +5,12 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/messages.h"
+#include "platform/ansi_codec.h"
 
 namespace zk {
 
@@ -54,6 +59,16 @@ constexpr KindText kKinds[] = {
      kTextDetailMissingOnErrorSuffix, false},
 };
 
+// kKinds holds the kinds 0 to kMissingOnError in order (PartsOf indexes it).
+constexpr bool KindsInOrder() {
+  int i = 0;
+  for (const KindText& k : kKinds) {
+    if (k.kind != i++) return false;
+  }
+  return i == kMissingOnError + 1;
+}
+static_assert(KindsInOrder(), "kKinds is indexed by kind");
+
 // The texts of a finding by id, and the names they frame or show: what
 // DescribeFinding puts together and FormatFinding encodes piece by piece.
 struct FindingParts {
@@ -92,16 +107,14 @@ FindingParts PartsOf(const Finding& f) {
   }
   p.procedure = f.procedure_name;
   if (f.kind == kClipControlsOn) p.object = f.word;
-  for (const KindText& k : kKinds) {
-    if (k.kind != f.kind) continue;
-    p.label = k.label;
-    p.prefix = k.prefix;
-    p.suffix = k.suffix;
-    if (k.prefix == 0) p.whole = f.word;
-    p.name = k.name_is_word ? f.word : f.procedure_name;
-    return p;
-  }
-  return p;  // the undefined kind's texts
+  if (f.kind < 0 || f.kind > kMissingOnError) return p;  // undefined texts
+  const KindText& k = kKinds[f.kind];
+  p.label = k.label;
+  p.prefix = k.prefix;
+  p.suffix = k.suffix;
+  if (k.prefix == 0) p.whole = f.word;
+  p.name = k.name_is_word ? f.word : f.procedure_name;
+  return p;
 }
 
 // The fixed texts of the result files (kTextLabelFirst to kTextWrapMark).
@@ -157,6 +170,20 @@ class EncodedTexts {
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
+  // True when codec encodes each character below 0x80 as the byte of its
+  // value (every ANSI code page of the sources does), asked once per codec.
+  bool AsciiIsItself(const AnsiCodec& codec) {
+    if (&codec != ascii_codec_) {
+      char16_t units[0x80];
+      char bytes[2 * 0x80];
+      for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
+      bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
+      for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
+      ascii_codec_ = &codec;
+      ascii_itself_ = itself;
+    }
+    return ascii_itself_;
+  }
   // The start of a finding's first line in the list: the label `label`
   // padded with spaces to kLabelWidth bytes, the ":" after it and the
   // fixed text `prefix` (none when 0) that begins the detail.
@@ -210,9 +237,18 @@ class EncodedTexts {
   template <typename Shown>
   void Refresh(Platform& platform, bool fixed_log, const Str& project_folder,
                StrView source_file, Shown shown) {
-    if (!path_known_ || fixed_log != path_fixed_log_ ||
-        !SameText(source_file, path_source_) ||
-        (fixed_log && !SameText(project_folder, path_folder_))) {
+    if (path_known_ && fixed_log == path_fixed_log_ &&
+        SameText(source_file, path_source_) &&
+        (!fixed_log || SameText(project_folder, path_folder_))) {
+      return;  // the last call's (most findings of a member)
+    }
+    Remake(platform, fixed_log, project_folder, source_file, shown);
+  }
+  template <typename Shown>
+  [[gnu::noinline]] void Remake(Platform& platform, bool fixed_log,
+                                const Str& project_folder, StrView source_file,
+                                Shown shown) {
+    {
       path_known_ = false;  // until the bytes are made (encoding may throw)
       path_bytes_.clear();
       platform.AppendAnsi(shown(), &path_bytes_);
@@ -234,6 +270,8 @@ class EncodedTexts {
   }
   const void* key_;
   Language language_;
+  const AnsiCodec* ascii_codec_ = nullptr;  // the one AsciiIsItself knows
+  bool ascii_itself_ = false;
   std::string bytes_[kFixedEnd - kFixedFirst];
   bool path_known_ = false;
   bool path_fixed_log_ = false;
@@ -304,53 +342,189 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
+// A name of up to sixteen characters below 0x80 (most procedure and
+// variable names) written to out as the bytes of their values, which is
+// what a codec whose ASCII is itself gives, without the call: eight units
+// or more as two blocks of eight, the second one overlapping the first.
+// out has room for two bytes a character. False, with nothing promised of
+// out, for a longer text or one with another character.
+bool NarrowShortAscii(StrView text, char* out) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] >= 0x80) return false;
+      out[i] = static_cast<char>(p[i]);
+    }
+    return true;
+  }
+#if defined(__SSE2__)
+  if (n <= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+    const __m128i high = _mm_and_si128(
+        _mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) !=
+        0xFFFF) {
+      return false;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8),
+                     _mm_packus_epi16(b, b));
+    return true;
+  }
+#endif
+  return false;
+}
+
+// The lines are put together in a buffer on the stack, the texts encoded
+// straight into it through the platform's codec, and appended to the
+// lines' bytes in one piece when a line ends (when they take their line
+// ends, when the finding ends): a finding's line is a few ten bytes, and
+// appending each of its pieces would cost more than encoding them. What
+// does not fit (a long name, the source text of a CSV row) is appended as
+// it comes, after the bytes held so far. Positions count the bytes
+// appended and held alike.
 class LineBuilder {
  public:
   LineBuilder(Context& ctx, FindingLines& out)
       : platform_(ctx.platform),
-        texts_(FixedTexts::Of(ctx.state.language)),
+        codec_(ctx.platform.Codec()),
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
+        texts_(encoded_ != nullptr ? nullptr
+                                   : &FixedTexts::Of(ctx.state.language)),
+        ascii_itself_(codec_ != nullptr && encoded_ != nullptr &&
+                      encoded_->AsciiIsItself(*codec_)),
         out_(out),
-        bytes_(out.bytes()) {}
-  void Text(StrView text) { platform_.AppendAnsi(text, &bytes_); }
+        bytes_(out.bytes()),
+        line_ends_(out.line_ends()),
+        line_start_(bytes_.size()),
+        lines_start_(bytes_.size()) {}
+  void Text(StrView text) {
+    // EncodeTo writes at most two bytes a character.
+    if (codec_ != nullptr && text.size() <= (kRoom - held_) / 2) {
+      if (ascii_itself_ && NarrowShortAscii(text, room_ + held_)) {
+        held_ += text.size();
+      } else {
+        held_ += codec_->EncodeTo(text, room_ + held_);
+      }
+    } else {
+      TextSlowly(text);
+    }
+  }
   // A fixed text of the result files, by id.
   void Fixed(int id) {
     if (encoded_ != nullptr) {
-      bytes_ += (*encoded_)[id];
+      Bytes((*encoded_)[id]);
     } else {
-      Text(texts_[id]);
+      Text((*texts_)[id]);
     }
   }
-  void Ascii(const char* text, size_t n) { bytes_.append(text, n); }
-  void Bytes(const std::string& bytes) { bytes_ += bytes; }
+  void Ascii(const char* text, size_t n) {
+    if (n <= kRoom - held_) {
+      std::memcpy(room_ + held_, text, n);
+      held_ += n;
+    } else {
+      AppendSlowly(text, n);
+    }
+  }
+  void Bytes(const std::string& bytes) { Ascii(bytes.data(), bytes.size()); }
   EncodedTexts* encoded() { return encoded_; }
-  void Ascii(char c) { bytes_.push_back(c); }
+  // Texts are encoded straight into the line.
+  bool has_codec() const { return codec_ != nullptr; }
+  void Ascii(char c) { Ascii(&c, 1); }
   // n up to kWhereIndent spaces.
-  void Spaces(size_t n) { bytes_.append(kSpaces, n); }
-  void Number(int n) {
-    char digits[16];
-    const std::to_chars_result r = std::to_chars(digits, digits + 16, n);
-    bytes_.append(digits, static_cast<size_t>(r.ptr - digits));
-  }
-  // The number between the marks `open` and `close`, in one append.
+  void Spaces(size_t n) { Ascii(kSpaces, n); }
+  void Number(int n) { Number(n, 0, 0); }
+  // The number between the marks `open` and `close` (none when 0).
   void Number(int n, char open, char close) {
-    char digits[24];
-    digits[0] = open;
-    char* end = std::to_chars(digits + 1, digits + 23, n).ptr;
-    *end++ = close;
-    bytes_.append(digits, static_cast<size_t>(end - digits));
+    constexpr size_t kMost = 16;  // a sign, ten digits and the marks
+    if (kRoom - held_ < kMost) Spill();
+    char* d = room_ + held_;
+    if (open != 0) *d++ = open;
+    d = std::to_chars(d, room_ + kRoom, n).ptr;
+    if (close != 0) *d++ = close;
+    held_ = static_cast<size_t>(d - room_);
   }
-  size_t size() const { return bytes_.size(); }
-  void Truncate(size_t size) { bytes_.resize(size); }
-  void EndLine() { out_.LineEnd(); }
+  // The bytes of the line so far.
+  size_t size() const { return bytes_.size() + held_ - line_start_; }
+  // Cuts the line back to its first `size` bytes.
+  void Truncate(size_t size) {
+    const size_t end = line_start_ + size;
+    if (end >= bytes_.size()) {
+      held_ = end - bytes_.size();
+    } else {
+      bytes_.resize(end);
+      held_ = 0;
+    }
+  }
+  void EndLine() {
+    if (line_ends_) {
+      Ascii("\r\n", 2);
+      line_start_ = bytes_.size() + held_;
+      // Lines of a long source line are not all kept for the end.
+      if (bytes_.size() - lines_start_ >= kLinesAtOnce) TellLineEnd();
+    } else {
+      TellLineEnd();
+    }
+  }
+  // Ends the finding: the lines still held go out.
+  void Finish() {
+    if (line_ends_ && line_start_ != lines_start_) TellLineEnd();
+  }
   Platform& platform() { return platform_; }
 
  private:
+  // Room for the lines of the list (a source part takes at most 14 + 2 x 81
+  // + 2 bytes) and most rows of the CSV.
+  static constexpr size_t kRoom = 512;
+  // With line ends, the lines' bytes told at once at most (about).
+  static constexpr size_t kLinesAtOnce = size_t{64} * 1024;
+
+  // Moves the bytes held to the lines' bytes.
+  void Spill() {
+    if (held_ != 0) {
+      bytes_.append(room_, held_);
+      held_ = 0;
+    }
+  }
+  void TellLineEnd() {
+    Spill();
+    out_.LineEnd();
+    line_start_ = bytes_.size();  // LineEnd may have taken the lines out
+    lines_start_ = line_start_;
+  }
+  [[gnu::noinline]] void TextSlowly(StrView text) {
+    Spill();
+    if (codec_ != nullptr && text.size() <= kRoom / 2) {
+      held_ = codec_->EncodeTo(text, room_);
+    } else {
+      platform_.AppendAnsi(text, &bytes_);
+    }
+  }
+  [[gnu::noinline]] void AppendSlowly(const char* bytes, size_t n) {
+    Spill();
+    if (n <= kRoom) {
+      std::memcpy(room_, bytes, n);
+      held_ = n;
+    } else {
+      bytes_.append(bytes, n);
+    }
+  }
+
   Platform& platform_;
-  const FixedTexts& texts_;
+  const AnsiCodec* codec_;
   EncodedTexts* encoded_;
+  const FixedTexts* texts_;  // when there are no encoded ones
+  const bool ascii_itself_;  // the codec's ASCII is the bytes of its values
   FindingLines& out_;
   std::string& bytes_;
+  const bool line_ends_;
+  size_t line_start_;   // where the line begins
+  size_t lines_start_;  // where the lines not told to out_ begin
+  size_t held_ = 0;     // bytes in room_, the last ones
+  char room_[kRoom];
 };
 
 void AppendDetail(LineBuilder& b, const FindingParts& p) {
@@ -366,8 +540,9 @@ void AppendDetail(LineBuilder& b, const FindingParts& p) {
 }
 
 // The path shown (AppendPath), after kWhereIndent spaces when `indented`.
-void AppendPath(Context& ctx, LineBuilder& b, const Finding& f,
-                bool indented = false) {
+[[gnu::always_inline]] inline void AppendPath(Context& ctx, LineBuilder& b,
+                                              const Finding& f,
+                                              bool indented = false) {
   const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
   if (EncodedTexts* encoded = b.encoded()) {
     const auto shown = [&] {
@@ -519,7 +694,10 @@ void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
   AppendPath(ctx, b, f, /*indented=*/true);
   if (f.line != -1) b.Number(f.line, '(', ')');
   if (!p.procedure.empty()) {
-    if (EncodedTexts* encoded = b.encoded()) {
+    // Through the codec a name is encoded as fast as the kept bytes of the
+    // last one are compared with it.
+    EncodedTexts* encoded = b.encoded();
+    if (encoded != nullptr && !b.has_codec()) {
       b.Bytes(encoded->ListProcedure(b.platform(), p.procedure));
     } else {
       b.Fixed(kTextListProcedure);
@@ -594,14 +772,23 @@ void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
   } else {
     WriteListLines(ctx, b, parts, finding);
   }
+  b.Finish();
 }
 
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
-  // The lines are put together in the file's own buffer and written as
-  // each ends (a long source line comes in parts).
+  // The lines are put together in the file's buffer: in the writer's own
+  // with their CR LF, told to it at the finding's end (or after 64 KB of a
+  // long source line's parts), else one by one.
   struct ToFile : FindingLines {
-    explicit ToFile(ResultFile& f) : FindingLines(f.LineBuffer()), file(f) {}
-    void LineEnd() override { file.EndLine(); }
+    explicit ToFile(ResultFile& f)
+        : FindingLines(f.LineBuffer(), f.TakesLineEnds()), file(f) {}
+    void LineEnd() override {
+      if (line_ends()) {
+        file.EndLines();
+      } else {
+        file.EndLine();
+      }
+    }
     ResultFile& file;
   } to_file(out);
   try {

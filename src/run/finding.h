@@ -21,17 +21,23 @@ FindingText DescribeFinding(const Finding& finding, Language language);
 
 // Where the lines of a finding go: each line's bytes in the ANSI code page
 // are appended to bytes(), and LineEnd() is told when a line is complete
-// (it ends at bytes().size(); without its CR LF). LineEnd may take the line
-// out of bytes() (empty it); nothing before the line is looked at again.
+// (it ends at bytes().size(); without its CR LF). With `line_ends`, each
+// line is followed by its CR LF in bytes() instead, and LineEnd() is told
+// after one or more whole lines (after the finding's last one at least).
+// LineEnd may take the lines out of bytes() (empty it); nothing before them
+// is looked at again.
 class FindingLines {
  public:
-  explicit FindingLines(std::string& bytes) : bytes_(bytes) {}
+  explicit FindingLines(std::string& bytes, bool line_ends = false)
+      : bytes_(bytes), line_ends_(line_ends) {}
   virtual ~FindingLines() = default;
   std::string& bytes() { return bytes_; }
+  bool line_ends() const { return line_ends_; }
   virtual void LineEnd() = 0;
 
  private:
   std::string& bytes_;
+  bool line_ends_;
 };
 
 // The lines of one finding as OutputCheckError writes them, its fixed texts

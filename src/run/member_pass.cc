@@ -56,6 +56,10 @@ struct MemberResult {
   std::vector<int> messages;  // numbered messages shown, for the outcome
   std::vector<ModuleVarCandidate> module_var_candidates;
   std::vector<ModuleVarCandidate> public_var_candidates;
+  // The words kept of the member for the cross-reference pass (KeptWords),
+  // unless the worker gave them up.
+  std::vector<uint64_t> kept_words;
+  bool words_given_up = false;
   std::exception_ptr error;
 
   void Add(Event::Type type, Str text) {
@@ -76,6 +80,8 @@ struct MemberResult {
     messages.clear();
     module_var_candidates.clear();
     public_var_candidates.clear();
+    kept_words.clear();
+    words_given_up = false;
     error = nullptr;
   }
 };
@@ -224,7 +230,8 @@ size_t HeldBytes(const MemberResult& r) {
   return r.encoded.capacity() + r.events.capacity() * sizeof(Event) + texts +
          r.records.capacity() * sizeof(FindingRecord) +
          (r.module_var_candidates.size() + r.public_var_candidates.size()) *
-             sizeof(ModuleVarCandidate);
+             sizeof(ModuleVarCandidate) +
+         r.kept_words.capacity() * sizeof(uint64_t);
 }
 
 // The members in flight, handed out in order to the workers and taken back
@@ -402,15 +409,25 @@ std::vector<ModuleVarCandidate> WithoutDeclarations(
 // over from member to member, losing the entries this worker sees used.
 // `listening`: the run has a FindingListener (read before the workers
 // start: the run's thread takes it away while it reads a failed member
-// again).
+// again). `keep_words`: the first pass keeps the members' words for the
+// cross-reference pass.
 void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
-            bool listening, const std::vector<ProjectMember>& members,
-            MemberQueue& queue, const std::atomic<bool>& stop) {
+            bool listening, bool keep_words,
+            const std::vector<ProjectMember>& members, MemberQueue& queue,
+            const std::atomic<bool>& stop) {
   ProgramState& state = *own;
   CheckSession project;
-  std::exception_ptr error;  // of the copy: every member then gets it
+  std::exception_ptr error;          // of the copy: every member then gets it
+  std::shared_ptr<KeptWords> words;  // of the member being read
   if (pass == Pass::kFirst) {
     project = MemberSession(state.session, Str());
+    if (keep_words) {
+      try {
+        words = std::make_shared<KeptWords>();
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
   } else {
     // The run's lists stay as they are until the workers are done.
     const CheckSession& run = ctx.state.session;
@@ -430,6 +447,10 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
       if (error) std::rethrow_exception(error);
       if (pass == Pass::kFirst) {
         state.session = MemberSession(project, members[i].path);
+        if (words) {
+          words->ClearMember();
+          state.session.kept_words = words;
+        }
       } else {
         state.session.current_source_file = members[i].path;
         state.session.cancel_requested = false;
@@ -452,6 +473,10 @@ void Worker(Context& ctx, ProgramState* own, WorkerKept* kept, Pass pass,
             std::move(state.session.module_var_candidates);
         result->public_var_candidates =
             std::move(state.session.public_var_candidates);
+        if (words) {
+          result->words_given_up = !words->keeping();
+          words->TakeMember(&result->kept_words);
+        }
         state.session = CheckSession();
       }
     } catch (...) {
@@ -596,6 +621,16 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
     // Exact before the other members' entries are added behind the index.
     CandidateIndex::Settle(session);
   }
+  if (session.kept_words) {
+    // The words of a member read again are not kept twice (a member that
+    // failed is passed over anyway).
+    session.kept_words->ClearMember();
+    if (r.words_given_up) {
+      session.kept_words->GiveUp();
+    } else {
+      session.kept_words->AppendMember(r.kept_words);
+    }
+  }
   session.failed_members.insert(r.failed_members.begin(),
                                 r.failed_members.end());
   if (failed && TracksModuleVariables(ctx.state)) return;
@@ -608,11 +643,14 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
 }
 
 // The workers' copies of the program state, each without the session's
-// candidate lists and index (a worker of the cross-reference pass copies
-// the lists itself, in its own thread, and builds its own index).
+// candidate lists, index and kept words (a worker of the cross-reference
+// pass copies the lists itself, in its own thread, and builds its own
+// index; one of the first pass keeps its members' words itself).
 std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   CheckSession& session = state.session;
   CandidateIndex::Settle(session);
+  std::shared_ptr<KeptWords> words = std::move(session.kept_words);
+  session.kept_words.reset();
   std::vector<ModuleVarCandidate> modules =
       std::move(session.module_var_candidates);
   std::vector<ModuleVarCandidate> publics =
@@ -625,6 +663,7 @@ std::vector<ProgramState> WorkerStates(ProgramState& state, size_t threads) {
   session.module_var_candidates = std::move(modules);
   session.public_var_candidates = std::move(publics);
   session.candidate_index = std::move(index);
+  session.kept_words = std::move(words);
   return states;
 }
 
@@ -660,11 +699,13 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
   std::vector<ProgramState> states = WorkerStates(ctx.state, threads);
   std::vector<WorkerKept> kept(threads);
   const bool listening = ctx.state.finding_listener != nullptr;
+  const bool keep_words = pass == Pass::kFirst && session.kept_words &&
+                          session.kept_words->keeping();
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t) {
     workers.emplace_back(Worker, std::ref(ctx), &states[t], &kept[t], pass,
-                         listening, std::cref(members), std::ref(queue),
-                         std::cref(stop));
+                         listening, keep_words, std::cref(members),
+                         std::ref(queue), std::cref(stop));
   }
   struct Joiner {
     MemberQueue& queue;

@@ -9,6 +9,7 @@
 
 #include "analysis/candidate_index.h"
 #include "analysis/module_scanner.h"
+#include "analysis/module_variable_uses.h"
 #include "model/messages.h"
 #include "run/finding.h"
 #include "run/member_pass.h"
@@ -224,10 +225,12 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
   if (ctx.state.jobs > 1 && members.size() > 1) {
     count = RunFirstPassInParallel(ctx, members, file, out);
   } else {
+    CheckSession& session = ctx.state.session;
     for (const ProjectMember& m : members) {
-      if (ctx.state.session.cancel_requested) break;
-      ctx.state.session.current_source_file = m.path;
+      if (session.cancel_requested) break;
+      session.current_source_file = m.path;
       count += CheckSourceFile(ctx, m.kind, out);
+      if (session.kept_words) session.kept_words->EndMember();
     }
   }
   // The candidate lists as the report and the next pass read them.
@@ -240,7 +243,22 @@ int RunFirstPass(Context& ctx, const std::vector<ProjectMember>& members,
 void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
-  if (ctx.state.jobs > 1 && members.size() > 1) {
+  CheckSession& session = ctx.state.session;
+  if (CanMarkKeptWords(session, members.size())) {
+    // From the words the first pass kept, member by member as CheckSourceFile
+    // would read them again (a member that failed in the first pass is
+    // passed over).
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (session.cancel_requested) break;
+      const ProjectMember& m = members[i];
+      session.current_source_file = m.path;
+      if (session.failed_members.count(m.path) != 0) continue;
+      ctx.host.SetPhaseText(m.path);
+      ctx.host.YieldToWindow();
+      if (session.cancel_requested) break;
+      MarkKeptWords(session, i);
+    }
+  } else if (ctx.state.jobs > 1 && members.size() > 1) {
     RunCrossReferencePassInParallel(ctx, members, file, out);
   } else {
     for (const ProjectMember& m : members) {
@@ -249,7 +267,8 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
       CheckSourceFile(ctx, m.kind, out);
     }
   }
-  CandidateIndex::Settle(ctx.state.session);  // as the report reads them
+  session.kept_words.reset();
+  CandidateIndex::Settle(session);  // as the report reads them
 }
 
 int ReportCandidate(Context& ctx, ResultFile& out,
@@ -316,6 +335,11 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
     return 0;
   }
   ResultFileSink sink(ctx, out);
+  // The first pass keeps the members' words for the cross-reference pass.
+  state.session.kept_words =
+      state.settings.module_variable_check && !state.settings.function_list_mode
+          ? std::make_shared<KeptWords>()
+          : nullptr;
   int count = RunFirstPass(ctx, members, out, sink);
   if (WantsModuleVariableReport(state) && !state.session.cancel_requested) {
     RunSecondPass(ctx, members, out, sink);
@@ -330,6 +354,7 @@ int CheckMembers(Context& ctx, std::vector<ProjectMember> members,
 void DropCandidates(CheckSession& session) {
   session.module_var_candidates.clear();
   session.public_var_candidates.clear();
+  session.kept_words.reset();
 }
 
 // Lines lost when the file is closed count as a failed write.

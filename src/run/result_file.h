@@ -45,6 +45,22 @@ class ResultFile {
     }
     EndLineSlowly();
   }
+  // The same with several lines at once, when the buffer is the writer's
+  // own (TakesLineEnds(), asked after LineBuffer()): each line is followed
+  // by its CR LF in the buffer, and EndLines() ends the lines appended
+  // since LineBuffer() or the last EndLines() (throws WriteError when they
+  // cannot be written). AbandonLine drops the bytes appended since then.
+  bool TakesLineEnds() const {
+    return line_buffer_ != nullptr && line_buffer_ != &own_buffer_;
+  }
+  void EndLines() {
+    if (writer_ && writer_->EndBufferedLines()) {
+      line_start_ = line_buffer_->size();
+      return;
+    }
+    line_start_ = line_buffer_->size();
+    throw WriteError();
+  }
   void AbandonLine();
 
  private:

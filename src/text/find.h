@@ -1,7 +1,7 @@
-// Searches of UTF-16 text that look for one character with memchr over the
-// text's bytes: on the lines of a source file, mostly ASCII, that is much
-// quicker than the character loop of std::u16string_view::find. The results
-// are those of find.
+// Searches of UTF-16 text quicker than the character loops of
+// std::u16string_view::find on the lines of a source file: one character is
+// looked for with memchr over the text's bytes, a longer part by its first
+// two characters several starts at a time. The results are those of find.
 #ifndef ZENKARO_TEXT_FIND_H_
 #define ZENKARO_TEXT_FIND_H_
 

@@ -1,0 +1,221 @@
+// The words that the first pass keeps of each member for the cross-reference
+// pass of the module-level variables (KeptWords), and that pass worked from
+// them (MarkKeptWords) against the rule as written on random members.
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "analysis/candidate_index.h"
+#include "analysis/module_variable_uses.h"
+#include "analysis/module_variables.h"
+#include "analysis/text_scan.h"
+#include "check_test_support.h"
+
+namespace zk {
+namespace {
+
+std::vector<uint64_t> Sorted(std::vector<uint64_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Members of many words, few words, repeated words and the hash 0, one
+// after the other in one KeptWords: each member's words come back once
+// each, whatever the members before it held.
+TEST(KeptWordsTest, EachMemberKeepsItsOwnWordsOnce) {
+  std::mt19937_64 random(11);
+  KeptWords kept;
+  std::vector<std::vector<uint64_t>> expected;
+  const size_t sizes[] = {0, 3, 5000, 2, 700, 1, 100000, 4, 0, 300};
+  for (size_t size : sizes) {
+    std::set<uint64_t> words;
+    for (size_t k = 0; k < size; ++k) {
+      // Few distinct values in small members, so that words repeat.
+      const uint64_t w = size < 10 ? random() % 3 : random();
+      kept.Add(w);
+      kept.Add(w);
+      words.insert(w);
+    }
+    expected.emplace_back(words.begin(), words.end());
+    kept.EndMember();
+  }
+  ASSERT_TRUE(kept.keeping());
+  ASSERT_EQ(kept.members(), expected.size());
+  for (size_t m = 0; m < expected.size(); ++m) {
+    std::vector<uint64_t> got;
+    kept.ForEachWord(m, [&](uint64_t w) { got.push_back(w); });
+    EXPECT_EQ(Sorted(got), expected[m]) << "member " << m;
+  }
+}
+
+// Beyond the bound the words are given up for good: no member's words are
+// kept any more, and no more are taken.
+TEST(KeptWordsTest, GivesUpBeyondTheBound) {
+  KeptWords kept;
+  kept.AppendMember({1, 2, 3});
+  std::vector<uint64_t> many(KeptWords::kMaxWords);
+  for (size_t k = 0; k < many.size(); ++k) many[k] = k + 10;
+  kept.AppendMember(many);  // three too many
+  EXPECT_FALSE(kept.keeping());
+  EXPECT_EQ(kept.members(), 0u);
+  kept.AppendMember({4});
+  EXPECT_EQ(kept.members(), 0u);
+
+  KeptWords one;  // one member alone beyond its bound
+  for (size_t k = 0; k < KeptWords::kMaxMemberWords; ++k) one.Add(k + 1);
+  EXPECT_TRUE(one.keeping());
+  one.Add(0);  // not in the set
+  EXPECT_TRUE(one.keeping());
+  one.Add(KeptWords::kMaxMemberWords + 1);
+  EXPECT_FALSE(one.keeping());
+}
+
+// The rule as written: a line of member `source` uses an entry when it
+// holds its name and the line with its literals masked, with a space at
+// each end, holds it as a whole word; an entry of the own-file list only
+// from another member.
+void LiteralMarkAll(std::vector<ModuleVarCandidate>* unused,
+                    std::vector<ModuleVarCandidate>* own_file, const Str& line,
+                    const Str& source) {
+  const Str spaced = u" " + MaskStringLiterals(line) + u" ";
+  auto used = [&](const ModuleVarCandidate& entry) {
+    return line.find(entry.name) != Str::npos &&
+           ContainsWord(spaced, entry.name);
+  };
+  unused->erase(std::remove_if(unused->begin(), unused->end(), used),
+                unused->end());
+  own_file->erase(std::remove_if(own_file->begin(), own_file->end(),
+                                 [&](const ModuleVarCandidate& entry) {
+                                   return entry.file != source && used(entry);
+                                 }),
+                  own_file->end());
+}
+
+class KeptWordsPassTest : public CheckTest,
+                          public ::testing::WithParamInterface<int> {
+ protected:
+  KeptWordsPassTest() {
+    OnlySwitches({});
+    state_.settings.module_variable_check = true;
+  }
+};
+
+// Random members declare plain names and use them in random lines (marked
+// lines and local declarations among them, which the first pass reads for
+// no use); the first pass keeps their words, the cross-reference pass marks
+// from them. The lists left equal those of the rule as written over every
+// line of every member. Parameter 1 adds names the kept words cannot tell
+// (no plain word, or ending in the placeholder's word): then the pass must
+// read the members again.
+TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
+  const bool odd_names = GetParam() == 1;
+  // Boundary characters, the quote, tabs, Japanese, "@" next to letters.
+  const std::vector<Str> pieces = {u"a",    u"b",
+                                   u"ab",   u"表",
+                                   u"ｿ",    u"_",
+                                   u"1",    u" ",
+                                   u"(",    u")",
+                                   u".",    u"-",
+                                   u"#",    u",",
+                                   u";",    u"$",
+                                   u"&",    u"@",
+                                   u"!",    u"%",
+                                   u"\"",   u"\t",
+                                   u"=",    u"+",
+                                   u"\"\"", u"ZENKARO_DUMMY"};
+  // Plain names: no boundary character.
+  const std::vector<Str> name_pieces = {u"a", u"b", u"ab", u"表", u"ｿ",
+                                        u"_", u"1", u"\t", u"=",  u"\""};
+  std::mt19937 random(20 + GetParam());
+  auto text = [&](int max_pieces) {
+    Str t;
+    int n = 1 + static_cast<int>(random() % max_pieces);
+    for (int i = 0; i < n; ++i) t += pieces[random() % pieces.size()];
+    return t;
+  };
+  const Str files[] = {u"A.bas", u"B.bas", u"C.bas", u"D.bas"};
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<Str> names;
+    for (int i = 0; i < 30; ++i) {
+      Str name = name_pieces[random() % 4];
+      for (int k = i % 3; k >= 0; --k) {
+        name += name_pieces[random() % name_pieces.size()];
+      }
+      names.push_back(name);
+    }
+    if (odd_names) {
+      names.push_back(u"a.b");
+      names.push_back(u"aZENKARO_DUMMY");
+    }
+    state_.session = CheckSession();
+    state_.session.kept_words = std::make_shared<KeptWords>();
+    std::vector<ModuleVarCandidate> unused, own_file;
+    std::vector<std::pair<Str, Str>> lines;  // line, its member
+    for (const Str& file : files) {
+      state_.session.current_source_file = file;
+      ResultFile out(
+          platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+          u"C:\\p\\x.CSV");
+      {
+        ResultFileSink sink(ctx_, out);
+        FileScan s(ctx_, sink, kModule);
+        for (int step = 0; step < 30; ++step) {
+          if (random() % 4 != 0) {
+            Str line = text(10);
+            if (random() % 2 == 0)
+              line += u" " + names[random() % names.size()];
+            if (random() % 8 == 0) line = u"Dim " + line;
+            s.line_marked = random() % 8 == 0;
+            lines.emplace_back(line, file);
+            MarkModuleVariableUses(s, line);
+            continue;
+          }
+          s.line_marked = false;
+          const Str& name = names[random() % names.size()];
+          const int scope = random() % 2 ? kScopePrivate : kScopePublic;
+          s.line_counter = step;
+          s.current_line = u"Public " + name + u" As Long";
+          TrackModuleVariable(s, name + u" As Long", scope);
+          ModuleVarCandidate entry{name, file, step, s.current_line};
+          unused.push_back(entry);
+          if (scope != kScopePrivate) own_file.push_back(entry);
+        }
+      }
+      state_.session.kept_words->EndMember();
+    }
+    CandidateIndex::Settle(state_.session);
+    for (const auto& [line, file] : lines) {
+      LiteralMarkAll(&unused, &own_file, line, file);
+    }
+
+    state_.session.second_pass = true;
+    const bool can = CanMarkKeptWords(state_.session, 4);
+    if (!can) {
+      // Only for a live name that the words cannot tell.
+      bool odd = false;
+      for (const auto* list : {&state_.session.module_var_candidates,
+                               &state_.session.public_var_candidates}) {
+        for (const ModuleVarCandidate& c : *list) {
+          odd = odd || !CandidateIndex::IsPlainWord(c.name) ||
+                EndsWith(c.name, u"ZENKARO_DUMMY");
+        }
+      }
+      EXPECT_TRUE(odd) << "trial " << trial;
+      continue;
+    }
+    for (size_t m = 0; m < 4; ++m) {
+      state_.session.current_source_file = files[m];
+      MarkKeptWords(state_.session, m);
+    }
+    CandidateIndex::Settle(state_.session);
+    ASSERT_EQ(unused, state_.session.module_var_candidates)
+        << "trial " << trial;
+    ASSERT_EQ(own_file, state_.session.public_var_candidates)
+        << "trial " << trial;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptWords, KeptWordsPassTest, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace zk
