@@ -378,6 +378,34 @@ void ExpectSameAsTheSteps(const Str& t) {
     ASSERT_EQ(want[i].text, pool[i].text) << U8(t) << " #" << i << " (pool)";
     ASSERT_EQ(want[i].is_array, pool[i].is_array) << U8(t) << " #" << i;
   }
+  // As views, into pools kept from text to text as the heads keep them.
+  static std::vector<ArgView> views = {{u"stale", true}};
+  static std::vector<Str> joined = {u"stale"};
+  const size_t viewed = SplitArgumentViews(t, &views, &joined);
+  ASSERT_EQ(want.size(), viewed) << U8(t);
+  for (size_t i = 0; i < viewed; ++i) {
+    ASSERT_EQ(StrView(want[i].text), views[i].text)
+        << U8(t) << " #" << i << " (views)";
+    ASSERT_EQ(want[i].is_array, views[i].is_array) << U8(t) << " #" << i;
+  }
+  // The list from every place up to the ")" that closes it, in one walk:
+  // as FindCloseParen and the split of the text up to there.
+  for (size_t from = 0; from <= t.size(); ++from) {
+    const size_t close = FindCloseParen(t, from);
+    const std::vector<ArgElement> list =
+        RefSplitArguments(t.substr(from, close - from));
+    size_t got_close = 0;
+    const size_t n =
+        SplitArgumentViewsToClose(t, from, &got_close, &views, &joined);
+    ASSERT_EQ(close, got_close) << U8(t) << " @" << from;
+    ASSERT_EQ(list.size(), n) << U8(t) << " @" << from;
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(StrView(list[i].text), views[i].text)
+          << U8(t) << " @" << from << " #" << i;
+      ASSERT_EQ(list[i].is_array, views[i].is_array)
+          << U8(t) << " @" << from << " #" << i;
+    }
+  }
 }
 
 TEST(LiteralTextScanTest, EveryShortTextOfTheListCharacters) {
@@ -400,12 +428,14 @@ TEST(LiteralTextScanTest, LongerTextsOfTheListCharacters) {
 // Texts with runs of ordinary characters as long as the blocks the
 // searches look at at once (and longer), so that the characters looked for
 // fall at every place of a block and after the last whole one: the routines
-// agree with their steps, and FindUnitOf with the unit-by-unit search.
+// agree with their steps, and FindUnitOf with the unit-by-unit search (also
+// where a unit shares a byte with one looked for).
 TEST(LiteralTextScanTest, TextsWithLongRunsBetweenTheListCharacters) {
   const std::vector<Str> tokens = {
-      u"\"",       u"(",         u")",      u", ",
-      u",",        u"'",         u"a",      u"abcdefg",
-      u"abcdefgh", u"abcdefghi", u"  表  ", u"abcdefghijklmnopq"};
+      u"\"", u"(", u")", u", ", u",", u"'", u"a", u"abcdefg", u"abcdefgh",
+      u"abcdefghi", u"  表  ", u"abcdefghijklmnopq",
+      // Units holding a byte of a quote or a parenthesis: no hits.
+      u"\u2822\u2228", u"\u2928"};
   std::mt19937 random(57);
   for (int round = 0; round < 6000; ++round) {
     const Str t = RandomLine(random, tokens, 1 + random() % 12);
@@ -418,6 +448,23 @@ TEST(LiteralTextScanTest, TextsWithLongRunsBetweenTheListCharacters) {
         ++want;
       }
       ASSERT_EQ(want, FindUnitOf(t, from, u'"', u'(', u')'))
+          << U8(t) << " @" << from;
+    }
+  }
+}
+
+// FindSpacedAs against find, from every position, on texts of the pieces
+// of " As " (and units sharing a byte with them), with runs as long as the
+// blocks it looks at at once.
+TEST(LiteralTextScanTest, SpacedAsAsFind) {
+  const std::vector<Str> tokens = {u" ",    u"A",      u"s",      u"As",
+                                   u" As ", u" As",    u"a",      u"x",
+                                   u"AAs",  u"\u4120", u"\u2073", u"abcdefghi"};
+  std::mt19937 random(61);
+  for (int round = 0; round < 20000; ++round) {
+    const Str t = RandomLine(random, tokens, random() % 14);
+    for (size_t from = 0; from <= t.size(); ++from) {
+      ASSERT_EQ(StrView(t).find(u" As ", from), FindSpacedAs(t, from))
           << U8(t) << " @" << from;
     }
   }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/file_scan.h"
 #include "model/tables.h"
 #include "run/finding.h"
 #include "run/project_reader.h"
@@ -162,6 +164,107 @@ TEST_F(ModuleScannerTest, HeadShapes) {
             Locations());
 }
 
+// The words before a head's name: a head is analysed (its Variant argument
+// found), anything else is a module-level declaration or nothing.
+TEST_F(ModuleScannerTest, HeadWordsInEveryPlace) {
+  OnlySwitch(kImplicitVariant);
+  const struct {
+    const char* line;
+    int count;  // 1 (or more): analysed as a head
+  } cases[] = {
+      {"Private Sub A(a)", 1},
+      {"Dim Sub A(a)", 1},
+      {"Public Function A(a) As Long", 1},
+      {"Friend Property Get A(a) As Long", 1},
+      {"Protected Property Set A(a)", 1},
+      {"Overloads Property Let A(a)", 1},
+      {"Private Static Sub A(a)", 1},
+      {"Public Overloads Static Function A(a) As Long", 1},
+      {"Static Sub A(a)", 1},
+      {"Sub A(a)", 1},
+      {"Function A(a) As Long", 1},
+      {"Property Let A(a)", 1},
+      {"Private Property A(a)", 0},
+      // "Get" is all that is looked at; its untyped return value counts too.
+      {"Private Property Gets A(a)", 2},
+      {"Private Subs A(a)", 0},
+      {"PrivateSub A(a)", 0},
+      {"Private  Sub A(a)", 0},
+      {"Friends Sub A(a)", 0},
+      {"Option Sub A(a)", 0},
+      {"Publics Sub A(a)", 0},
+      {"Public", 0},
+      {"Private Static", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.count, Scan({"Option Explicit", c.line, "End Sub"})) << c.line;
+  }
+}
+
+// The head words as plainly as they read: the scope word is the line's
+// first word with its space, then "Sub ", "Function ", "Property " with
+// Get, Let or Set, and "Static " or "Overloads " (stepped over) are compared
+// one after the other at the place reached. Returns the kind of procedure
+// or kProcNone.
+int PlainHeadKind(const std::string& line) {
+  auto at = [&](size_t pos, const std::string& word) {
+    return pos <= line.size() && line.compare(pos, word.size(), word) == 0;
+  };
+  const size_t space = line.find(' ');
+  const std::string first =
+      space == std::string::npos ? "" : line.substr(0, space + 1);
+  size_t pos = 0;
+  if (first == "Private " || first == "Dim " || first == "Public " ||
+      first == "Overloads " || first == "Friend " || first == "Protected ") {
+    pos = space + 1;
+  } else if (!at(0, "Property ") && !at(0, "Function ") && !at(0, "Static ") &&
+             !at(0, "Sub ")) {
+    return kProcNone;
+  }
+  for (;;) {
+    if (at(pos, "Sub ")) return kProcSub;
+    if (at(pos, "Function ")) return kProcFunction;
+    if (at(pos, "Property ")) {
+      if (at(pos + 9, "Get")) return kProcPropertyGet;
+      if (at(pos + 9, "Let")) return kProcPropertyLet;
+      if (at(pos + 9, "Set")) return kProcPropertySet;
+      return kProcNone;
+    }
+    if (at(pos, "Static ")) {
+      pos += 7;
+    } else if (at(pos, "Overloads ")) {
+      pos += 10;
+    } else {
+      return kProcNone;
+    }
+  }
+}
+
+// Random lines of head words against the plain reading: a head's untyped
+// argument (and a Function's or Property Get's untyped return value) is a
+// Variant finding; any other line draws none.
+TEST_F(ModuleScannerTest, HeadWordsAgainstThePlainReading) {
+  OnlySwitch(kImplicitVariant);
+  const std::vector<std::string> tokens = {
+      "Private ", "Public ", "Dim ",    "Friend ",   "Protected ", "Overloads ",
+      "Static ",  "Sub ",    "Sub",     "Function ", "Property ",  "Get",
+      "Let ",     "Set",     "Private", " ",         "x ",         "Option "};
+  std::mt19937 random(43);
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    for (int n = random() % 5; n > 0; --n) {
+      line += tokens[random() % tokens.size()];
+    }
+    line += "A(a)";
+    line.erase(0, line.find_first_not_of(' '));  // lines are read trimmed
+    const int kind = PlainHeadKind(line);
+    const int want = kind == kProcNone ? 0
+                                       : 1 + (kind == kProcFunction ||
+                                              kind == kProcPropertyGet);
+    ASSERT_EQ(want, Scan({"Option Explicit", line, "End Sub"})) << line;
+  }
+}
+
 TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
   OnlySwitch(kImplicitPublic);
   EXPECT_EQ(0, Scan({"Option Explicit", "Sub Foo() 'zenka", "End Sub"}));
@@ -172,6 +275,40 @@ TEST_F(ModuleScannerTest, MarkedLinesAreInvisible) {
   EXPECT_EQ(0,
             Scan({"Option Explicit", "Sub Foo() ' ok 'ZENKA PLUS", "End Sub"},
                  kModule, u"m3.bas"));
+}
+
+// The marker is the line's last five characters, ASCII letters in any case.
+TEST_F(ModuleScannerTest, MarkerEndingsInAnyCase) {
+  OnlySwitch(kImplicitPublic);
+  const struct {
+    const char* head;
+    int count;  // 0: the line is marked
+  } cases[] = {
+      {"Sub Foo() 'zEnKa", 0},  {"Sub Foo() 'xZENKA", 0},
+      {"Sub Foo() 'ZENKA ", 0},  // the trailing space is trimmed first
+      {"Sub Foo() 'ZENKAs", 1}, {"Sub Foo() 'ZENK", 1},
+      {"Sub Foo() 'ZENK@", 1},  {"Sub Foo() 'ZENKＡ", 1},
+      {"Sub Foo() 'ZENKB", 1},  {"Sub Foo() 'ZENA", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.count, Scan({"Option Explicit", c.head, "End Sub"})) << c.head;
+  }
+  // Random endings against the rule as it reads (the line is read trimmed).
+  const std::string letters = "ZENKAzenka@`[{x ";
+  std::mt19937 random(47);
+  for (int round = 0; round < 2000; ++round) {
+    std::string head = "Sub Foo() '";
+    for (int n = random() % 7; n > 0; --n) {
+      head += letters[random() % letters.size()];
+    }
+    std::string tail = head.substr(0, head.find_last_not_of(' ') + 1);
+    tail = tail.substr(tail.size() - 5);
+    for (char& ch : tail) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    const int want = tail == "ZENKA" ? 0 : 1;
+    ASSERT_EQ(want, Scan({"Option Explicit", head, "End Sub"})) << head;
+  }
 }
 
 TEST_F(ModuleScannerTest, ContinuationOnLastLineIsAFailureOfTheFile) {
@@ -224,6 +361,56 @@ TEST_F(ModuleScannerTest, CancelEndsTheScanAndKeepsWhatWasWritten) {
   EXPECT_EQ(1, Scan({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()",
                      "End Sub"}));
   EXPECT_EQ(std::vector<std::string>{"Module1.bas(1)"}, Locations());
+}
+
+// A read that fails at a logical line's first physical line fails the file
+// before the scan yields for that line; one that fails in its continuation
+// comes after that yield, so that a cancel request made there wins.
+TEST_F(ModuleScannerTest, ReadFailuresBeforeAndAfterTheLinesYield) {
+  OnlySwitch(kOptionExplicit);
+  const Lines lines = {"Option Explicit", "x = 1 _", "  + 2", "y = 3"};
+  const struct {
+    const char* name;
+    int fail_after;       // physical lines read before reading fails
+    int cancel_at_yield;  // 0: none
+    int yields;
+    int count;
+    Lines result;
+  } cases[] = {
+      {"first line",
+       1,
+       0,
+       2,
+       1,
+       {"Module1.bas(1): Option Explicit",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"first line, cancel at the next yield",
+       1,
+       3,
+       2,
+       1,
+       {"Module1.bas(1): Option Explicit",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"continuation",
+       2,
+       0,
+       3,
+       1,
+       {"Module1.bas(2): x = 1 _",
+        "→関数: 上記のソース解析中に異常終了しました."}},
+      {"continuation, cancel at its line's yield", 2, 3, 3, 0, {}},
+  };
+  for (const auto& c : cases) {
+    host_.yields = 0;
+    host_.cancel_at_yield = c.cancel_at_yield;
+    state_.session.cancel_requested = false;
+    state_.session.failed_members.clear();
+    platform_.AddFile(u"Module1.bas", lines);
+    platform_.fail_read_after_lines[u"Module1.bas"] = c.fail_after;
+    EXPECT_EQ(c.count, ScanExisting(kModule, u"Module1.bas")) << c.name;
+    EXPECT_EQ(c.yields, host_.yields) << c.name;
+    EXPECT_EQ(c.result, result_) << c.name;
+  }
 }
 
 TEST_F(ModuleScannerTest, OddBytesNeverStopTheScan) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/text_scan.h"
 #include "model/context.h"
 #include "model/finding.h"
 
@@ -143,6 +144,13 @@ struct FileScan {
   bool byref_reportable = false;
   bool variant_arg_reported = false;
   std::vector<LocalEntry> locals;
+  // The last head's arguments (procedure_head.cc), views of its line or of
+  // the joined ones, kept with their storage for the next head.
+  std::vector<ArgView> head_arguments;
+  std::vector<Str> head_joined_arguments;
+  // A module-level declaration after its scope word (module_scanner.cc),
+  // kept with its storage for the next one.
+  Str declaration;
 
   std::vector<PrivateProcedure> private_procs;
   KeptReferences kept_references;
@@ -214,6 +222,13 @@ struct FileScan {
         ctx.state.settings.tag_jump_mode ? reported : reported + header_end;
     const int physical = PhysicalOf(n);
     return physical > 0 ? physical : 0;
+  }
+  // Makes `to` hold `from` (which must not lie in `to`) in the storage it
+  // has when that is large enough: for the short names of heads and
+  // declarations, a copy without assign's general case.
+  static void SetText(Str& to, StrView from) {
+    to.clear();
+    to.append(from.data(), from.size());
   }
 };
 

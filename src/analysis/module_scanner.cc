@@ -1,6 +1,7 @@
 #include "analysis/module_scanner.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -45,13 +46,12 @@ Str BaseObjectName(int kind) {
   }
 }
 
-bool At(const Str& line, size_t pos, StrView word) {
-  return pos <= line.size() && line.compare(pos, word.size(), word) == 0;
-}
-
 bool IsProcedureEnd(const Str& line) {
-  return line == u"End Sub"sv || line == u"End Function"sv ||
-         line == u"End Property"sv;
+  // Most lines are told apart by their first character (the terminating
+  // null of an empty line).
+  return line[0] == u'E' &&
+         (line == u"End Sub"sv || line == u"End Function"sv ||
+          line == u"End Property"sv);
 }
 
 // "Attribute " lines: the exposure of a class, and code attributes (such as a
@@ -74,9 +74,12 @@ bool HandleAttributeLine(FileScan& s, const Str& line) {
 }
 
 // Whether the line ends in the marker "ZENKA", ASCII letters in any case.
-bool EndsWithMarker(StrView line) {
+// (Inline: this runs for every line; most end in another character.)
+inline bool EndsWithMarker(StrView line) {
   constexpr StrView kMarker = u"ZENKA";
-  if (line.size() < kMarker.size()) return false;
+  if (line.size() < kMarker.size() || (line.back() | 0x20) != u'a') {
+    return false;
+  }
   const StrView tail = line.substr(line.size() - kMarker.size());
   for (size_t k = 0; k < kMarker.size(); ++k) {
     char16_t c = tail[k];
@@ -86,18 +89,21 @@ bool EndsWithMarker(StrView line) {
   return true;
 }
 
-// Sets LineMarked and cuts the comment off the line (in place: this runs for
-// every line). Returns whether the cut line holds a quote.
-bool ApplyMarker(FileScan& s, Str& line) {
+// Sets LineMarked and cuts the comment off the line being analysed
+// (s.current_line, in place: this runs for every line). Returns whether the
+// cut line holds a quote.
+inline bool ApplyMarker(FileScan& s) {
+  Str& line = s.current_line;
   s.line_marked = EndsWithMarker(line);
   bool holds_quote = false;
   const size_t kept = CommentCut(line, &holds_quote);
-  if (s.ctx.state.plus_marker_enabled && kept < line.size() &&
-      StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
-    s.line_marked = true;
+  if (kept != line.size()) {
+    if (s.ctx.state.plus_marker_enabled &&
+        StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
+      s.line_marked = true;
+    }
+    line.erase(kept);
   }
-  if (kept != line.size()) line.erase(kept);
-  if (&line != &s.current_line) s.current_line = line;
   return holds_quote;
 }
 
@@ -111,70 +117,120 @@ void HandleOtherModuleLine(FileScan& s, const Str& line) {
   }
 }
 
+// The kind of procedure whose head word ("Sub ", "Function ", "Property "
+// with "Get", "Let" or "Set") starts text, and where its name starts in
+// text; kProcNone when there is none. *skip is the length of a "Static "
+// or "Overloads " that stands there instead (0 otherwise), and *property
+// tells a "Property " without Get, Let or Set (neither a head nor a
+// variable). The first character sorts the words.
+int HeadWordAt(StrView text, size_t* name_start, size_t* skip, bool* property) {
+  *skip = 0;
+  *property = false;
+  switch (text.empty() ? u'\0' : text[0]) {
+    case u'S':
+      if (StartsWith(text, u"Sub "sv)) {
+        *name_start = 4;
+        return kProcSub;
+      }
+      if (StartsWith(text, u"Static "sv)) *skip = 7;
+      return kProcNone;
+    case u'F':
+      if (StartsWith(text, u"Function "sv)) {
+        *name_start = 9;
+        return kProcFunction;
+      }
+      return kProcNone;
+    case u'P':
+      if (!StartsWith(text, u"Property "sv)) return kProcNone;
+      *name_start = 13;
+      *property = true;
+      if (StartsWith(text.substr(9), u"Get"sv)) return kProcPropertyGet;
+      if (StartsWith(text.substr(9), u"Let"sv)) return kProcPropertyLet;
+      if (StartsWith(text.substr(9), u"Set"sv)) return kProcPropertySet;
+      return kProcNone;
+    case u'O':
+      if (StartsWith(text, u"Overloads "sv)) *skip = 10;
+      return kProcNone;
+    default:
+      return kProcNone;
+  }
+}
+
 // Looks for a procedure head at pos; otherwise the line is a module-level
 // declaration.
 void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
   for (;;) {
-    int kind = kProcNone;
-    size_t name_start = 0;
-    if (At(line, pos, u"Sub "sv)) {
-      kind = kProcSub;
-      name_start = pos + 4;
-    } else if (At(line, pos, u"Function "sv)) {
-      kind = kProcFunction;
-      name_start = pos + 9;
-    } else if (At(line, pos, u"Property "sv)) {
-      if (At(line, pos + 9, u"Get"))
-        kind = kProcPropertyGet;
-      else if (At(line, pos + 9, u"Let"))
-        kind = kProcPropertyLet;
-      else if (At(line, pos + 9, u"Set"))
-        kind = kProcPropertySet;
-      else
-        return;  // neither Get, Let nor Set: not a head, not a variable
-      name_start = pos + 13;
-    } else if (At(line, pos, u"Static "sv)) {
-      pos += 7;
-      continue;
-    } else if (At(line, pos, u"Overloads "sv)) {
-      pos += 10;
-      continue;
-    } else {
-      TrackModuleVariable(s, line.substr(std::min(pos, line.size())), scope);
+    const StrView text = StrView(line).substr(std::min(pos, line.size()));
+    size_t name_start = 0, skip = 0;
+    bool property = false;
+    const int kind = HeadWordAt(text, &name_start, &skip, &property);
+    if (kind == kProcNone) {
+      if (skip != 0) {
+        pos += skip;
+        continue;
+      }
+      if (property) return;  // neither Get, Let nor Set: not a head
+      FileScan::SetText(s.declaration, text);
+      TrackModuleVariable(s, s.declaration, scope);
       return;
     }
     s.in_procedure = true;
     s.scope = scope;
     s.proc_kind = kind;
-    HandleProcedureHead(s, line, std::min(name_start, line.size()));
+    HandleProcedureHead(s, line, std::min(pos + name_start, line.size()));
     return;
   }
 }
 
+// A module-level line: a scope word, a head without one, or another line.
+// The first character sorts the scope words (line[0] of an empty line is
+// its terminating null).
 void HandleModuleLine(FileScan& s, const Str& line) {
-  size_t space = line.find(u' ');
-  StrView first =
-      space == Str::npos ? StrView() : StrView(line).substr(0, space + 1);
-  if (first == u"Private "sv || first == u"Dim "sv) {
-    RecognizeHead(s, line, space + 1, kScopePrivate);
-  } else if (first == u"Public "sv) {
-    CheckPublicInForm(s, line);
-    RecognizeHead(s, line, 7, kScopePublic);
-  } else if (first == u"Overloads "sv) {
-    RecognizeHead(s, line, 10, kScopeOverloads);
-  } else if (first == u"Friend "sv) {
-    RecognizeHead(s, line, 7, kScopeFriend);
-  } else if (first == u"Protected "sv) {
-    RecognizeHead(s, line, 10, kScopeProtected);
+  const StrView text = line;
+  switch (line[0]) {
+    case u'P':
+      if (StartsWith(text, u"Private "sv)) {
+        RecognizeHead(s, line, 8, kScopePrivate);
+        return;
+      }
+      if (StartsWith(text, u"Public "sv)) {
+        CheckPublicInForm(s, line);
+        RecognizeHead(s, line, 7, kScopePublic);
+        return;
+      }
+      if (StartsWith(text, u"Protected "sv)) {
+        RecognizeHead(s, line, 10, kScopeProtected);
+        return;
+      }
+      break;
+    case u'D':
+      if (StartsWith(text, u"Dim "sv)) {
+        RecognizeHead(s, line, 4, kScopePrivate);
+        return;
+      }
+      break;
+    case u'O':
+      if (StartsWith(text, u"Overloads "sv)) {
+        RecognizeHead(s, line, 10, kScopeOverloads);
+        return;
+      }
+      if (line == u"Option Explicit"sv) s.option_explicit_seen = true;
+      break;
+    case u'F':
+      if (StartsWith(text, u"Friend "sv)) {
+        RecognizeHead(s, line, 7, kScopeFriend);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (StartsWith(line, u"Property "sv) || StartsWith(line, u"Function "sv) ||
+      StartsWith(line, u"Static "sv) || StartsWith(line, u"Sub "sv)) {
+    CheckImplicitPublic(s, line);
+    RecognizeHead(s, line, 0, kScopePublic);
   } else {
-    if (line == u"Option Explicit"sv) s.option_explicit_seen = true;
-    if (StartsWith(line, u"Property "sv) || StartsWith(line, u"Function "sv) ||
-        StartsWith(line, u"Static "sv) || StartsWith(line, u"Sub "sv)) {
-      CheckImplicitPublic(s, line);
-      RecognizeHead(s, line, 0, kScopePublic);
-    } else {
-      HandleOtherModuleLine(s, line);
-    }
+    HandleOtherModuleLine(s, line);
   }
 }
 
@@ -201,7 +257,10 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
   if (s.session().second_pass) return;
   if (s.line_marked) return;
   s.proc_empty = false;
-  if (StartsWith(line, u"Dim "sv) || StartsWith(line, u"Static "sv)) {
+  // The first character sorts most lines out (line[0] of an empty line is
+  // its terminating null).
+  if ((line[0] == u'D' && StartsWith(line, u"Dim "sv)) ||
+      (line[0] == u'S' && StartsWith(line, u"Static "sv))) {
     HandleLocalDeclaration(s, line);
     return;
   }
@@ -212,18 +271,25 @@ void HandleProcedureLine(FileScan& s, const Str& line) {
   DetectErrorHandler(s, line);
 }
 
-void HandleLine(FileScan& s, Str& line) {
+// The logical line just read (s.current_line), analysed in place: only the
+// marker's cut changes it, and the cut line is what the failure record
+// shows from then on.
+void HandleLine(FileScan& s) {
+  const Str& line = s.current_line;
   if (line.empty()) return;
-  if (IsCommentLine(line)) {
+  // The first character tells most lines apart from comments and
+  // attribute lines.
+  const char16_t first = line[0];
+  if ((first == u'\'' || first == u'R') && IsCommentLine(line)) {
     if (s.in_procedure) NoteDescription(s, line);
     return;
   }
-  if (StartsWith(line, u"Attribute "sv)) {
+  if (first == u'A' && StartsWith(line, u"Attribute "sv)) {
     KeepAttributeLine(s);
     if (HandleAttributeLine(s, line)) return;
-    ApplyMarker(s, line);
+    ApplyMarker(s);
   } else {
-    const bool holds_quote = ApplyMarker(s, line);
+    const bool holds_quote = ApplyMarker(s);
     KeepCodeLine(s, line, holds_quote);
   }
   if (s.in_procedure) {
@@ -238,64 +304,55 @@ enum class ScanEnd { kEndOfFile, kCancelled };
 // The largest source file analysed: 1 GB, far beyond any real module.
 constexpr long long kLargestMember = 1LL << 30;
 
-// A source file read one physical line ahead, so that the main loop knows
-// whether the file has another line before it yields to the window: the
-// scan yields once per logical line and not once more at the end. The lines
-// are read trimmed, as ReadLogicalLine reads them (ReadLine gives them so
-// too).
-class LookaheadReader : public TextReader {
- public:
-  explicit LookaheadReader(TextReader& reader) : reader_(reader) {}
-  // True when no physical line is left (or reading failed).
-  bool AtEnd() {
-    if (!ahead_) ahead_ = reader_.ReadTrimmedLine(&next_);
-    return !ahead_;
+// Reads the next logical line into s.current_line, over the last one
+// (ReadLogicalLine replaces all of it), whose characters the reader may
+// decode the next line into. Returns false when the file has no further
+// line.
+bool ReadScannerLine(FileScan& s, TextReader& reader) {
+  if (!s.kept_references.keeping) {
+    return ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
+                           &s.line_counter);
   }
-  bool ReadTrimmedLine(Str* text) override {
-    if (AtEnd()) return false;
-    ahead_ = false;
-    text->swap(next_);
-    return true;
+  if (!ReadLogicalLine(reader, &s.current_line, &s.line_counter,
+                       &s.kept_references.closing_joins)) {
+    return false;
   }
-  bool ReadLine(Str* text, std::string* raw) override {
-    if (raw != nullptr) raw->clear();
-    return ReadTrimmedLine(text);
+  if (!s.kept_references.closing_joins.empty()) {
+    KeepJoinedLine(s, s.current_line);
   }
-  bool failed() const override { return reader_.failed(); }
-  long long size() const override { return reader_.size(); }
-
- private:
-  TextReader& reader_;
-  Str next_;
-  bool ahead_ = false;
-};
+  return true;
+}
 
 // The main loop, until the end of the file. Throws AnalysisError (and
 // WriteError) on failure.
-ScanEnd ScanLines(FileScan& s, TextReader& file) {
-  LookaheadReader reader(file);
+//
+// The scan yields to the window once per logical line, and not once more
+// at the end of the file: a logical line is read, then the scan yields and
+// looks for a cancel request, then the line is analysed. A failure to read
+// the line's first physical line stops the scan at once (as the end of the
+// file does, without a yield); what reading its continuation lines throws
+// (a continuation mark on the last line, a failed read) waits for the
+// yield and the cancel check, so that a cancel request made then stops the
+// scan before that failure.
+ScanEnd ScanLines(FileScan& s, TextReader& reader) {
+  std::exception_ptr continuation_error;  // left only by a throw or return
   for (;;) {
-    if (reader.AtEnd()) {
+    bool read = true;
+    const int counter = s.line_counter;
+    try {
+      read = ReadScannerLine(s, reader);
+    } catch (...) {
+      if (s.line_counter == counter) throw;  // not even the first line
+      continuation_error = std::current_exception();
+    }
+    if (!read) {
       if (reader.failed()) throw AnalysisError(kTextErrorDeviceIO);
       return ScanEnd::kEndOfFile;
     }
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
-    // The line is read over the last one (ReadLogicalLine replaces all of
-    // it), whose characters the reader may decode the next line into.
-    if (s.kept_references.keeping) {
-      ReadLogicalLine(reader, &s.current_line, &s.line_counter,
-                      &s.kept_references.closing_joins);
-      if (!s.kept_references.closing_joins.empty()) {
-        KeepJoinedLine(s, s.current_line);
-      }
-    } else {
-      ReadLogicalLine(reader, JoinForm::kScanner, &s.current_line,
-                      &s.line_counter);
-    }
-    // The line is analysed in place: only the marker's cut changes it, and
-    // the cut line is what the failure record shows from then on.
-    HandleLine(s, s.current_line);
+    if (continuation_error) std::rethrow_exception(continuation_error);
+    HandleLine(s);
   }
 }
 

@@ -82,13 +82,32 @@ bool StripPassingWord(StrView& name) {
   return false;
 }
 
+// IsByValCandidate of an element whose first " As " is at `as` (npos: none).
+bool IsByValCandidateAt(const AnalysisTables& tables, StrView e, size_t as,
+                        int suffix_index) {
+  if (tables.byval_candidates.empty()) return false;
+  StrView type;
+  bool by_name = as != StrView::npos;
+  if (by_name) {
+    type = TrimmedView(e.substr(as + kAs.size()));
+  } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
+                                      tables.type_suffix_chars.size()) {
+    type = tables.type_suffix_chars[suffix_index];
+  }
+  if (type.empty()) return false;
+  for (const ByValCandidate& candidate : tables.byval_candidates) {
+    if ((by_name ? candidate.type_name : candidate.suffix) == type) return true;
+  }
+  return false;
+}
+
 // Kind 4, at most once per head: an argument passed by reference only
 // because nothing else was written, whose type is listed as better passed
-// by value.
-void TestImplicitByRef(FileScan& s, const Str& line, StrView element,
+// by value. `as`: the position of the element's first " As " (npos: none).
+void TestImplicitByRef(FileScan& s, const Str& line, StrView element, size_t as,
                        int suffix_index, bool is_array) {
   if (!s.check(kImplicitByRef) || is_array || !s.byref_reportable) return;
-  if (!IsByValCandidate(s.tables(), element, suffix_index)) return;
+  if (!IsByValCandidateAt(s.tables(), element, as, suffix_index)) return;
   Report(s, kImplicitByRef, s.ReportedLine(s.head_line), StrView(), line,
          StrView());
   s.byref_reportable = false;
@@ -96,14 +115,15 @@ void TestImplicitByRef(FileScan& s, const Str& line, StrView element,
 
 void AddLocal(FileScan& s, StrView name) { s.AddLocal(name, s.head_line); }
 
-// An argument written with " As ": entered under its bare name; an event
-// procedure's typed arguments are neither entered nor tested.
-void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e,
+// An argument written with " As " (the first at `as`): entered under its
+// bare name; an event procedure's typed arguments are neither entered nor
+// tested.
+void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e, size_t as,
                           bool is_event, bool is_array) {
   if (is_event) return;
-  StrView name = TrimmedView(e.substr(0, FindText(e, kAs)));
+  StrView name = TrimmedView(e.substr(0, as));
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
-    TestImplicitByRef(s, line, e, -1, is_array);
+    TestImplicitByRef(s, line, e, as, -1, is_array);
   }
   AddLocal(s, name);
 }
@@ -122,7 +142,8 @@ void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
     s.variant_arg_reported = true;
   }
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
-    TestImplicitByRef(s, line, name, suffix, is_array);
+    // A part of an element without " As " has none either.
+    TestImplicitByRef(s, line, name, StrView::npos, suffix, is_array);
   }
   AddLocal(s, name);
 }
@@ -131,23 +152,29 @@ void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
 void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
                       bool is_event) {
   if (paren + 1 < line.size() && line[paren + 1] == u')') return;
-  size_t close = FindCloseParen(line, paren + 1);
-  StrView list = StrView(line).substr(paren + 1, close - (paren + 1));
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  std::vector<ArgElement>& elements = BodyCheckTablesOf(s).argument_pool;
-  const size_t count = SplitArguments(list, &elements);
+  std::vector<ArgView>& elements = s.head_arguments;
+  size_t close = 0;
+  const size_t count = SplitArgumentViewsToClose(
+      line, paren + 1, &close, &elements, &s.head_joined_arguments);
   for (size_t k = 0; k < count; ++k) {
-    const ArgElement& element = elements[k];
+    const ArgView& element = elements[k];
     StrView e = element.text;
     e = e.substr(0, FindUnit(e, u'='));  // the default value is dropped
-    if (FindText(e, kAs) != StrView::npos) {
-      AnalyzeTypedArgument(s, line, e, is_event, element.is_array);
+    const size_t as = FindSpacedAs(e);
+    if (as != StrView::npos) {
+      AnalyzeTypedArgument(s, line, e, as, is_event, element.is_array);
     } else {
       AnalyzeUntypedArgument(s, line, e, element.is_array);
     }
   }
-  ReleaseLargePool(list, &elements);
+  // An unusual list gives its storage back, so that what is kept from
+  // head to head stays small.
+  if (close - (paren + 1) > 4096 || elements.size() > 64) {
+    std::vector<ArgView>().swap(elements);
+    std::vector<Str>().swap(s.head_joined_arguments);
+  }
 }
 
 // The return value of a Function or Property Get, entered under the name
@@ -170,20 +197,7 @@ void AnalyzeReturnValue(FileScan& s, const Str& line) {
 bool IsByValCandidate(const AnalysisTables& tables, StrView e,
                       int suffix_index) {
   if (tables.byval_candidates.empty()) return false;
-  size_t as = FindText(e, kAs);
-  StrView type;
-  bool by_name = as != StrView::npos;
-  if (by_name) {
-    type = TrimmedView(e.substr(as + kAs.size()));
-  } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
-                                      tables.type_suffix_chars.size()) {
-    type = tables.type_suffix_chars[suffix_index];
-  }
-  if (type.empty()) return false;
-  for (const ByValCandidate& candidate : tables.byval_candidates) {
-    if ((by_name ? candidate.type_name : candidate.suffix) == type) return true;
-  }
-  return false;
+  return IsByValCandidateAt(tables, e, FindText(e, kAs), suffix_index);
 }
 
 void CheckPublicInForm(FileScan& s, const Str& line) {
@@ -203,8 +217,8 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   if (s.session().second_pass) return;  // the procedure is only entered
   size_t paren = FindUnit(line, u'(', name_start);
   if (paren == StrView::npos) throw InvalidCallError();
-  s.proc_name.assign(
-      TrimmedView(StrView(line).substr(name_start, paren - name_start)));
+  FileScan::SetText(s.proc_name, TrimmedView(StrView(line).substr(
+                                     name_start, paren - name_start)));
   if (s.scope == kScopePrivate &&
       FindUnit(s.proc_name, u'_') == StrView::npos) {
     s.private_procs.push_back(PrivateProcedure{

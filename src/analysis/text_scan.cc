@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/find.h"
 
 namespace zk {
@@ -35,31 +39,37 @@ size_t LiteralClose(StrView text, size_t open) {
 
 }  // namespace
 
-// Eight units compared at once (the compiler's vectors: three compares and
-// two ors), the block that holds one then unit by unit. The units after the
-// last whole block are looked at as the last eight units of the text (some
-// of them looked at already, and none of those a hit).
+// Eight units compared at once, a bit pair for each unit that is one of
+// the three; the first set bit is the hit. The units after the last whole
+// block are looked at as the last eight units of the text, without the bits
+// of those before `from` or looked at already (none of which is a hit).
 size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
                   char16_t c) {
-  typedef uint16_t Units __attribute__((vector_size(16)));
-  const Units va = {a, a, a, a, a, a, a, a};
-  const Units vb = {b, b, b, b, b, b, b, b};
-  const Units vc = {c, c, c, c, c, c, c, c};
   const char16_t* const p = text.data();
   const size_t n = text.size();
-  auto block_hits = [&](size_t at) {
-    Units units;
-    std::memcpy(&units, p + at, sizeof units);
-    const Units hits = (units == va) | (units == vb) | (units == vc);
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-  };
   size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  auto block_hits = [&](size_t at) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
+        _mm_cmpeq_epi16(units, vc));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  };
   for (; i + 8 <= n; i += 8) {
-    if (block_hits(i)) break;
+    const unsigned hits = block_hits(i);
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
   }
-  if (i + 8 > n && i < n && n >= 8 && !block_hits(n - 8)) return n;
+  if (i < n && n >= 8) {
+    const size_t last = n - 8;  // i - last is 1 to 7 here
+    const unsigned hits = block_hits(last) & (~0u << (2 * (i - last)));
+    return hits != 0 ? last + static_cast<size_t>(__builtin_ctz(hits)) / 2 : n;
+  }
+#endif
   for (; i < n; ++i) {
     if (p[i] == a || p[i] == b || p[i] == c) return i;
   }
@@ -165,27 +175,60 @@ std::vector<ArgElement> SplitArguments(StrView text) {
   return elements;
 }
 
-size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
-  size_t count = 0;
-  // The text from start up to end (clamped to the text), after head when
-  // the element held a parenthesised group.
-  auto add = [&](size_t start, size_t end, bool group, StrView head) {
-    if (count == pool->size()) pool->emplace_back();
-    ArgElement& element = (*pool)[count++];
-    element.is_array = group;
-    element.text.assign(group ? head : StrView());
-    if (start < text.size()) {
-      element.text.append(
-          text.substr(start, std::min(end, text.size()) - start));
-    }
+namespace {
+
+// FindUnitOf for four units.
+size_t FindUnitOf4(StrView text, size_t from, char16_t a, char16_t b,
+                   char16_t c, char16_t d) {
+  const char16_t* const p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i vd = _mm_set1_epi16(static_cast<short>(d));
+  auto block_hits = [&](size_t at) {
+    const __m128i units =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
+        _mm_or_si128(_mm_cmpeq_epi16(units, vc), _mm_cmpeq_epi16(units, vd)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
+  for (; i + 8 <= n; i += 8) {
+    const unsigned hits = block_hits(i);
+    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
+  }
+  if (i < n && n >= 8) {
+    const size_t last = n - 8;  // i - last is 1 to 7 here
+    const unsigned hits = block_hits(last) & (~0u << (2 * (i - last)));
+    return hits != 0 ? last + static_cast<size_t>(__builtin_ctz(hits)) / 2 : n;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
+  }
+  return n;
+}
+
+// The walk of SplitArguments: add(start, end, group, head) for every
+// element in order, the element being the text from start up to end
+// (clamped to the text), after head when it held a parenthesised group.
+// With kToClose the list ends at the first ")" that no literal or group
+// holds (where FindCloseParen(text, 0) finds it): the walk steps over
+// literals and groups as FindCloseParen does. Returns where the list ends
+// (text.size() when nothing ends it before).
+template <bool kToClose, typename Add>
+size_t WalkArguments(StrView text, Add add) {
   const size_t n = text.size();
   size_t pos = 0, start = 0;
   StrView head;
   bool group = false;
   while (pos < n) {
-    // The characters that are none of the three only step on.
-    pos = FindUnitOf(text, pos, u'"', u'(', u',');
+    // The characters that are none of those looked for only step on.
+    pos = kToClose ? FindUnitOf4(text, pos, u'"', u'(', u',', u')')
+                   : FindUnitOf(text, pos, u'"', u'(', u',');
     if (pos >= n) break;
     if (text[pos] == u'"') {
       pos = SkipStringLiteral(text, pos + 1) + 1;
@@ -198,6 +241,9 @@ size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
       pos = FindCloseParen(text, pos + 1) + 1;
       start = pos;
       group = true;
+    } else if (kToClose && text[pos] == u')') {
+      if (group || pos > start) add(start, pos, group, head);
+      return pos;
     } else if (IsListSeparatorAt(text, pos)) {
       add(start, pos, group, head);
       group = false;
@@ -208,7 +254,91 @@ size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
     }
   }
   if (group || pos > start) add(start, pos, group, head);
+  return n;
+}
+
+// The part of text from start up to end, clamped to the text.
+StrView ElementPart(StrView text, size_t start, size_t end) {
+  if (start >= text.size()) return StrView();
+  return text.substr(start, std::min(end, text.size()) - start);
+}
+
+}  // namespace
+
+size_t SplitArguments(StrView text, std::vector<ArgElement>* pool) {
+  size_t count = 0;
+  WalkArguments<false>(text,
+                       [&](size_t start, size_t end, bool group, StrView head) {
+                         if (count == pool->size()) pool->emplace_back();
+                         ArgElement& element = (*pool)[count++];
+                         element.is_array = group;
+                         element.text.assign(group ? head : StrView());
+                         element.text.append(ElementPart(text, start, end));
+                       });
   return count;
+}
+
+namespace {
+
+// SplitArgumentViews, of all of text (kToClose false) or of the list that
+// a ")" ends (true); returns where the list ends.
+template <bool kToClose>
+size_t ViewArguments(StrView text, std::vector<ArgView>* views,
+                     std::vector<Str>* joined, size_t* count) {
+  size_t filled = 0, groups = 0;
+  const size_t list_end = WalkArguments<kToClose>(
+      text, [&](size_t start, size_t end, bool group, StrView head) {
+        if (filled == views->size()) views->emplace_back();
+        ArgView& view = (*views)[filled++];
+        view.is_array = group;
+        if (!group) {
+          view.text = ElementPart(text, start, end);
+          return;
+        }
+        if (groups == joined->size()) joined->emplace_back();
+        Str& element = (*joined)[groups++];
+        element.assign(head);  // head and the part lie in text, not *joined
+        element.append(ElementPart(text, start, end));
+      });
+  // The views of the joined elements, now that *joined no longer grows.
+  for (size_t k = 0, g = 0; k < filled; ++k) {
+    if ((*views)[k].is_array) (*views)[k].text = (*joined)[g++];
+  }
+  *count = filled;
+  return list_end;
+}
+
+}  // namespace
+
+size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
+                          std::vector<Str>* joined) {
+  size_t count = 0;
+  ViewArguments<false>(text, views, joined, &count);
+  return count;
+}
+
+size_t SplitArgumentViewsToClose(StrView text, size_t from, size_t* close,
+                                 std::vector<ArgView>* views,
+                                 std::vector<Str>* joined) {
+  size_t count = 0;
+  const StrView list = text.substr(std::min(from, text.size()));
+  *close = (text.size() - list.size()) +
+           ViewArguments<true>(list, views, joined, &count);
+  return count;
+}
+
+size_t FindSpacedAs(StrView text, size_t from) {
+  // From "A" to "A" (rarer in a declaration than the spaces): the first
+  // one with a space before it and "s " after it.
+  const size_t n = text.size();
+  for (size_t i = from + 1; i + 2 < n; ++i) {
+    i = FindUnitOf(text, i, u'A', u'A', u'A');
+    if (i + 2 >= n) break;
+    if (text[i - 1] == u' ' && text[i + 1] == u's' && text[i + 2] == u' ') {
+      return i - 1;
+    }
+  }
+  return StrView::npos;
 }
 
 bool ContainsWord(StrView text, StrView word) {

@@ -59,6 +59,23 @@ std::vector<ArgElement> SplitArguments(StrView text);
 // elements it already holds are reused with their storage (those past the
 // ones filled are left as they are). Returns how many were filled.
 size_t SplitArguments(StrView text, std::vector<ArgElement>* pool);
+// The same as views: an element without a parenthesised group views the
+// text; one with a group is joined ("b() As X" -> "b As X") into an entry
+// of *joined (reused with its storage), which its view shows. The views
+// hold while text and *joined are left as they are.
+struct ArgView {
+  StrView text;
+  bool is_array;
+};
+size_t SplitArgumentViews(StrView text, std::vector<ArgView>* views,
+                          std::vector<Str>* joined);
+// The same for the list that starts at `from` (just after a "(") and ends
+// at the ")" that closes it, found in the same walk: *close receives
+// FindCloseParen(text, from), and the elements are those of
+// SplitArgumentViews(text.substr(from, *close - from)).
+size_t SplitArgumentViewsToClose(StrView text, size_t from, size_t* close,
+                                 std::vector<ArgView>* views,
+                                 std::vector<Str>* joined);
 // Gives a pool's storage back after an unusual list (a long one, or one of
 // many elements), so that a pool kept from line to line stays small.
 inline void ReleaseLargePool(StrView list, std::vector<ArgElement>* pool) {
@@ -66,6 +83,10 @@ inline void ReleaseLargePool(StrView list, std::vector<ArgElement>* pool) {
     std::vector<ArgElement>().swap(*pool);
   }
 }
+
+// text.find(u" As ", from) for from <= text.size(): the first " As " at or
+// after from, or npos.
+size_t FindSpacedAs(StrView text, size_t from = 0);
 
 // Whole-word test: word occurs (exact case) with a character of " (#.-" (or
 // nothing) before it and one of " ,;().$&#@!%" (or nothing) after it.
