@@ -30,11 +30,13 @@ class TextReader {
   // Reads the next line into *text (without its terminator). When raw is not
   // null it receives the line's bytes as stored (without the terminator).
   // Returns false at the end of the file or when reading fails; failed()
-  // tells the two apart.
+  // tells the two apart. A false return leaves *text as it was: the
+  // scanner reports a failed read with the line it read last.
   virtual bool ReadLine(Str* text, std::string* raw = nullptr) = 0;
   // Reads the next line as ReadLine does, without the spaces (U+0020) at
   // its start and end; tabs stay. This one trims what ReadLine gives; a
-  // reader may leave the spaces out before it decodes the line.
+  // reader may leave the spaces out before it decodes the line. A false
+  // return leaves *text as it was, as with ReadLine.
   virtual bool ReadTrimmedLine(Str* text);
   virtual bool failed() const = 0;
   // The file's size in bytes when it was opened (-1 when not known).
