@@ -63,6 +63,18 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   FindStarts(names);
 }
 
+// Every entry of shift_ set to value, sixteen at a time.
+void NameMatcher::FillShifts(uint8_t value) {
+#if defined(__SSE2__)
+  const __m128i values = _mm_set1_epi8(static_cast<char>(value));
+  for (size_t i = 0; i < kShiftTable; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(shift_.get() + i), values);
+  }
+#else
+  std::fill(shift_.get(), shift_.get() + kShiftTable, value);
+#endif
+}
+
 bool NameMatcher::BuildShifts(const std::vector<StrView>& names) {
   window_ = 0;
   if (names.empty()) return false;
@@ -74,8 +86,14 @@ bool NameMatcher::BuildShifts(const std::vector<StrView>& names) {
   if (shortest < kShortestWindow) return false;
   const size_t window = std::min(shortest, kLongestWindow);
   if (names.size() * (window - 1) > kShiftPairs) return false;
-  shift_.assign(kShiftTable, static_cast<uint8_t>(window - 1));
-  shift_bucket_.assign(kShiftTable, -1);
+  if (!shift_) {
+    shift_.reset(new uint8_t[kShiftTable]);
+    shift_bucket_.reset(new int32_t[kShiftTable]);
+  }
+  FillShifts(static_cast<uint8_t>(window - 1));
+  for (StrView name : names) {
+    shift_bucket_[PairHash(name[window - 2], name[window - 1])] = -1;
+  }
   shift_next_.resize(names.size());
   shift_begin_.resize(names.size() + 1);
   shift_chars_.clear();

@@ -101,11 +101,13 @@ class NameMatcher {
   // window holds it, else window_ - 1 - j for the last place j (from 1)
   // where one does. A pair whose shift is 0 ends windows: the names whose
   // window ends in a pair of that hash are chained from shift_bucket_
-  // through shift_next_, their characters in shift_chars_.
+  // through shift_next_, their characters in shift_chars_ (shift_bucket_
+  // holds only the entries of such pairs: no other is read).
   static uint32_t PairHash(char16_t a, char16_t b) {
     return ((static_cast<uint32_t>(a) << 5) ^ b) & (kShiftTable - 1);
   }
   bool BuildShifts(const std::vector<StrView>& names);
+  void FillShifts(uint8_t value);
   template <typename Found>
   void ScanShifts(StrView text, Found& found);
 
@@ -138,8 +140,8 @@ class NameMatcher {
 
   static constexpr size_t kShiftTable = 4096;
   size_t window_ = 0;  // 0: the shift table is not in use
-  std::vector<uint8_t> shift_;         // kShiftTable entries
-  std::vector<int32_t> shift_bucket_;  // kShiftTable entries, -1: none
+  std::unique_ptr<uint8_t[]> shift_;         // kShiftTable entries
+  std::unique_ptr<int32_t[]> shift_bucket_;  // kShiftTable entries
   std::vector<int32_t> shift_next_;    // per name number
   // Where each name's characters start in shift_chars_ (the names one
   // after the other), and its end: per name number and one more.
@@ -281,7 +283,7 @@ void NameMatcher::ScanShifts(StrView text, Found& found) {
   const size_t window = window_;
   if (n < window) return;
   const char16_t* const t = text.data();
-  const uint8_t* const shift = shift_.data();
+  const uint8_t* const shift = shift_.get();
   const char16_t* const chars = shift_chars_.data();
   for (size_t pos = window - 1; pos < n;) {
     const uint32_t h = PairHash(t[pos - 1], t[pos]);
