@@ -139,10 +139,10 @@ class NameMatcher {
   bool wide_start_ = false;
 
   static constexpr size_t kShiftTable = 4096;
-  size_t window_ = 0;  // 0: the shift table is not in use
+  size_t window_ = 0;                        // 0: the shift table is not in use
   std::unique_ptr<uint8_t[]> shift_;         // kShiftTable entries
   std::unique_ptr<int32_t[]> shift_bucket_;  // kShiftTable entries
-  std::vector<int32_t> shift_next_;    // per name number
+  std::vector<int32_t> shift_next_;          // per name number
   // Where each name's characters start in shift_chars_ (the names one
   // after the other), and its end: per name number and one more.
   std::vector<uint32_t> shift_begin_;
