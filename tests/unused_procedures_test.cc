@@ -468,6 +468,22 @@ TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
   EXPECT_EQ(small, ScanModule(code));
 }
 
+// Masked literals can make the kept code longer than the file ("" becomes
+// the placeholder): the code kept before and after it grew is searched alike.
+TEST_F(UnusedProceduresTest, KeptCodeLongerThanTheFile) {
+  Lines code = {"Private Sub First()", "End Sub",
+                "Private Sub Last()",  "End Sub",
+                "Public Sub P()",      "    First"};
+  for (int i = 0; i < 400; ++i) {
+    code.push_back("    x = \"\" & \"\" & \"\" & \"\" & \"\" & \"\"");
+  }
+  code.push_back("    Last");
+  code.push_back("End Sub");
+  EXPECT_EQ(Rows(), ScanModule(code));
+  code[5] = "    y = 1";
+  EXPECT_EQ((Rows{Unused(1, "First")}), ScanModule(code));
+}
+
 TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {
   // Each procedure calls the next; the last one is called by nobody.
   Lines code;
