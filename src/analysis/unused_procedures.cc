@@ -503,9 +503,10 @@ void KeepCode(KeptReferences& kept, const Str& code) {
     return;
   }
   char16_t* const to = KeptRoom(kept, n + 1);
-  if (n != 0) std::memcpy(to, code.data(), n * sizeof(char16_t));
   kept.size += n;
   EndKeptLine(kept);
+  // The copy last, when nothing else is left to do.
+  if (n != 0) std::memcpy(to, code.data(), n * sizeof(char16_t));
 }
 
 // A procedure line holding a quote: its literals are masked straight into
