@@ -94,23 +94,24 @@ bool NameMatcher::BuildShifts(const std::vector<StrView>& names) {
   for (StrView name : names) {
     shift_bucket_[PairHash(name[window - 2], name[window - 1])] = -1;
   }
-  shift_next_.resize(names.size());
-  shift_begin_.resize(names.size() + 1);
+  shift_names_.resize(names.size());
   shift_chars_.clear();
   shift_chars_.reserve(characters);
   for (size_t k = 0; k < names.size(); ++k) {
     const StrView name = names[k];
-    shift_begin_[k] = static_cast<uint32_t>(shift_chars_.size());
+    ShiftName& entry = shift_names_[k];
+    entry.first = name[0];
+    entry.begin = static_cast<uint32_t>(shift_chars_.size());
     shift_chars_.append(name);
+    entry.end = static_cast<uint32_t>(shift_chars_.size());
     for (size_t j = 1; j < window; ++j) {
       const uint32_t h = PairHash(name[j - 1], name[j]);
       shift_[h] = std::min(shift_[h], static_cast<uint8_t>(window - 1 - j));
     }
     const uint32_t end = PairHash(name[window - 2], name[window - 1]);
-    shift_next_[k] = shift_bucket_[end];
+    entry.next = shift_bucket_[end];
     shift_bucket_[end] = static_cast<int32_t>(k);
   }
-  shift_begin_[names.size()] = static_cast<uint32_t>(shift_chars_.size());
   window_ = window;
   return true;
 }

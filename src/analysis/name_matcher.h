@@ -101,7 +101,7 @@ class NameMatcher {
   // window holds it, else window_ - 1 - j for the last place j (from 1)
   // where one does. A pair whose shift is 0 ends windows: the names whose
   // window ends in a pair of that hash are chained from shift_bucket_
-  // through shift_next_, their characters in shift_chars_ (shift_bucket_
+  // through shift_names_, their characters in shift_chars_ (shift_bucket_
   // holds only the entries of such pairs: no other is read).
   static uint32_t PairHash(char16_t a, char16_t b) {
     return ((static_cast<uint32_t>(a) << 5) ^ b) & (kShiftTable - 1);
@@ -142,10 +142,15 @@ class NameMatcher {
   size_t window_ = 0;                        // 0: the shift table is not in use
   std::unique_ptr<uint8_t[]> shift_;         // kShiftTable entries
   std::unique_ptr<int32_t[]> shift_bucket_;  // kShiftTable entries
-  std::vector<int32_t> shift_next_;          // per name number
-  // Where each name's characters start in shift_chars_ (the names one
-  // after the other), and its end: per name number and one more.
-  std::vector<uint32_t> shift_begin_;
+  // Per name number: the next name of its bucket (-1: none), its first
+  // character, and where it lies in shift_chars_ (the names one after the
+  // other).
+  struct ShiftName {
+    int32_t next = -1;
+    char16_t first = 0;
+    uint32_t begin = 0, end = 0;
+  };
+  std::vector<ShiftName> shift_names_;
   Str shift_chars_;
 
   std::vector<int32_t> next_name_;  // per name number
@@ -292,13 +297,12 @@ void NameMatcher::ScanShifts(StrView text, Found& found) {
       continue;
     }
     const size_t start = pos + 1 - window;
-    for (int32_t k = shift_bucket_[h]; k >= 0; k = shift_next_[k]) {
-      if (seen_[k] == stamp_) continue;
-      const size_t begin = shift_begin_[k];
-      const size_t length = shift_begin_[k + 1] - begin;
-      if (length > n - start || t[start] != chars[begin] ||
-          std::memcmp(t + start, chars + begin, length * sizeof(char16_t)) !=
-              0) {
+    for (int32_t k = shift_bucket_[h]; k >= 0; k = shift_names_[k].next) {
+      const ShiftName& name = shift_names_[k];
+      if (t[start] != name.first || seen_[k] == stamp_) continue;
+      const size_t length = name.end - name.begin;
+      if (length > n - start || std::memcmp(t + start, chars + name.begin,
+                                            length * sizeof(char16_t)) != 0) {
         continue;
       }
       seen_[k] = stamp_;
