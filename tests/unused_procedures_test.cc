@@ -162,6 +162,75 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
   EXPECT_GT(hits, 100u);  // the texts do hold names
 }
 
+// The shift table, made for a few names none of which is short: over a small
+// alphabet (with characters whose pairs share a hash, such as "a" and
+// U+1061) and texts made of the names, their windows without the rest,
+// pieces, and names cut off by the end of the text, it finds exactly what a
+// plain search finds. The same matcher is built in turn for names too short
+// or too many for the table, and those too agree.
+TEST(NameMatcherTest, ShiftTableAgreesWithPlainSearch) {
+  std::mt19937 random(23);
+  const Str alphabet = u"abAB\u1061表(";
+  auto letters = [&](size_t n) {
+    Str t(n, u'a');
+    for (char16_t& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  NameMatcher matcher;
+  size_t hits = 0, shifted = 0;
+  for (int round = 0; round < 300; ++round) {
+    const bool short_names = round % 5 == 4;
+    const size_t count = 1 + random() % (round % 7 == 6 ? 300 : 60);
+    const size_t shortest = short_names ? 1 + random() % 3 : 4 + random() % 36;
+    std::vector<Str> names;
+    for (size_t k = 0; k < count; ++k) {
+      names.push_back(letters(shortest + (k == 0 ? 0 : random() % 6)));
+    }
+    if (random() % 3 == 0) names.push_back(names[random() % count]);
+    matcher.Build(std::vector<StrView>(names.begin(), names.end()));
+    const size_t window = std::min<size_t>(shortest, 32);
+    const bool fits = !short_names && count * (window - 1) <= 1000;
+    if (fits || short_names) {
+      EXPECT_EQ(fits, matcher.has_shifts()) << "round " << round;
+    }
+    shifted += matcher.has_shifts();
+    for (int line = 0; line < 20; ++line) {
+      Str t;
+      for (int piece = random() % 8; piece > 0; --piece) {
+        const Str& name = names[random() % names.size()];
+        switch (random() % 4) {
+          case 0:
+            t += name;
+            break;
+          case 1:  // its window, or a little more or less
+            t += name.substr(0, window - 1 + random() % 3);
+            break;
+          case 2:
+            t += name.substr(random() % name.size());
+            break;
+          default:
+            t += letters(random() % 12);
+        }
+      }
+      if (random() % 4 == 0) {  // a name cut off by the end of the text
+        const Str& name = names[random() % names.size()];
+        t += name.substr(0, name.size() - 1);
+      }
+      std::vector<int> found(names.size());
+      matcher.Scan(t, [&](size_t k) { ++found[k]; });
+      for (size_t k = 0; k < names.size(); ++k) {
+        const bool occurs = t.find(names[k]) != Str::npos;
+        hits += occurs;
+        ASSERT_EQ(occurs ? 1 : 0, found[k])
+            << "round " << round << ": " << ToUtf8(names[k]) << " in "
+            << ToUtf8(t);
+      }
+    }
+  }
+  EXPECT_GT(hits, 1000u);    // the texts do hold names
+  EXPECT_GT(shifted, 100u);  // and most rounds used the shift table
+}
+
 class UnusedProceduresTest : public CheckTest {
  protected:
   UnusedProceduresTest() { OnlySwitches({kUnusedProcedure}); }
@@ -397,6 +466,22 @@ TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
   code.erase(code.begin() + 5);
   code.insert(code.begin() + 6, "    y = " + std::string(5 << 20, 'x'));
   EXPECT_EQ(small, ScanModule(code));
+}
+
+// Masked literals can make the kept code longer than the file ("" becomes
+// the placeholder): the code kept before and after it grew is searched alike.
+TEST_F(UnusedProceduresTest, KeptCodeLongerThanTheFile) {
+  Lines code = {"Private Sub First()", "End Sub",
+                "Private Sub Last()",  "End Sub",
+                "Public Sub P()",      "    First"};
+  for (int i = 0; i < 400; ++i) {
+    code.push_back("    x = \"\" & \"\" & \"\" & \"\" & \"\" & \"\"");
+  }
+  code.push_back("    Last");
+  code.push_back("End Sub");
+  EXPECT_EQ(Rows(), ScanModule(code));
+  code[5] = "    y = 1";
+  EXPECT_EQ((Rows{Unused(1, "First")}), ScanModule(code));
 }
 
 TEST_F(UnusedProceduresTest, ManyProceduresInOneFile) {

@@ -105,7 +105,9 @@ struct KeptReferences {
   };
   bool keeping = false;  // the lines are being kept (and all were so far)
   ReferenceLineState state;
-  Str code;
+  // The code: code[0] to code[size - 1], in room for capacity characters.
+  std::unique_ptr<char16_t[]> code;
+  size_t size = 0, capacity = 0;
   std::vector<Part> parts;
   Str names;  // the parts' procedure names, one after the other
   std::vector<size_t> closing_joins;  // of the current logical line

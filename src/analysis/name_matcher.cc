@@ -14,6 +14,15 @@ constexpr size_t kDenseEdges = 4;
 // take some ten thousand entries.
 constexpr size_t kTableEntries = size_t{1} << 20;
 
+// The shift table is made for names of at least kShortestWindow characters
+// whose windows hold at most kShiftPairs pairs (a quarter of the table, so
+// that most pairs of a text skip far): some dozens of procedure names of a
+// module. Windows are at most kLongestWindow characters (the shifts fit a
+// byte).
+constexpr size_t kShortestWindow = 4;
+constexpr size_t kLongestWindow = 32;
+constexpr size_t kShiftPairs = 1024;
+
 }  // namespace
 
 NameMatcher::NameMatcher(const std::vector<Str>& names) : NameMatcher() {
@@ -44,6 +53,7 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   stamp_ = 0;
   root_ascii_.fill(-1);
   table_size_ = 0;
+  if (BuildShifts(names)) return;
   // At most one node per character and the root.
   if (CountClasses(names) && (characters + 1) * classes_ <= kTableEntries) {
     BuildTable(names);
@@ -51,6 +61,59 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
     BuildEdges(names);
   }
   FindStarts(names);
+}
+
+// Every entry of shift_ set to value, sixteen at a time.
+void NameMatcher::FillShifts(uint8_t value) {
+#if defined(__SSE2__)
+  const __m128i values = _mm_set1_epi8(static_cast<char>(value));
+  for (size_t i = 0; i < kShiftTable; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(shift_.get() + i), values);
+  }
+#else
+  std::fill(shift_.get(), shift_.get() + kShiftTable, value);
+#endif
+}
+
+bool NameMatcher::BuildShifts(const std::vector<StrView>& names) {
+  window_ = 0;
+  if (names.empty()) return false;
+  size_t shortest = names[0].size(), characters = 0;
+  for (StrView name : names) {
+    shortest = std::min(shortest, name.size());
+    characters += name.size();
+  }
+  if (shortest < kShortestWindow) return false;
+  const size_t window = std::min(shortest, kLongestWindow);
+  if (names.size() * (window - 1) > kShiftPairs) return false;
+  if (!shift_) {
+    shift_.reset(new uint8_t[kShiftTable]);
+    shift_bucket_.reset(new int32_t[kShiftTable]);
+  }
+  FillShifts(static_cast<uint8_t>(window - 1));
+  for (StrView name : names) {
+    shift_bucket_[PairHash(name[window - 2], name[window - 1])] = -1;
+  }
+  shift_names_.resize(names.size());
+  shift_chars_.clear();
+  shift_chars_.reserve(characters);
+  for (size_t k = 0; k < names.size(); ++k) {
+    const StrView name = names[k];
+    ShiftName& entry = shift_names_[k];
+    entry.first = name[0];
+    entry.begin = static_cast<uint32_t>(shift_chars_.size());
+    shift_chars_.append(name);
+    entry.end = static_cast<uint32_t>(shift_chars_.size());
+    for (size_t j = 1; j < window; ++j) {
+      const uint32_t h = PairHash(name[j - 1], name[j]);
+      shift_[h] = std::min(shift_[h], static_cast<uint8_t>(window - 1 - j));
+    }
+    const uint32_t end = PairHash(name[window - 2], name[window - 1]);
+    entry.next = shift_bucket_[end];
+    shift_bucket_[end] = static_cast<int32_t>(k);
+  }
+  window_ = window;
+  return true;
 }
 
 void NameMatcher::FindStarts(const std::vector<StrView>& names) {

@@ -1,12 +1,14 @@
 // Finds which of a fixed set of names occur in a text, as plain substrings
 // (exact case, no word boundaries), in time linear in the text's length
-// however many names there are (an Aho-Corasick automaton).
+// however many names there are (an Aho-Corasick automaton). A few long
+// names are found by skipping along the text instead (Wu-Manber).
 #ifndef ZENKARO_ANALYSIS_NAME_MATCHER_H_
 #define ZENKARO_ANALYSIS_NAME_MATCHER_H_
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,7 +45,9 @@ class NameMatcher {
 
   // Whether the last Build made the transition table (the usual case) or,
   // for a set of names too large and varied for it, the edge lists.
-  bool has_table() const { return table_size_ != 0; }
+  bool has_table() const { return window_ == 0 && table_size_ != 0; }
+  // Whether the last Build made the shift table (a few names, none short).
+  bool has_shifts() const { return window_ != 0; }
 
  private:
   struct Node {
@@ -89,6 +93,24 @@ class NameMatcher {
   void FindStarts(const std::vector<StrView>& names);
   const char16_t* SkipToStart(const char16_t* p, const char16_t* end) const;
 
+  // The shift table. Every name's first window_ characters (its window;
+  // window_ is at most the length of the shortest name) are its stand-in:
+  // a name can occur only where its window does. For each hash of two
+  // characters, shift_ tells how far the end of a window at least lies
+  // past a place where the text holds such a pair: window_ - 1 when no
+  // window holds it, else window_ - 1 - j for the last place j (from 1)
+  // where one does. A pair whose shift is 0 ends windows: the names whose
+  // window ends in a pair of that hash are chained from shift_bucket_
+  // through shift_names_, their characters in shift_chars_ (shift_bucket_
+  // holds only the entries of such pairs: no other is read).
+  static uint32_t PairHash(char16_t a, char16_t b) {
+    return ((static_cast<uint32_t>(a) << 5) ^ b) & (kShiftTable - 1);
+  }
+  bool BuildShifts(const std::vector<StrView>& names);
+  void FillShifts(uint8_t value);
+  template <typename Found>
+  void ScanShifts(StrView text, Found& found);
+
   void AddName(int32_t node, size_t k);
   template <typename Found>
   void ReportNames(int32_t node, Found& found);
@@ -115,6 +137,21 @@ class NameMatcher {
   // start_span_ (all from a non-ASCII one on when wide_start_).
   uint16_t start_first_ = 0xFFFF, start_span_ = 0;
   bool wide_start_ = false;
+
+  static constexpr size_t kShiftTable = 4096;
+  size_t window_ = 0;                        // 0: the shift table is not in use
+  std::unique_ptr<uint8_t[]> shift_;         // kShiftTable entries
+  std::unique_ptr<int32_t[]> shift_bucket_;  // kShiftTable entries
+  // Per name number: the next name of its bucket (-1: none), its first
+  // character, and where it lies in shift_chars_ (the names one after the
+  // other).
+  struct ShiftName {
+    int32_t next = -1;
+    char16_t first = 0;
+    uint32_t begin = 0, end = 0;
+  };
+  std::vector<ShiftName> shift_names_;
+  Str shift_chars_;
 
   std::vector<int32_t> next_name_;  // per name number
   std::vector<uint32_t> seen_;      // per name number: scan stamp
@@ -206,12 +243,14 @@ void NameMatcher::ReportNames(int32_t node, Found& found) {
 
 template <typename Found>
 void NameMatcher::Scan(StrView text, Found&& found) {
-  if (nodes_.empty()) return;  // never built: no names
-  if (++stamp_ == 0) {         // the stamps wrapped: start them again
+  if (window_ == 0 && nodes_.empty()) return;  // never built: no names
+  if (++stamp_ == 0) {  // the stamps wrapped: start them again
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }
-  if (table_size_ != 0) {
+  if (window_ != 0) {
+    ScanShifts(text, found);
+  } else if (table_size_ != 0) {
     ScanTable(text, found);
   } else {
     ScanEdges(text, found);
@@ -236,6 +275,40 @@ void NameMatcher::ScanTable(StrView text, Found& found) {
     if (entry & 1) {
       ReportNames(static_cast<int32_t>((entry >> 1) / classes_), found);
     }
+  }
+}
+
+// The place pos of the text stands for the end of a window: while the pair
+// ending there shows that no window ends within the next shift places,
+// those are passed over; at a pair that can end one, the names of its
+// bucket are compared with the text from the window's start.
+template <typename Found>
+void NameMatcher::ScanShifts(StrView text, Found& found) {
+  const size_t n = text.size();
+  const size_t window = window_;
+  if (n < window) return;
+  const char16_t* const t = text.data();
+  const uint8_t* const shift = shift_.get();
+  const char16_t* const chars = shift_chars_.data();
+  for (size_t pos = window - 1; pos < n;) {
+    const uint32_t h = PairHash(t[pos - 1], t[pos]);
+    if (shift[h] != 0) {
+      pos += shift[h];
+      continue;
+    }
+    const size_t start = pos + 1 - window;
+    for (int32_t k = shift_bucket_[h]; k >= 0; k = shift_names_[k].next) {
+      const ShiftName& name = shift_names_[k];
+      if (t[start] != name.first || seen_[k] == stamp_) continue;
+      const size_t length = name.end - name.begin;
+      if (length > n - start || std::memcmp(t + start, chars + name.begin,
+                                            length * sizeof(char16_t)) != 0) {
+        continue;
+      }
+      seen_[k] = stamp_;
+      found(static_cast<size_t>(k));
+    }
+    ++pos;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -123,7 +124,7 @@ class ReferenceScan {
   ReferenceLines lines_{state_};
 };
 
-bool IsEndLine(StrView text) {
+inline bool IsEndLine(StrView text) {
   if (text.size() != 7 && text.size() != 12) return false;  // most lines
   return text == u"End Function"sv || text == u"End Sub"sv ||
          text == u"End Property"sv;
@@ -283,10 +284,12 @@ size_t SkipLiteral(StrView line, size_t pos) {
   return n;
 }
 
-// Appends to *out the line without its comment and with its literals
-// masked, as MaskStringLiterals(StripComment(line)) gives it, in one walk
-// from quote to quote; first is FindQuoteOrApostrophe(line, 0).
-void AppendCleaned(StrView line, size_t first, Str* out) {
+// Appends to *out (a Str or a KeptCodeSink) the line without its comment
+// and with its literals masked, as MaskStringLiterals(StripComment(line))
+// gives it, in one walk from quote to quote; first is
+// FindQuoteOrApostrophe(line, 0).
+template <typename Out>
+void AppendCleaned(StrView line, size_t first, Out* out) {
   const size_t n = line.size();
   const size_t base = out->size();
   size_t i = 0;  // the line before i is done with
@@ -384,7 +387,7 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
   size_t begin = 0;
   for (const KeptReferences::Part& part : kept.parts) {
     if (names_.unused == 0) return;
-    const StrView code = StrView(kept.code).substr(begin, part.end - begin);
+    const StrView code(kept.code.get() + begin, part.end - begin);
     begin = part.end;
     const StrView name =
         StrView(kept.names)
@@ -437,14 +440,52 @@ constexpr size_t kKeptCodeLimit = size_t{1} << 22;
 void StopKeeping(KeptReferences& kept) {
   // Too large to keep: the file is read again once scanned.
   kept.keeping = false;
-  Str().swap(kept.code);
+  kept.code.reset();
+  kept.size = kept.capacity = 0;
   std::vector<KeptReferences::Part>().swap(kept.parts);
   Str().swap(kept.names);
 }
 
-// Ends the code of a line just appended to kept.code with its "(", in the
-// part of the current procedure.
+// Makes kept.code room for at least n characters.
+void GrowKept(KeptReferences& kept, size_t n) {
+  const size_t capacity = std::max(n, kept.capacity * 2);
+  std::unique_ptr<char16_t[]> code(new char16_t[capacity]);
+  if (kept.size != 0) {
+    std::memcpy(code.get(), kept.code.get(), kept.size * sizeof(char16_t));
+  }
+  kept.code = std::move(code);
+  kept.capacity = capacity;
+}
+
+// Room in kept.code for n characters more (the bound is checked apart).
+inline char16_t* KeptRoom(KeptReferences& kept, size_t n) {
+  if (kept.size + n > kept.capacity) GrowKept(kept, kept.size + n);
+  return kept.code.get() + kept.size;
+}
+
+// The kept code as AppendCleaned() writes to it.
+class KeptCodeSink {
+ public:
+  explicit KeptCodeSink(KeptReferences& kept) : kept_(kept) {}
+  size_t size() const { return kept_.size; }
+  void append(StrView text) {
+    if (text.empty()) return;
+    std::memcpy(KeptRoom(kept_, text.size()), text.data(),
+                text.size() * sizeof(char16_t));
+    kept_.size += text.size();
+  }
+  void resize(size_t size) { kept_.size = size; }  // never larger
+  char16_t back() const { return kept_.code[kept_.size - 1]; }
+  void pop_back() { --kept_.size; }
+
+ private:
+  KeptReferences& kept_;
+};
+
+// Ends the code of a line just put in kept.code with its "(" (there is
+// room for it), in the part of the current procedure.
 void EndKeptLine(KeptReferences& kept) {
+  kept.code[kept.size++] = u'(';
   if (kept.parts.empty() ||
       kept.parts.back().procedure != kept.state.procedure) {
     const size_t name_begin = kept.names.size();
@@ -452,17 +493,20 @@ void EndKeptLine(KeptReferences& kept) {
     kept.parts.push_back(
         {0, kept.state.procedure, name_begin, kept.names.size()});
   }
-  kept.code.push_back(u'(');
-  kept.parts.back().end = kept.code.size();
+  kept.parts.back().end = kept.size;
 }
 
 void KeepCode(KeptReferences& kept, const Str& code) {
-  if (kept.code.size() + code.size() + 1 > kKeptCodeLimit) {
+  const size_t n = code.size();
+  if (kept.size + n + 1 > kKeptCodeLimit) {
     StopKeeping(kept);
     return;
   }
-  kept.code.append(code);
+  char16_t* const to = KeptRoom(kept, n + 1);
+  kept.size += n;
   EndKeptLine(kept);
+  // The copy last, when nothing else is left to do.
+  if (n != 0) std::memcpy(to, code.data(), n * sizeof(char16_t));
 }
 
 // A procedure line holding a quote: its literals are masked straight into
@@ -472,11 +516,13 @@ void KeepCode(KeptReferences& kept, const Str& code) {
 bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
   const size_t first = FindQuoteOrApostrophe(cut, 0);
   if (first == cut.size() || cut[first] == u'\'') return false;
-  AppendCleaned(cut, first, &kept.code);
-  if (kept.code.size() + 1 > kKeptCodeLimit) {
+  KeptCodeSink sink(kept);
+  AppendCleaned(cut, first, &sink);
+  if (kept.size + 1 > kKeptCodeLimit) {
     StopKeeping(kept);
     return true;
   }
+  KeptRoom(kept, 1);
   EndKeptLine(kept);
   return true;
 }
@@ -490,11 +536,12 @@ void AppendCleanedLine(StrView line, Str* out) {
 void StartKeepingReferences(FileScan& s, long long file_size) {
   KeptReferences& kept = s.kept_references;
   kept.keeping = s.check(kUnusedProcedure) && !s.session().second_pass;
-  // Room at once for as many characters as the file has bytes (no more
-  // come out of them), within the bound; touched only as it fills.
+  // Room at once for as many characters as the file has bytes, within the
+  // bound (each line's end of two bytes becomes one "(", and only masked
+  // literals of few characters can make more); touched only as it fills.
   if (kept.keeping && file_size > 0) {
-    kept.code.reserve(static_cast<size_t>(
-        std::min(file_size, static_cast<long long>(kKeptCodeLimit))));
+    KeptRoom(kept, static_cast<size_t>(std::min(
+                       file_size, static_cast<long long>(kKeptCodeLimit))));
   }
 }
 
