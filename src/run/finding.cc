@@ -342,40 +342,55 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
-// A name of up to sixteen characters below 0x80 (most procedure and
-// variable names) written to out as the bytes of their values, which is
-// what a codec whose ASCII is itself gives, without the call: eight units
-// or more as two blocks of eight, the second one overlapping the first.
-// out has room for two bytes a character. False, with nothing promised of
-// out, for a longer text or one with another character.
-bool NarrowShortAscii(StrView text, char* out) {
+// A text's leading characters below 0x80 (most names and lines of code are
+// all of them) written to out as the bytes of their values, which is what
+// a codec whose ASCII is itself gives, without the call: sixteen units at
+// a time, the last units of a text of eight or more as one block of eight
+// overlapping what came before. Returns how many units were written: all
+// of them, or fewer, up to a character of 0x80 or more (the codec encodes
+// the rest). out has room for two bytes a character; past the units
+// written, nothing is promised of it.
+size_t NarrowAscii(StrView text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
-  if (n < 8) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] >= 0x80) return false;
-      out[i] = static_cast<char>(p[i]);
-    }
-    return true;
-  }
+  size_t i = 0;
 #if defined(__SSE2__)
-  if (n <= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (n >= 8) {
+    const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    // True when the units of a and b are all below 0x80.
+    const auto all_ascii = [&](__m128i a, __m128i b) {
+      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF;
+    };
+    for (; n - i >= 16; i += 16) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+      if (!all_ascii(a, b)) return i;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(a, b));
+    }
+    if (i == n) return n;
+    // One to fifteen units left: a block of eight from i when more than
+    // eight are, and the last eight.
+    const __m128i a = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(p + (n - i > 8 ? i : n - 8)));
     const __m128i b =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
-    const __m128i high = _mm_and_si128(
-        _mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) !=
-        0xFFFF) {
-      return false;
+    if (!all_ascii(a, b)) return i;
+    if (n - i > 8) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(a, a));
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, a));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8),
                      _mm_packus_epi16(b, b));
-    return true;
+    return n;
   }
 #endif
-  return false;
+  for (; i < n && p[i] < 0x80; ++i) out[i] = static_cast<char>(p[i]);
+  return i;
 }
 
 // The lines are put together in a buffer on the stack, the texts encoded
@@ -404,11 +419,13 @@ class LineBuilder {
   void Text(StrView text) {
     // EncodeTo writes at most two bytes a character.
     if (codec_ != nullptr && text.size() <= (kRoom - held_) / 2) {
-      if (ascii_itself_ && NarrowShortAscii(text, room_ + held_)) {
-        held_ += text.size();
-      } else {
-        held_ += codec_->EncodeTo(text, room_ + held_);
+      size_t done = 0;  // units narrowed (their bytes held)
+      if (ascii_itself_) {
+        done = NarrowAscii(text, room_ + held_);
+        held_ += done;
+        if (done == text.size()) return;
       }
+      held_ += codec_->EncodeTo(text.substr(done), room_ + held_);
     } else {
       TextSlowly(text);
     }
