@@ -447,6 +447,32 @@ class LineBuilder {
     }
   }
   void Bytes(const std::string& bytes) { Ascii(bytes.data(), bytes.size()); }
+  // Whole lines written straight at a cursor (WriteListLinesAtOnce): true
+  // when the fixed texts are kept encoded, the codec encodes into the line
+  // and the lines take their line ends.
+  bool writes_straight() const {
+    return encoded_ != nullptr && codec_ != nullptr && line_ends_;
+  }
+  // Where `most` bytes can be written straight, or null when the room left
+  // is smaller.
+  char* Cursor(size_t most) {
+    return kRoom - held_ >= most ? room_ + held_ : nullptr;
+  }
+  // text encoded at d, which has room for two bytes a character (the same
+  // bytes Text() gives); returns the end of its bytes. Only when
+  // writes_straight().
+  char* EncodeAt(StrView text, char* d) const {
+    size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
+    if (k < text.size()) k += codec_->EncodeTo(text.substr(k), d + k);
+    return d + k;
+  }
+  bool EncodesAsciiAsItself() const { return ascii_itself_; }
+  // Takes the whole lines written from Cursor() up to d, each with its
+  // CR LF.
+  void EndLinesAt(char* d) {
+    held_ = static_cast<size_t>(d - room_);
+    line_start_ = bytes_.size() + held_;
+  }
   EncodedTexts* encoded() { return encoded_; }
   // Texts are encoded straight into the line.
   bool has_codec() const { return codec_ != nullptr; }
@@ -684,8 +710,101 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   b.EndLine();
 }
 
+// The list's lines of a finding as the rest of WriteListLines puts them
+// together piece by piece, the first two (the label, the detail; the path,
+// the line, the procedure or object part) written at one cursor: the kept
+// bytes copied, the names encoded straight, each line's CR LF after it.
+// A source line that is one part of one byte a character goes the same
+// way, any other through WriteWrappedSource. False, with nothing written,
+// when the builder does not write straight or the lines could take more
+// than its room.
+bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
+                          const Finding& f) {
+  if (!b.writes_straight()) return false;
+  EncodedTexts& encoded = *b.encoded();
+  const std::string& head = encoded.LineHead(p.label, p.prefix);
+  // The detail after its fixed start: the whole message, or the name and
+  // the fixed end.
+  StrView name;
+  const std::string* suffix = nullptr;
+  if (p.prefix == 0) {
+    name = p.whole;
+  } else if (p.suffix != 0) {
+    name = p.name;
+    suffix = &encoded[p.suffix];
+  }
+  const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
+  const auto shown = [&] {
+    return fixed_log ? FixedLogPath(ctx, f.source_file) : Str(f.source_file);
+  };
+  const std::string& path_line =
+      encoded.PathLine(ctx.platform, fixed_log,
+                       ctx.state.session.project_folder, f.source_file, shown);
+  // The procedure part, or the object part.
+  StrView framed = p.procedure;
+  int frame = kTextListProcedure;
+  if (framed.empty() && !p.object.empty()) {
+    framed = p.object;
+    frame = kTextListObject;
+  }
+  const std::string& opening = encoded[frame];
+  constexpr size_t kNumberMost = 13;  // "(", a sign, ten digits and ")"
+  // A source line of up to kShortSource characters is one part when they
+  // all take one byte (most lines of code): written here too when they do.
+  constexpr size_t kShortSource = kWrapLimit - kIndentLength;
+  const StrView source = f.source_text;
+  const bool short_source = !source.empty() && source.size() <= kShortSource;
+  const size_t most =
+      head.size() + 2 * name.size() + (suffix != nullptr ? suffix->size() : 0) +
+      2 + path_line.size() + kNumberMost + opening.size() + 2 * framed.size() +
+      2 + 2 + (short_source ? kIndentLength + 2 * source.size() + 2 : 0);
+  char* d = b.Cursor(most);
+  if (d == nullptr) return false;
+  std::memcpy(d, head.data(), head.size());
+  d += head.size();
+  d = b.EncodeAt(name, d);
+  if (suffix != nullptr) {
+    std::memcpy(d, suffix->data(), suffix->size());
+    d += suffix->size();
+  }
+  *d++ = '\r';
+  *d++ = '\n';
+  std::memcpy(d, path_line.data(), path_line.size());
+  d += path_line.size();
+  if (f.line != -1) {
+    *d++ = '(';
+    d = std::to_chars(d, d + kNumberMost - 2, f.line).ptr;
+    *d++ = ')';
+  }
+  if (!framed.empty()) {
+    std::memcpy(d, opening.data(), opening.size());
+    d += opening.size();
+    d = b.EncodeAt(framed, d);
+    *d++ = ' ';
+    *d++ = ']';
+  }
+  *d++ = '\r';
+  *d++ = '\n';
+  if (short_source) {
+    char* const part = d;
+    std::memcpy(part, kSourceIndentBytes, kIndentLength);
+    char* const text = part + kIndentLength;
+    if (b.EncodesAsciiAsItself() && NarrowAscii(source, text) == source.size()) {
+      d = text + source.size();
+      *d++ = '\r';
+      *d++ = '\n';
+      b.EndLinesAt(d);
+      return true;
+    }
+  }
+  b.EndLinesAt(d);
+  if (!source.empty()) WriteWrappedSource(b, source);
+  return true;
+}
+
 void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
                     const Finding& f) {
+  if (WriteListLinesAtOnce(ctx, b, p, f)) return;
   // The label padded with spaces to kLabelWidth bytes.
   if (EncodedTexts* encoded = b.encoded()) {
     // The label, the colon and the detail's fixed start in one piece.
