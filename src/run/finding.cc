@@ -350,7 +350,7 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
 // of them, or fewer, up to a character of 0x80 or more (the codec encodes
 // the rest). out has room for two bytes a character; past the units
 // written, nothing is promised of it.
-size_t NarrowAscii(StrView text, char* out) {
+inline size_t NarrowAscii(StrView text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
   size_t i = 0;
@@ -453,10 +453,15 @@ class LineBuilder {
   bool writes_straight() const {
     return encoded_ != nullptr && codec_ != nullptr && line_ends_;
   }
-  // Where `most` bytes can be written straight, or null when the room left
-  // is smaller.
+  // Where `most` bytes can be written straight at the start of a line (the
+  // lines held before it go out when the room left is smaller), or null
+  // when the room is smaller.
   char* Cursor(size_t most) {
-    return kRoom - held_ >= most ? room_ + held_ : nullptr;
+    if (kRoom - held_ < most) {
+      Spill();
+      if (kRoom < most) return nullptr;
+    }
+    return room_ + held_;
   }
   // text encoded at d, which has room for two bytes a character (the same
   // bytes Text() gives); returns the end of its bytes. Only when
@@ -472,6 +477,8 @@ class LineBuilder {
   void EndLinesAt(char* d) {
     held_ = static_cast<size_t>(d - room_);
     line_start_ = bytes_.size() + held_;
+    // Lines of a long source line are not all kept for the end.
+    if (bytes_.size() - lines_start_ >= kLinesAtOnce) TellLineEnd();
   }
   EncodedTexts* encoded() { return encoded_; }
   // Texts are encoded straight into the line.
@@ -640,16 +647,11 @@ size_t CutPosition(Platform& platform, StrView window) {
   return CutAfterSpace(window, best);
 }
 
-// Writes the source line "> text", wrapped into parts of at most 80 bytes,
-// each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
-// from at most the next 81 characters (more than 80 bytes either way), so that
-// time and memory stay linear in the line's length. A part of at most 80
-// characters is encoded at once and kept when its bytes fit (always when it
-// has at most 40 characters: a character takes one or two bytes).
-void WriteWrappedSource(LineBuilder& b, StrView source_text) {
-  constexpr size_t kWindow = kWrapLimit + 1;
-  constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
-  size_t pos = 0;
+constexpr size_t kWindow = kWrapLimit + 1;
+constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
+
+// The parts from `pos` on, put together piece by piece.
+void WriteWrappedSourceFrom(LineBuilder& b, StrView source_text, size_t pos) {
   for (;;) {
     const StrView window = source_text.substr(pos, kWindow);
     const size_t chars = kIndentLength + window.size();
@@ -685,6 +687,52 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
     b.EndLine();
     pos += k;
   }
+}
+
+// Writes the source line "> text", wrapped into parts of at most 80 bytes,
+// each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
+// from at most the next 81 characters (more than 80 bytes either way), so that
+// time and memory stay linear in the line's length. A part of at most 80
+// characters is encoded at once and kept when its bytes fit (always when it
+// has at most 40 characters: a character takes one or two bytes).
+void WriteWrappedSource(LineBuilder& b, StrView source_text) {
+  size_t pos = 0;
+  if (b.writes_straight() && b.EncodesAsciiAsItself()) {
+    // The parts whose characters in question all take one byte (most lines
+    // of code) written at one cursor each, the indent copied and the window
+    // narrowed at once: a part that is the rest of the line when its
+    // characters are all ASCII, else a cut part when the window's first
+    // kHead characters are (as below). Any other part, and the rest of the
+    // line after it, piece by piece.
+    const std::string& mark = (*b.encoded())[kTextWrapMark];
+    for (;;) {
+      const StrView window = source_text.substr(pos, kWindow);
+      const size_t chars = kIndentLength + window.size();
+      char* const part =
+          b.Cursor(kIndentLength + 2 * window.size() + mark.size() + 2);
+      if (part == nullptr) break;
+      std::memcpy(part, kSourceIndentBytes, kIndentLength);
+      char* const text = part + kIndentLength;
+      const size_t ascii = NarrowAscii(window, text);
+      if (chars <= static_cast<size_t>(kWrapLimit) && ascii == window.size()) {
+        char* d = text + window.size();
+        *d++ = '\r';
+        *d++ = '\n';
+        b.EndLinesAt(d);
+        return;
+      }
+      if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
+      const size_t k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      char* d = text + k;
+      std::memcpy(d, mark.data(), mark.size());
+      d += mark.size();
+      *d++ = '\r';
+      *d++ = '\n';
+      b.EndLinesAt(d);
+      pos += k;
+    }
+  }
+  WriteWrappedSourceFrom(b, source_text, pos);
 }
 
 void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
