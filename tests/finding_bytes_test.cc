@@ -275,6 +275,7 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
 // two parts, each with one other character at every place or none: the
 // leading ASCII is narrowed in blocks of sixteen and eight and the rest
 // encoded by the codec, a one-part line is written with the first lines.
+// The same texts make the paths.
 TEST(FindingBytesTest, AsciiRunsWithOneOtherCharacterAnywhere) {
   std::vector<std::unique_ptr<Platform>> platforms;
   for (int codepage : {932, 1252}) {
@@ -299,7 +300,9 @@ TEST(FindingBytesTest, AsciiRunsWithOneOtherCharacterAnywhere) {
       state.csv_output = random() % 5 == 0;
       Finding f;
       f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
-      f.source_file = u"Module1.bas";
+      // Paths of every length too (their kept bytes are copied in blocks).
+      const Str file = text.substr(0, random() % (length + 1)) + u".bas";
+      f.source_file = file;
       f.line = static_cast<int>(random() % 100000);
       const Str name = text.substr(0, random() % (length + 1));
       const Str word = random() % 2 ? text : name;

@@ -342,6 +342,29 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
+// Copies the n bytes at s to d and returns d + n, as memcpy does: the few
+// ten bytes of a kept text in blocks of sixteen, the last block overlapping
+// the one before it (shorter ones in two overlapping halves), without the
+// call.
+inline char* CopyBytes(char* d, const char* s, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+  return d + n;
+}
+inline char* CopyBytes(char* d, const std::string& bytes) {
+  return CopyBytes(d, bytes.data(), bytes.size());
+}
+
 // A text's leading characters below 0x80 (most names and lines of code are
 // all of them) written to out as the bytes of their values, which is what
 // a codec whose ASCII is itself gives, without the call: sixteen units at
@@ -440,7 +463,7 @@ class LineBuilder {
   }
   void Ascii(const char* text, size_t n) {
     if (n <= kRoom - held_) {
-      std::memcpy(room_ + held_, text, n);
+      CopyBytes(room_ + held_, text, n);
       held_ += n;
     } else {
       AppendSlowly(text, n);
@@ -724,8 +747,7 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
       if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
       const size_t k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
       char* d = text + k;
-      std::memcpy(d, mark.data(), mark.size());
-      d += mark.size();
+      d = CopyBytes(d, mark);
       *d++ = '\r';
       *d++ = '\n';
       b.EndLinesAt(d);
@@ -808,25 +830,21 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
       2 + 2 + (short_source ? kIndentLength + 2 * source.size() + 2 : 0);
   char* d = b.Cursor(most);
   if (d == nullptr) return false;
-  std::memcpy(d, head.data(), head.size());
-  d += head.size();
+  d = CopyBytes(d, head);
   d = b.EncodeAt(name, d);
   if (suffix != nullptr) {
-    std::memcpy(d, suffix->data(), suffix->size());
-    d += suffix->size();
+    d = CopyBytes(d, *suffix);
   }
   *d++ = '\r';
   *d++ = '\n';
-  std::memcpy(d, path_line.data(), path_line.size());
-  d += path_line.size();
+  d = CopyBytes(d, path_line);
   if (f.line != -1) {
     *d++ = '(';
     d = std::to_chars(d, d + kNumberMost - 2, f.line).ptr;
     *d++ = ')';
   }
   if (!framed.empty()) {
-    std::memcpy(d, opening.data(), opening.size());
-    d += opening.size();
+    d = CopyBytes(d, opening);
     d = b.EncodeAt(framed, d);
     *d++ = ' ';
     *d++ = ']';
