@@ -266,8 +266,8 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
     LineEndsCollector with_ends;
     FormatFinding(ctx, f, with_ends);
     ASSERT_EQ(with_ends.lines, expected)
-        << setup.name << " round " << round << " kind " << f.kind
-        << " source " << ToUtf8(source) << " with line ends";
+        << setup.name << " round " << round << " kind " << f.kind << " source "
+        << ToUtf8(source) << " with line ends";
   }
 }
 
@@ -291,7 +291,8 @@ TEST(FindingBytesTest, AsciiRunsWithOneOtherCharacterAnywhere) {
     for (size_t at = 0; at <= length; ++at) {  // at == length: none
       Str text;
       for (size_t i = 0; i < length; ++i) {
-        text += random() % 6 == 0 ? u' ' : static_cast<char16_t>(u'!' + random() % 94);
+        text += random() % 6 == 0 ? u' '
+                                  : static_cast<char16_t>(u'!' + random() % 94);
       }
       if (at < length) text[at] = others[random() % 5][0];
       Platform& platform = *platforms[random() % platforms.size()];
