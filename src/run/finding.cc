@@ -855,7 +855,8 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
     char* const part = d;
     std::memcpy(part, kSourceIndentBytes, kIndentLength);
     char* const text = part + kIndentLength;
-    if (b.EncodesAsciiAsItself() && NarrowAscii(source, text) == source.size()) {
+    if (b.EncodesAsciiAsItself() &&
+        NarrowAscii(source, text) == source.size()) {
       d = text + source.size();
       *d++ = '\r';
       *d++ = '\n';
