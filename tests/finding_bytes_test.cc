@@ -137,6 +137,32 @@ class Collector : public FindingLines {
   bool take_out_;
 };
 
+// Takes the lines with their CR LF, as the result file's buffer and the
+// worker threads do, and each time it is told takes them out.
+class LineEndsCollector : public FindingLines {
+ public:
+  LineEndsCollector() : FindingLines(buffer_, /*line_ends=*/true) {}
+  void LineEnd() override {
+    ++calls;
+    const std::string got = buffer_.substr(start_);
+    EXPECT_TRUE(got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0)
+        << "told in the middle of a line";
+    for (size_t at = 0; at < got.size();) {
+      const size_t end = got.find("\r\n", at);
+      lines.push_back(got.substr(at, end - at));
+      at = end + 2;
+    }
+    buffer_.clear();  // taken out, as the writer does when its buffer fills
+    start_ = 0;
+  }
+  Lines lines;
+  int calls = 0;
+
+ private:
+  std::string buffer_ = "earlier lines\r\n";
+  size_t start_ = buffer_.size();
+};
+
 // --- random findings -------------------------------------------------------
 
 // Characters of one and two bytes in code page 932, ones that code pages
@@ -237,6 +263,63 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
           << setup.name << " round " << round << " kind " << f.kind
           << " source " << ToUtf8(source) << " take_out " << take_out;
     }
+    LineEndsCollector with_ends;
+    FormatFinding(ctx, f, with_ends);
+    ASSERT_EQ(with_ends.lines, expected)
+        << setup.name << " round " << round << " kind " << f.kind << " source "
+        << ToUtf8(source) << " with line ends";
+  }
+}
+
+// Names, messages and source lines of ASCII of every length up to past
+// two parts, each with one other character at every place or none: the
+// leading ASCII is narrowed in blocks of sixteen and eight and the rest
+// encoded by the codec, a one-part line is written with the first lines.
+// The same texts make the paths.
+TEST(FindingBytesTest, AsciiRunsWithOneOtherCharacterAnywhere) {
+  std::vector<std::unique_ptr<Platform>> platforms;
+  for (int codepage : {932, 1252}) {
+    platforms.push_back(MakeSystemPlatform(codepage));
+    ASSERT_NE(platforms.back(), nullptr) << codepage;
+  }
+  platforms.push_back(std::make_unique<MemoryPlatform>());
+  const Str others[] = {u"ｱ", u"予", u"é", u"\u0080", Str(1, char16_t{0xD800})};
+  AppState state;
+  FakeHost host(state);
+  std::mt19937 random(20261222);
+  for (size_t length = 0; length <= 170; ++length) {
+    for (size_t at = 0; at <= length; ++at) {  // at == length: none
+      Str text;
+      for (size_t i = 0; i < length; ++i) {
+        text += random() % 6 == 0 ? u' '
+                                  : static_cast<char16_t>(u'!' + random() % 94);
+      }
+      if (at < length) text[at] = others[random() % 5][0];
+      Platform& platform = *platforms[random() % platforms.size()];
+      Context ctx{platform, host, state};
+      state.language = random() % 2 ? Language::kJapanese : Language::kEnglish;
+      state.csv_output = random() % 5 == 0;
+      Finding f;
+      f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
+      // Paths of every length too (their kept bytes are copied in blocks).
+      const Str file = text.substr(0, random() % (length + 1)) + u".bas";
+      f.source_file = file;
+      f.line = static_cast<int>(random() % 100000);
+      const Str name = text.substr(0, random() % (length + 1));
+      const Str word = random() % 2 ? text : name;
+      f.procedure_name = random() % 4 == 0 ? StrView() : StrView(name);
+      f.word = word;
+      f.source_text = text;
+      const Lines expected = PlainLines(ctx, f);
+      LineEndsCollector with_ends;
+      FormatFinding(ctx, f, with_ends);
+      ASSERT_EQ(with_ends.lines, expected)
+          << "length " << length << " at " << at << " kind " << f.kind;
+      Collector one_by_one(/*take_out=*/true);
+      FormatFinding(ctx, f, one_by_one);
+      ASSERT_EQ(one_by_one.lines, expected)
+          << "length " << length << " at " << at << " kind " << f.kind;
+    }
   }
 }
 
@@ -244,30 +327,6 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
 // result file's buffer takes them): names that do not fit the line's room
 // on the stack, ASCII runs around the sixteen and eight units encoded at
 // once, CSV rows of long source lines, sources of many parts.
-class LineEndsCollector : public FindingLines {
- public:
-  LineEndsCollector() : FindingLines(buffer_, /*line_ends=*/true) {}
-  void LineEnd() override {
-    ++calls;
-    const std::string got = buffer_.substr(start_);
-    EXPECT_TRUE(got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0)
-        << "told in the middle of a line";
-    for (size_t at = 0; at < got.size();) {
-      const size_t end = got.find("\r\n", at);
-      lines.push_back(got.substr(at, end - at));
-      at = end + 2;
-    }
-    buffer_.clear();  // taken out, as the writer does when its buffer fills
-    start_ = 0;
-  }
-  Lines lines;
-  int calls = 0;
-
- private:
-  std::string buffer_ = "earlier lines\r\n";
-  size_t start_ = buffer_.size();
-};
-
 TEST(FindingBytesTest, LongTextsAndLinesWithTheirLineEnds) {
   const std::vector<Str> tokens = {u"x",
                                    u"Dim s As String",

@@ -342,40 +342,78 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
                   kWhereIndent >= static_cast<size_t>(kLabelWidth),
               "Spaces() gives up to kWhereIndent spaces");
 
-// A name of up to sixteen characters below 0x80 (most procedure and
-// variable names) written to out as the bytes of their values, which is
-// what a codec whose ASCII is itself gives, without the call: eight units
-// or more as two blocks of eight, the second one overlapping the first.
-// out has room for two bytes a character. False, with nothing promised of
-// out, for a longer text or one with another character.
-bool NarrowShortAscii(StrView text, char* out) {
+// Copies the n bytes at s to d and returns d + n, as memcpy does: the few
+// ten bytes of a kept text in blocks of sixteen, the last block overlapping
+// the one before it (shorter ones in two overlapping halves), without the
+// call.
+inline char* CopyBytes(char* d, const char* s, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+  return d + n;
+}
+inline char* CopyBytes(char* d, const std::string& bytes) {
+  return CopyBytes(d, bytes.data(), bytes.size());
+}
+
+// A text's leading characters below 0x80 (most names and lines of code are
+// all of them) written to out as the bytes of their values, which is what
+// a codec whose ASCII is itself gives, without the call: sixteen units at
+// a time, the last units of a text of eight or more as one block of eight
+// overlapping what came before. Returns how many units were written: all
+// of them, or fewer, up to a character of 0x80 or more (the codec encodes
+// the rest). out has room for two bytes a character; past the units
+// written, nothing is promised of it.
+inline size_t NarrowAscii(StrView text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
-  if (n < 8) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] >= 0x80) return false;
-      out[i] = static_cast<char>(p[i]);
-    }
-    return true;
-  }
+  size_t i = 0;
 #if defined(__SSE2__)
-  if (n <= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (n >= 8) {
+    const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    // True when the units of a and b are all below 0x80.
+    const auto all_ascii = [&](__m128i a, __m128i b) {
+      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), high_bits);
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF;
+    };
+    for (; n - i >= 16; i += 16) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+      if (!all_ascii(a, b)) return i;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(a, b));
+    }
+    if (i == n) return n;
+    // One to fifteen units left: a block of eight from i when more than
+    // eight are, and the last eight.
+    const __m128i a = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(p + (n - i > 8 ? i : n - 8)));
     const __m128i b =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
-    const __m128i high = _mm_and_si128(
-        _mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) !=
-        0xFFFF) {
-      return false;
+    if (!all_ascii(a, b)) return i;
+    if (n - i > 8) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(a, a));
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, a));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8),
                      _mm_packus_epi16(b, b));
-    return true;
+    return n;
   }
 #endif
-  return false;
+  for (; i < n && p[i] < 0x80; ++i) out[i] = static_cast<char>(p[i]);
+  return i;
 }
 
 // The lines are put together in a buffer on the stack, the texts encoded
@@ -404,11 +442,13 @@ class LineBuilder {
   void Text(StrView text) {
     // EncodeTo writes at most two bytes a character.
     if (codec_ != nullptr && text.size() <= (kRoom - held_) / 2) {
-      if (ascii_itself_ && NarrowShortAscii(text, room_ + held_)) {
-        held_ += text.size();
-      } else {
-        held_ += codec_->EncodeTo(text, room_ + held_);
+      size_t done = 0;  // units narrowed (their bytes held)
+      if (ascii_itself_) {
+        done = NarrowAscii(text, room_ + held_);
+        held_ += done;
+        if (done == text.size()) return;
       }
+      held_ += codec_->EncodeTo(text.substr(done), room_ + held_);
     } else {
       TextSlowly(text);
     }
@@ -423,13 +463,46 @@ class LineBuilder {
   }
   void Ascii(const char* text, size_t n) {
     if (n <= kRoom - held_) {
-      std::memcpy(room_ + held_, text, n);
+      CopyBytes(room_ + held_, text, n);
       held_ += n;
     } else {
       AppendSlowly(text, n);
     }
   }
   void Bytes(const std::string& bytes) { Ascii(bytes.data(), bytes.size()); }
+  // Whole lines written straight at a cursor (WriteListLinesAtOnce): true
+  // when the fixed texts are kept encoded, the codec encodes into the line
+  // and the lines take their line ends.
+  bool writes_straight() const {
+    return encoded_ != nullptr && codec_ != nullptr && line_ends_;
+  }
+  // Where `most` bytes can be written straight at the start of a line (the
+  // lines held before it go out when the room left is smaller), or null
+  // when the room is smaller.
+  char* Cursor(size_t most) {
+    if (kRoom - held_ < most) {
+      Spill();
+      if (kRoom < most) return nullptr;
+    }
+    return room_ + held_;
+  }
+  // text encoded at d, which has room for two bytes a character (the same
+  // bytes Text() gives); returns the end of its bytes. Only when
+  // writes_straight().
+  char* EncodeAt(StrView text, char* d) const {
+    size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
+    if (k < text.size()) k += codec_->EncodeTo(text.substr(k), d + k);
+    return d + k;
+  }
+  bool EncodesAsciiAsItself() const { return ascii_itself_; }
+  // Takes the whole lines written from Cursor() up to d, each with its
+  // CR LF.
+  void EndLinesAt(char* d) {
+    held_ = static_cast<size_t>(d - room_);
+    line_start_ = bytes_.size() + held_;
+    // Lines of a long source line are not all kept for the end.
+    if (bytes_.size() - lines_start_ >= kLinesAtOnce) TellLineEnd();
+  }
   EncodedTexts* encoded() { return encoded_; }
   // Texts are encoded straight into the line.
   bool has_codec() const { return codec_ != nullptr; }
@@ -597,16 +670,11 @@ size_t CutPosition(Platform& platform, StrView window) {
   return CutAfterSpace(window, best);
 }
 
-// Writes the source line "> text", wrapped into parts of at most 80 bytes,
-// each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
-// from at most the next 81 characters (more than 80 bytes either way), so that
-// time and memory stay linear in the line's length. A part of at most 80
-// characters is encoded at once and kept when its bytes fit (always when it
-// has at most 40 characters: a character takes one or two bytes).
-void WriteWrappedSource(LineBuilder& b, StrView source_text) {
-  constexpr size_t kWindow = kWrapLimit + 1;
-  constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
-  size_t pos = 0;
+constexpr size_t kWindow = kWrapLimit + 1;
+constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
+
+// The parts from `pos` on, put together piece by piece.
+void WriteWrappedSourceFrom(LineBuilder& b, StrView source_text, size_t pos) {
   for (;;) {
     const StrView window = source_text.substr(pos, kWindow);
     const size_t chars = kIndentLength + window.size();
@@ -644,6 +712,51 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
   }
 }
 
+// Writes the source line "> text", wrapped into parts of at most 80 bytes,
+// each cut part ending in the wrap mark ("⇔", "<>" in English). A part is cut
+// from at most the next 81 characters (more than 80 bytes either way), so that
+// time and memory stay linear in the line's length. A part of at most 80
+// characters is encoded at once and kept when its bytes fit (always when it
+// has at most 40 characters: a character takes one or two bytes).
+void WriteWrappedSource(LineBuilder& b, StrView source_text) {
+  size_t pos = 0;
+  if (b.writes_straight() && b.EncodesAsciiAsItself()) {
+    // The parts whose characters in question all take one byte (most lines
+    // of code) written at one cursor each, the indent copied and the window
+    // narrowed at once: a part that is the rest of the line when its
+    // characters are all ASCII, else a cut part when the window's first
+    // kHead characters are (as below). Any other part, and the rest of the
+    // line after it, piece by piece.
+    const std::string& mark = (*b.encoded())[kTextWrapMark];
+    for (;;) {
+      const StrView window = source_text.substr(pos, kWindow);
+      const size_t chars = kIndentLength + window.size();
+      char* const part =
+          b.Cursor(kIndentLength + 2 * window.size() + mark.size() + 2);
+      if (part == nullptr) break;
+      std::memcpy(part, kSourceIndentBytes, kIndentLength);
+      char* const text = part + kIndentLength;
+      const size_t ascii = NarrowAscii(window, text);
+      if (chars <= static_cast<size_t>(kWrapLimit) && ascii == window.size()) {
+        char* d = text + window.size();
+        *d++ = '\r';
+        *d++ = '\n';
+        b.EndLinesAt(d);
+        return;
+      }
+      if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
+      const size_t k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      char* d = text + k;
+      d = CopyBytes(d, mark);
+      *d++ = '\r';
+      *d++ = '\n';
+      b.EndLinesAt(d);
+      pos += k;
+    }
+  }
+  WriteWrappedSourceFrom(b, source_text, pos);
+}
+
 void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
                   const Finding& f) {
   b.Fixed(p.label);
@@ -667,8 +780,98 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   b.EndLine();
 }
 
+// The list's lines of a finding as the rest of WriteListLines puts them
+// together piece by piece, the first two (the label, the detail; the path,
+// the line, the procedure or object part) written at one cursor: the kept
+// bytes copied, the names encoded straight, each line's CR LF after it.
+// A source line that is one part of one byte a character goes the same
+// way, any other through WriteWrappedSource. False, with nothing written,
+// when the builder does not write straight or the lines could take more
+// than its room.
+bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
+                          const Finding& f) {
+  if (!b.writes_straight()) return false;
+  EncodedTexts& encoded = *b.encoded();
+  const std::string& head = encoded.LineHead(p.label, p.prefix);
+  // The detail after its fixed start: the whole message, or the name and
+  // the fixed end.
+  StrView name;
+  const std::string* suffix = nullptr;
+  if (p.prefix == 0) {
+    name = p.whole;
+  } else if (p.suffix != 0) {
+    name = p.name;
+    suffix = &encoded[p.suffix];
+  }
+  const bool fixed_log = IsOn(ctx.host.ExtOption(kExtFixedLog));
+  const auto shown = [&] {
+    return fixed_log ? FixedLogPath(ctx, f.source_file) : Str(f.source_file);
+  };
+  const std::string& path_line =
+      encoded.PathLine(ctx.platform, fixed_log,
+                       ctx.state.session.project_folder, f.source_file, shown);
+  // The procedure part, or the object part.
+  StrView framed = p.procedure;
+  int frame = kTextListProcedure;
+  if (framed.empty() && !p.object.empty()) {
+    framed = p.object;
+    frame = kTextListObject;
+  }
+  const std::string& opening = encoded[frame];
+  constexpr size_t kNumberMost = 13;  // "(", a sign, ten digits and ")"
+  // A source line of up to kShortSource characters is one part when they
+  // all take one byte (most lines of code): written here too when they do.
+  constexpr size_t kShortSource = kWrapLimit - kIndentLength;
+  const StrView source = f.source_text;
+  const bool short_source = !source.empty() && source.size() <= kShortSource;
+  const size_t most =
+      head.size() + 2 * name.size() + (suffix != nullptr ? suffix->size() : 0) +
+      2 + path_line.size() + kNumberMost + opening.size() + 2 * framed.size() +
+      2 + 2 + (short_source ? kIndentLength + 2 * source.size() + 2 : 0);
+  char* d = b.Cursor(most);
+  if (d == nullptr) return false;
+  d = CopyBytes(d, head);
+  d = b.EncodeAt(name, d);
+  if (suffix != nullptr) {
+    d = CopyBytes(d, *suffix);
+  }
+  *d++ = '\r';
+  *d++ = '\n';
+  d = CopyBytes(d, path_line);
+  if (f.line != -1) {
+    *d++ = '(';
+    d = std::to_chars(d, d + kNumberMost - 2, f.line).ptr;
+    *d++ = ')';
+  }
+  if (!framed.empty()) {
+    d = CopyBytes(d, opening);
+    d = b.EncodeAt(framed, d);
+    *d++ = ' ';
+    *d++ = ']';
+  }
+  *d++ = '\r';
+  *d++ = '\n';
+  if (short_source) {
+    char* const part = d;
+    std::memcpy(part, kSourceIndentBytes, kIndentLength);
+    char* const text = part + kIndentLength;
+    if (b.EncodesAsciiAsItself() &&
+        NarrowAscii(source, text) == source.size()) {
+      d = text + source.size();
+      *d++ = '\r';
+      *d++ = '\n';
+      b.EndLinesAt(d);
+      return true;
+    }
+  }
+  b.EndLinesAt(d);
+  if (!source.empty()) WriteWrappedSource(b, source);
+  return true;
+}
+
 void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
                     const Finding& f) {
+  if (WriteListLinesAtOnce(ctx, b, p, f)) return;
   // The label padded with spaces to kLabelWidth bytes.
   if (EncodedTexts* encoded = b.encoded()) {
     // The label, the colon and the detail's fixed start in one piece.

@@ -27,7 +27,8 @@ struct Event {
   enum Type : uint8_t { kFinding, kLine, kMark, kMessage, kBeep, kRecord };
   Type type;
   bool module_check = false;  // kMark
-  // kMark: the kind; kFinding: the number of its lines.
+  // kMark: the kind; kFinding: more than 0 when it has lines (the times
+  // they were told to the Encoder).
   int32_t kind = 0;
   // kFinding: where its lines (with their CR LF) end in
   // MemberResult::encoded (they begin where the lines before them end);
@@ -96,15 +97,14 @@ class RecordingSink : public FindingSink {
   RecordingSink(Context& ctx, MemberResult* result)
       : ctx_(ctx), result_(result) {}
   void WriteFinding(const Finding& finding) override {
-    // Each line ends in CR LF, as the result file will hold it.
+    // Each line ends in CR LF, as the result file will hold it: the lines
+    // come with theirs, told after one or more whole lines (once for most
+    // findings, their lines appended in one piece).
     struct Encoder : FindingLines {
-      explicit Encoder(MemberResult& r) : FindingLines(r.encoded), result(r) {}
-      void LineEnd() override {
-        result.encoded += "\r\n";
-        ++lines;
-      }
-      MemberResult& result;
-      int32_t lines = 0;
+      explicit Encoder(MemberResult& r)
+          : FindingLines(r.encoded, /*line_ends=*/true) {}
+      void LineEnd() override { ++told; }
+      int32_t told = 0;
     } encoder(*result_);
     // A finding on a long line takes about its bytes again: room for the
     // most its parts can take (two bytes a character, each part of at
@@ -118,7 +118,7 @@ class RecordingSink : public FindingSink {
     }
     FormatFinding(ctx_, finding, encoder);
     Event e{Event::kFinding};
-    e.kind = encoder.lines;
+    e.kind = encoder.told;
     e.at = result_->encoded.size();
     result_->events.push_back(e);
     NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
