@@ -112,36 +112,56 @@ class CandidateIndex {
 
   // A multiplicative hash over the characters, four at a time (the last
   // four of a word of four or more overlapping those before them; the
-  // length is mixed in first), then a final mix so that both halves are
-  // spread. Inline: the first pass hashes every word of a procedure line.
+  // length is mixed in first; a word of fewer than four is one chunk of its
+  // characters, the first in the lowest bits), then a final mix so that
+  // both halves are spread. Inline: the first pass hashes every word of a
+  // procedure line.
   static uint64_t HashWord(StrView word) {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     const size_t n = word.size();
-    const char16_t* p = word.data();
-    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+    if (n >= 4) return HashLongWord(word.data(), n);
+    uint64_t chunk = 0;
+    for (size_t i = 0; i < n; ++i) chunk |= uint64_t{word[i]} << (16 * i);
+    return HashChunk(Seed(n), chunk);
+  }
+  // HashWord(text.substr(begin, end - begin)) for a word within text: the
+  // characters of a short word that is followed by at least four less its
+  // length are read in one load from the text, those after it masked off.
+  static uint64_t HashWordIn(StrView text, size_t begin, size_t end) {
+    const size_t n = end - begin;
+    if (n >= 4) return HashLongWord(text.data() + begin, n);
+    if (begin + 4 > text.size()) return HashWord(text.substr(begin, n));
+    static constexpr uint64_t kChunkMasks[4] = {0, 0xFFFF, 0xFFFFFFFF,
+                                                0xFFFFFFFFFFFF};
     uint64_t chunk;
-    if (n >= 4) {
-      for (size_t i = 0; i + 4 < n; i += 4) {
-        std::memcpy(&chunk, p + i, sizeof chunk);
-        h = (h ^ chunk) * kMultiplier;
-        h ^= h >> 29;
-      }
-      std::memcpy(&chunk, p + n - 4, sizeof chunk);
-    } else if (n > 0) {
-      // The first, middle and last characters: with the length, the word.
-      chunk = uint64_t{p[0]} | (uint64_t{p[n / 2]} << 16) |
-              (uint64_t{p[n - 1]} << 32);
-    } else {
-      chunk = 0;
-    }
+    std::memcpy(&chunk, text.data() + begin, sizeof chunk);
+    return HashChunk(Seed(n), chunk & kChunkMasks[n]);
+  }
+  static bool IsPlainWord(StrView name);
+
+ private:
+  static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  static uint64_t Seed(size_t n) {
+    return 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+  }
+  // The last chunk mixed in, and the final mix.
+  static uint64_t HashChunk(uint64_t h, uint64_t chunk) {
     h = (h ^ chunk) * kMultiplier;
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     return h ^ (h >> 32);
   }
-  static bool IsPlainWord(StrView name);
+  static uint64_t HashLongWord(const char16_t* p, size_t n) {
+    uint64_t h = Seed(n);
+    uint64_t chunk;
+    for (size_t i = 0; i + 4 < n; i += 4) {
+      std::memcpy(&chunk, p + i, sizeof chunk);
+      h = (h ^ chunk) * kMultiplier;
+      h ^= h >> 29;
+    }
+    std::memcpy(&chunk, p + n - 4, sizeof chunk);
+    return HashChunk(h, chunk);
+  }
 
- private:
   struct ListState {
     std::vector<uint32_t> ids;  // parallel to the list, ascending
     std::vector<uint8_t> dead;  // parallel to the list

@@ -39,6 +39,9 @@ constexpr StrView kNotPrefix = u",;)$&@!%\"";
 constexpr StrView kNotSuffix = u"-\"";
 // The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
 constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
+// The local declarations, in which the first pass finds no use.
+constexpr StrView kDim = u"Dim ";
+constexpr StrView kStatic = u"Static ";
 
 // The boundary characters and the quote all lie in U+0020..U+0040: one bit
 // each, counted from U+0020.
@@ -60,9 +63,8 @@ bool InBits(uint64_t bits, char16_t c) {
 // first and last characters (MayBeWordEnds). With check_placeholder (the word
 // is one of a masked line), a word that runs into a placeholder counts only
 // when the line as read holds it.
-void MarkWord(CandidateIndex& index, StrView word, uint32_t file,
-              bool check_placeholder, StrView line) {
-  uint64_t hash = CandidateIndex::HashWord(word);
+void MarkWord(CandidateIndex& index, StrView word, uint64_t hash,
+              uint32_t file, bool check_placeholder, StrView line) {
   if (!index.MayBeWord(hash)) return;
   int slot = index.FindWord(word, hash);
   if (slot < 0 || !index.HasRemovable(slot, file)) return;
@@ -236,7 +238,8 @@ inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
   if (!StandsAsWord(text, begin, end)) return;
   const StrView word = text.substr(begin, end - begin);
   if (index.MayBeWordEnds(word)) {
-    MarkWord(index, word, file, check_placeholder, line);
+    MarkWord(index, word, CandidateIndex::HashWordIn(text, begin, end), file,
+             check_placeholder, line);
   }
 }
 
@@ -324,7 +327,7 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 void KeepWords(KeptWords& kept, StrView line) {
   ForEachWord(line, true, [&](size_t begin, size_t end) {
     if (StandsAsWord(line, begin, end)) {
-      kept.Add(CandidateIndex::HashWord(line.substr(begin, end - begin)));
+      kept.Add(CandidateIndex::HashWordIn(line, begin, end));
     }
   });
 }
@@ -336,11 +339,11 @@ void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
                       uint32_t file) {
   ForEachWord(line, true, [&](size_t begin, size_t end) {
     if (!StandsAsWord(line, begin, end)) return;
-    const StrView word = line.substr(begin, end - begin);
-    const uint64_t hash = CandidateIndex::HashWord(word);
+    const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
     kept.Add(hash);
-    if (!index.MayBeWordLength(word.size()) || !index.MayBeWord(hash)) return;
-    const int slot = index.FindWord(word, hash);
+    if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash)) return;
+    const int slot =
+        index.FindWord(StrView(line.data() + begin, end - begin), hash);
     if (slot >= 0 && index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
   });
 }
@@ -381,8 +384,8 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   // The first pass finds no use in a marked line or a local declaration;
   // the cross-reference pass reads every procedure line.
   const bool marks =
-      session.second_pass || (!s.line_marked && !StartsWith(line, u"Dim ") &&
-                              !StartsWith(line, u"Static "));
+      session.second_pass || (!s.line_marked && !StartsWith(line, kDim) &&
+                              !StartsWith(line, kStatic));
   CandidateIndex* index = nullptr;
   if (marks && (!session.module_var_candidates.empty() ||
                 !session.public_var_candidates.empty())) {
