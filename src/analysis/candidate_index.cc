@@ -331,6 +331,7 @@ void KeptWords::Grow() {
     table[i] = hash;
   }
   table_.swap(table);
+  table_mask_ = table_.size() - 1;
 }
 
 void KeptWords::ClearMember() {
@@ -349,6 +350,7 @@ void KeptWords::ClearMember() {
   }
   if (table_.size() > kMinTable * 64 && order_.size() * 64 < table_.size()) {
     std::vector<uint64_t>(kMinTable).swap(table_);  // give a long member's back
+    table_mask_ = kMinTable - 1;
   }
   order_.clear();
   has_zero_ = false;
@@ -389,6 +391,7 @@ void KeptWords::GiveUp() {
   std::vector<size_t>().swap(ends_);
   std::vector<uint64_t>().swap(order_);
   std::vector<uint64_t>(kMinTable).swap(table_);
+  table_mask_ = kMinTable - 1;
   total_ = 0;
 }
 

@@ -153,12 +153,13 @@ class CandidateIndex {
   static uint64_t HashLongWord(const char16_t* p, size_t n) {
     uint64_t h = Seed(n);
     uint64_t chunk;
-    for (size_t i = 0; i + 4 < n; i += 4) {
-      std::memcpy(&chunk, p + i, sizeof chunk);
+    const char16_t* const last = p + n - 4;
+    for (; p < last; p += 4) {
+      std::memcpy(&chunk, p, sizeof chunk);
       h = (h ^ chunk) * kMultiplier;
       h ^= h >> 29;
     }
-    std::memcpy(&chunk, p + n - 4, sizeof chunk);
+    std::memcpy(&chunk, last, sizeof chunk);
     return HashChunk(h, chunk);
   }
 
@@ -265,13 +266,13 @@ class KeptWords {
       has_zero_ = true;
       return;
     }
-    size_t mask = table_.size() - 1;
-    size_t i = hash & mask;
-    while (table_[i] != 0) {
-      if (table_[i] == hash) return;
-      i = (i + 1) & mask;
+    uint64_t* const table = table_.data();
+    size_t i = hash & table_mask_;
+    while (table[i] != 0) {
+      if (table[i] == hash) return;
+      i = (i + 1) & table_mask_;
     }
-    table_[i] = hash;
+    table[i] = hash;
     order_.push_back(hash);
     if (order_.size() * 2 > table_.size()) Grow();
   }
@@ -314,6 +315,7 @@ class KeptWords {
   // 0 (0 marks a free place; has_zero_ stands for it) and the words in the
   // order they came.
   std::vector<uint64_t> table_ = std::vector<uint64_t>(kMinTable);
+  size_t table_mask_ = kMinTable - 1;  // table_.size() - 1
   std::vector<uint64_t> order_;
   bool has_zero_ = false;
   // The members' words, one after the other in blocks of kBlockWords
