@@ -113,9 +113,8 @@ class CandidateIndex {
   // A multiplicative hash over the characters, four at a time (the last
   // four of a word of four or more overlapping those before them; the
   // length is mixed in first; a word of fewer than four is one chunk of its
-  // characters, the first in the lowest bits), then a final mix so that
-  // both halves are spread. Inline: the first pass hashes every word of a
-  // procedure line.
+  // characters, the first in the lowest bits), then a final mix. Inline:
+  // the first pass hashes every word of a procedure line.
   static uint64_t HashWord(StrView word) {
     const size_t n = word.size();
     if (n >= 4) return HashLongWord(word.data(), n);
@@ -143,11 +142,13 @@ class CandidateIndex {
   static uint64_t Seed(size_t n) {
     return 0x243F6A8885A308D3ull ^ (n * kMultiplier);
   }
-  // The last chunk mixed in, and the final mix.
+  // The last chunk mixed in, and the final mix: the high half folded into
+  // the low one, so that both (the index's table and filters use either)
+  // depend on every bit. Each step is one to one: two words of the same
+  // length whose chunks differ (every pair of words of fewer than four
+  // characters) never share a hash.
   static uint64_t HashChunk(uint64_t h, uint64_t chunk) {
     h = (h ^ chunk) * kMultiplier;
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
     return h ^ (h >> 32);
   }
   static uint64_t HashLongWord(const char16_t* p, size_t n) {

@@ -1,5 +1,7 @@
 #include "analysis/module_variables.h"
 
+#include <utility>
+
 #include "analysis/candidate_index.h"
 #include "analysis/text_scan.h"
 #include "text/find.h"
@@ -70,9 +72,9 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
+ModuleVarCandidate CandidateEntry(const FileScan& s, Str name) {
   ModuleVarCandidate c;
-  c.name = name;
+  c.name = std::move(name);
   c.file = s.session().current_source_file;
   c.line = s.ReportedLine(s.line_counter);
   c.physical_line = s.PhysicalOf(s.line_counter);
@@ -109,7 +111,7 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
   if (!ParseModuleVariable(text, &name)) return;
   CheckSession& session = s.ctx.state.session;
   CandidateIndex& index = CandidateIndexOf(s);
-  ModuleVarCandidate entry = CandidateEntry(s, name);
+  ModuleVarCandidate entry = CandidateEntry(s, std::move(name));
   if (scope != kScopePrivate && !s.class_exposed) {
     index.Append(session, CandidateIndex::kPublicList, entry);
   }
