@@ -12,6 +12,8 @@ namespace {
 // The characters that may stand before a whole word (" (#.-") together with
 // those that may stand after one (" ,;().$&#@!%").
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
+// The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
+constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
 
 // The boundary characters all lie in U+0020..U+0040: one bit each, counted
 // from U+0020.
@@ -177,7 +179,7 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   if (count != 255) count = static_cast<uint8_t>(count + delta);
   uint8_t& ends = live_ends_[EndsKey(name)];
   if (ends != 255) ends = static_cast<uint8_t>(ends + delta);
-  if (EndsWith(name, u"ZENKARO_DUMMY")) placeholder_names_ += delta;
+  if (EndsWith(name, kPlaceholderWord)) placeholder_names_ += delta;
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
