@@ -376,13 +376,26 @@ void KeptWords::AppendWords(const uint64_t* words, size_t count, bool zero) {
     GiveUp();
     return;
   }
-  for (size_t k = 0; k < all; ++k) {
-    if (total_ % kBlockWords == 0) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(kBlockWords);
+  // The words go in block by block, as many at a time as the last block
+  // has room for.
+  auto put = [&](const uint64_t* from, size_t n) {
+    while (n > 0) {
+      if (total_ % kBlockWords == 0) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlockWords);
+      }
+      const size_t room = kBlockWords - total_ % kBlockWords;
+      const size_t take = std::min(n, room);
+      blocks_.back().insert(blocks_.back().end(), from, from + take);
+      total_ += take;
+      from += take;
+      n -= take;
     }
-    blocks_.back().push_back(k < count ? words[k] : 0);
-    ++total_;
+  };
+  put(words, count);
+  if (zero) {
+    const uint64_t none = 0;
+    put(&none, 1);
   }
   ends_.push_back(total_);
 }
