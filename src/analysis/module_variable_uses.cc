@@ -334,7 +334,7 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 // that MarkWords looks up in the line with its literals masked (without
 // live names that end in the placeholder's word: CanMarkKeptWords).
 void KeepWords(KeptWords& kept, StrView line) {
-  ForEachWord(line, true, [&](size_t begin, size_t end) {
+  ForEachWord(line, true, [&kept, line](size_t begin, size_t end) {
     if (StandsAsWord(line, begin, end)) {
       kept.Add(CandidateIndex::HashWordIn(line, begin, end));
     }
@@ -346,15 +346,18 @@ void KeepWords(KeptWords& kept, StrView line) {
 // for the kept words, so the hash is the first filter of the lookup.
 void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
                       uint32_t file) {
-  ForEachWord(line, true, [&](size_t begin, size_t end) {
-    if (!StandsAsWord(line, begin, end)) return;
-    const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
-    kept.Add(hash);
-    if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash)) return;
-    const int slot =
-        index.FindWord(StrView(line.data() + begin, end - begin), hash);
-    if (slot >= 0 && index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
-  });
+  ForEachWord(
+      line, true, [&index, &kept, line, file](size_t begin, size_t end) {
+        if (!StandsAsWord(line, begin, end)) return;
+        const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
+        kept.Add(hash);
+        if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash))
+          return;
+        const int slot =
+            index.FindWord(StrView(line.data() + begin, end - begin), hash);
+        if (slot >= 0 && index.HasRemovable(slot, file))
+          index.MarkUsed(slot, file);
+      });
 }
 
 // Entries whose name is no plain word: the rule as written.
