@@ -566,6 +566,38 @@ TEST(CandidateIndexTest, HashInTheLineIsTheHashOfTheWord) {
   }
 }
 
+// The index's copy of each list's last entry is taken when a file's scan
+// ends (Flush, deferred or not) and when the lists are settled: a list whose
+// last entry was then replaced behind the index's back, its length kept, is
+// found out and the index made again from it.
+TEST(CandidateIndexTest, ALastEntryReplacedAfterAFileIsFoundOut) {
+  for (const bool defer : {false, true}) {
+    for (const bool settle : {false, true}) {
+      CheckSession session;
+      session.defer_candidate_flush = defer;
+      CandidateIndex& index = CandidateIndex::Of(session);
+      for (const Str name : {u"m_a", u"m_b", u"m_c"}) {
+        index.Append(session, CandidateIndex::kModuleList,
+                     ModuleVarCandidate{name, u"A.bas", 1, u"Dim " + name});
+      }
+      if (settle) {
+        CandidateIndex::Settle(session);
+      } else {
+        CandidateIndex::Flush(session);
+      }
+      session.module_var_candidates.back() =
+          ModuleVarCandidate{u"m_d", u"A.bas", 1, u"Dim m_d"};
+      CandidateIndex& again = CandidateIndex::Of(session);
+      ASSERT_EQ(&again, &index);
+      EXPECT_EQ(again.live(), 3u) << defer << settle;
+      EXPECT_GE(again.FindWord(u"m_d", CandidateIndex::HashWord(u"m_d")), 0)
+          << defer << settle;
+      EXPECT_LT(again.FindWord(u"m_c", CandidateIndex::HashWord(u"m_c")), 0)
+          << defer << settle;
+    }
+  }
+}
+
 TEST(CandidateIndexTest, FiltersNeverStopALiveName) {
   std::mt19937 random(5);
   CheckSession session;

@@ -63,15 +63,15 @@ CandidateIndex& CandidateIndex::Of(CheckSession& session) {
 }
 
 void CandidateIndex::Flush(CheckSession& session) noexcept {
-  if (session.defer_candidate_flush) return;
-  Compact(session, false);
+  Compact(session, !session.defer_candidate_flush, false);
 }
 
 void CandidateIndex::Settle(CheckSession& session) noexcept {
-  Compact(session, true);
+  Compact(session, true, true);
 }
 
-void CandidateIndex::Compact(CheckSession& session, bool always) noexcept {
+void CandidateIndex::Compact(CheckSession& session, bool sweep,
+                             bool always) noexcept {
   if (!session.candidate_index) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
@@ -81,8 +81,19 @@ void CandidateIndex::Compact(CheckSession& session, bool always) noexcept {
     ListState& state = index.lists_[list];
     // A sweep moves the whole list: after a file it waits until it removes
     // at least as many entries as it keeps.
-    if (always || state.dead_count * 2 > entries.size()) {
+    if (always || (sweep && state.dead_count * 2 > entries.size())) {
       index.Compact(entries, state);
+    }
+    if (state.last_entry_due) {
+      state.last_entry_due = false;
+      // Should the copy fail, the index only forgets that it is in step
+      // and rebuilds itself from the list.
+      try {
+        state.last_entry =
+            entries.empty() ? ModuleVarCandidate() : entries.back();
+      } catch (...) {
+        index.stale_ = true;
+      }
     }
   }
 }
@@ -93,7 +104,10 @@ bool CandidateIndex::InStep(const CheckSession& session) const {
     const std::vector<ModuleVarCandidate>& entries = Entries(session, list);
     const ListState& state = lists_[list];
     if (entries.size() != state.ids.size()) return false;
-    if (!entries.empty() && entries.back() != state.last_entry) return false;
+    if (!entries.empty() && !state.last_entry_due &&
+        entries.back() != state.last_entry) {
+      return false;
+    }
   }
   return true;
 }
@@ -131,7 +145,7 @@ void CandidateIndex::Append(CheckSession& session, ListId list,
   Index(list, entry, state.next_id);
   state.ids.push_back(state.next_id++);
   state.dead.push_back(0);
-  state.last_entry = entry;
+  state.last_entry_due = true;
   ++live_[list];
   Entries(session, list).push_back(std::move(entry));
 }
@@ -311,13 +325,7 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
   std::fill(state.dead.begin(), state.dead.begin() + out, 0);
   state.dead.resize(out);
   state.dead_count = 0;
-  // The list itself is exact now; should the copy fail, the index only
-  // forgets that it is in step and rebuilds itself from the list.
-  try {
-    state.last_entry = entries.empty() ? ModuleVarCandidate() : entries.back();
-  } catch (...) {
-    stale_ = true;
-  }
+  state.last_entry_due = true;  // taken by the caller
 }
 
 void KeptWords::Grow() {

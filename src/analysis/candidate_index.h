@@ -37,9 +37,9 @@ class CandidateIndex {
   static CandidateIndex& Of(CheckSession& session);
   // The end of a file's scan: removes the flagged entries from a list,
   // keeping the order of the others, when they are more than half of it.
-  // Does nothing when there is no index, the session defers it
-  // (defer_candidate_flush) or the lists were changed by others meanwhile.
-  // Never throws.
+  // Does nothing when there is no index or the lists were changed by others
+  // meanwhile, and only keeps the copies of the lists' last entries when the
+  // session defers it (defer_candidate_flush). Never throws.
   static void Flush(CheckSession& session) noexcept;
   // Removes every flagged entry from the session's lists (whatever
   // defer_candidate_flush says): afterwards they hold exactly the entries
@@ -169,7 +169,11 @@ class CandidateIndex {
     std::vector<uint8_t> dead;  // parallel to the list
     size_t dead_count = 0;
     uint32_t next_id = 0;
-    ModuleVarCandidate last_entry;  // copy of the list's last entry
+    // Copy of the list's last entry, taken when a file's scan ends (Flush)
+    // or the list is settled, not at each Append: while a file is scanned
+    // nobody else touches the lists. last_entry_due: appended to since.
+    ModuleVarCandidate last_entry;
+    bool last_entry_due = false;
   };
   struct WordSlot {
     uint32_t name_offset, name_length;  // in names_
@@ -188,7 +192,10 @@ class CandidateIndex {
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);
-  static void Compact(CheckSession& session, bool always) noexcept;
+  // Takes the copies of the lists' last entries that are due, and sweeps
+  // the lists: with `always`, whenever they hold flagged entries; with
+  // `sweep` when the flagged ones are more than half of a list.
+  static void Compact(CheckSession& session, bool sweep, bool always) noexcept;
   void Compact(std::vector<ModuleVarCandidate>& entries,
                ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {
