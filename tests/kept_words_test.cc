@@ -217,5 +217,82 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(KeptWords, KeptWordsPassTest, ::testing::Values(0, 1));
 
+// The words of a line as the rule reads them: the runs between boundary
+// characters of the line with its literals masked that stand between a word
+// prefix (" (#.-" or the start) and a word suffix (" ,;().$&#@!%" or the
+// end), without those ending in the placeholder's word (the line holds no
+// such word of its own here: those are the words that run into a literal),
+// as their HashWord.
+std::set<uint64_t> WordsAsWritten(const Str& line) {
+  const StrView boundary = u" (#.-,;)$&@!%";
+  const StrView prefixes = u" (#.-";
+  const StrView suffixes = u" ,;().$&#@!%";
+  const Str masked = MaskStringLiterals(line);
+  std::set<uint64_t> words;
+  size_t begin = 0;
+  while (begin < masked.size()) {
+    if (boundary.find(masked[begin]) != StrView::npos) {
+      ++begin;
+      continue;
+    }
+    size_t end = begin;
+    while (end < masked.size() && boundary.find(masked[end]) == StrView::npos) {
+      ++end;
+    }
+    const Str word = masked.substr(begin, end - begin);
+    const bool starts =
+        begin == 0 || prefixes.find(masked[begin - 1]) != StrView::npos;
+    const bool ends =
+        end == masked.size() || suffixes.find(masked[end]) != StrView::npos;
+    if (starts && ends && !EndsWith(word, u"ZENKARO_DUMMY")) {
+      words.insert(CandidateIndex::HashWord(word));
+    }
+    begin = end;
+  }
+  return words;
+}
+
+// The words the first pass keeps of random lines of up to 80 characters
+// (one member each) are those of the rule as written: the line's words
+// found from its boundary bits, each hashed in place in the line. Parameter
+// 1 reads the lines with a live name in the index (the walk that also looks
+// the words up), 0 without.
+TEST_P(KeptWordsPassTest, LineWordsAreTheWordsAsWritten) {
+  const std::vector<Str> pieces = {
+      u"a", u"b",  u"abc",  u"abcde", u"表", u"\uFF20", u"\u2040",
+      u"_", u"1",  u" ",    u"(",     u")",  u".",      u"-",
+      u"#", u",",  u";",    u"$",     u"&",  u"@",      u"!",
+      u"%", u"\"", u"\"\"", u"\t",    u"=",  u"+",      u"'"};
+  std::mt19937 random(40 + GetParam());
+  state_.session = CheckSession();
+  state_.session.kept_words = std::make_shared<KeptWords>();
+  state_.session.current_source_file = u"A.bas";
+  ResultFile out(platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+                 u"C:\\p\\x.CSV");
+  ResultFileSink sink(ctx_, out);
+  FileScan s(ctx_, sink, kModule);
+  if (GetParam() == 1) {
+    s.current_line = u"Public zzz As Long";
+    TrackModuleVariable(s, u"zzz As Long", kScopePublic);
+  }
+  std::vector<Str> lines;
+  for (int round = 0; round < 3000; ++round) {
+    Str line;
+    const size_t target = random() % 80;
+    while (line.size() < target) line += pieces[random() % pieces.size()];
+    lines.push_back(line);
+    MarkModuleVariableUses(s, line);
+    state_.session.kept_words->EndMember();
+  }
+  const KeptWords& kept = *state_.session.kept_words;
+  ASSERT_TRUE(kept.keeping());
+  ASSERT_EQ(kept.members(), lines.size());
+  for (size_t m = 0; m < lines.size(); ++m) {
+    std::set<uint64_t> got;
+    kept.ForEachWord(m, [&](uint64_t w) { got.insert(w); });
+    ASSERT_EQ(got, WordsAsWritten(lines[m])) << ToUtf8(lines[m]);
+  }
+}
+
 }  // namespace
 }  // namespace zk

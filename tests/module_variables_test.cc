@@ -528,6 +528,76 @@ TEST(CandidateIndexTest, PlainWordsHoldNoBoundaryCharacter) {
   }
 }
 
+// The hash of a word read in place in its line (one load for a short word,
+// its following characters masked off) is the hash of the word alone: every
+// word of random lines of every length up to 40, at the start, middle and
+// end, of units that fill all 16 bits.
+TEST(CandidateIndexTest, HashInTheLineIsTheHashOfTheWord) {
+  std::mt19937 random(17);
+  const char16_t units[] = {u'a', u'Z', u' ', u'"', 0, u'表', 0xFFFF, 0x8000};
+  for (size_t length = 0; length <= 40; ++length) {
+    for (int trial = 0; trial < 20; ++trial) {
+      Str line;
+      for (size_t i = 0; i < length; ++i) {
+        line.push_back(random() % 3 == 0
+                           ? static_cast<char16_t>(random())
+                           : units[random() % (sizeof units / 2)]);
+      }
+      for (size_t begin = 0; begin < length; ++begin) {
+        for (size_t end = begin + 1; end <= length && end <= begin + 12;
+             ++end) {
+          ASSERT_EQ(CandidateIndex::HashWordIn(line, begin, end),
+                    CandidateIndex::HashWord(line.substr(begin, end - begin)))
+              << "length " << length << " word " << begin << ".." << end;
+        }
+      }
+    }
+  }
+  // Words that differ only in their length or in one unit's bits hash apart.
+  const std::vector<Str> words = {
+      u"a",   Str(1, 0), Str(2, 0), Str(3, 0), Str(4, 0), u"ab",   u"ba",
+      u"abc", u"abd",    u"abcd",   u"abce",   u"abcde",  u"bbcde"};
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t k = i + 1; k < words.size(); ++k) {
+      EXPECT_NE(CandidateIndex::HashWord(words[i]),
+                CandidateIndex::HashWord(words[k]))
+          << i << " " << k;
+    }
+  }
+}
+
+// The index's copy of each list's last entry is taken when a file's scan
+// ends (Flush, deferred or not) and when the lists are settled: a list whose
+// last entry was then replaced behind the index's back, its length kept, is
+// found out and the index made again from it.
+TEST(CandidateIndexTest, ALastEntryReplacedAfterAFileIsFoundOut) {
+  for (const bool defer : {false, true}) {
+    for (const bool settle : {false, true}) {
+      CheckSession session;
+      session.defer_candidate_flush = defer;
+      CandidateIndex& index = CandidateIndex::Of(session);
+      for (const Str name : {u"m_a", u"m_b", u"m_c"}) {
+        index.Append(session, CandidateIndex::kModuleList,
+                     ModuleVarCandidate{name, u"A.bas", 1, u"Dim " + name});
+      }
+      if (settle) {
+        CandidateIndex::Settle(session);
+      } else {
+        CandidateIndex::Flush(session);
+      }
+      session.module_var_candidates.back() =
+          ModuleVarCandidate{u"m_d", u"A.bas", 1, u"Dim m_d"};
+      CandidateIndex& again = CandidateIndex::Of(session);
+      ASSERT_EQ(&again, &index);
+      EXPECT_EQ(again.live(), 3u) << defer << settle;
+      EXPECT_GE(again.FindWord(u"m_d", CandidateIndex::HashWord(u"m_d")), 0)
+          << defer << settle;
+      EXPECT_LT(again.FindWord(u"m_c", CandidateIndex::HashWord(u"m_c")), 0)
+          << defer << settle;
+    }
+  }
+}
+
 TEST(CandidateIndexTest, FiltersNeverStopALiveName) {
   std::mt19937 random(5);
   CheckSession session;

@@ -12,6 +12,8 @@ namespace {
 // The characters that may stand before a whole word (" (#.-") together with
 // those that may stand after one (" ,;().$&#@!%").
 constexpr StrView kBoundaryChars = u" (#.-,;)$&@!%";
+// The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
+constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
 
 // The boundary characters all lie in U+0020..U+0040: one bit each, counted
 // from U+0020.
@@ -61,15 +63,15 @@ CandidateIndex& CandidateIndex::Of(CheckSession& session) {
 }
 
 void CandidateIndex::Flush(CheckSession& session) noexcept {
-  if (session.defer_candidate_flush) return;
-  Compact(session, false);
+  Compact(session, !session.defer_candidate_flush, false);
 }
 
 void CandidateIndex::Settle(CheckSession& session) noexcept {
-  Compact(session, true);
+  Compact(session, true, true);
 }
 
-void CandidateIndex::Compact(CheckSession& session, bool always) noexcept {
+void CandidateIndex::Compact(CheckSession& session, bool sweep,
+                             bool always) noexcept {
   if (!session.candidate_index) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
@@ -79,8 +81,19 @@ void CandidateIndex::Compact(CheckSession& session, bool always) noexcept {
     ListState& state = index.lists_[list];
     // A sweep moves the whole list: after a file it waits until it removes
     // at least as many entries as it keeps.
-    if (always || state.dead_count * 2 > entries.size()) {
+    if (always || (sweep && state.dead_count * 2 > entries.size())) {
       index.Compact(entries, state);
+    }
+    if (state.last_entry_due) {
+      state.last_entry_due = false;
+      // Should the copy fail, the index only forgets that it is in step
+      // and rebuilds itself from the list.
+      try {
+        state.last_entry =
+            entries.empty() ? ModuleVarCandidate() : entries.back();
+      } catch (...) {
+        index.stale_ = true;
+      }
     }
   }
 }
@@ -91,7 +104,10 @@ bool CandidateIndex::InStep(const CheckSession& session) const {
     const std::vector<ModuleVarCandidate>& entries = Entries(session, list);
     const ListState& state = lists_[list];
     if (entries.size() != state.ids.size()) return false;
-    if (!entries.empty() && entries.back() != state.last_entry) return false;
+    if (!entries.empty() && !state.last_entry_due &&
+        entries.back() != state.last_entry) {
+      return false;
+    }
   }
   return true;
 }
@@ -129,7 +145,7 @@ void CandidateIndex::Append(CheckSession& session, ListId list,
   Index(list, entry, state.next_id);
   state.ids.push_back(state.next_id++);
   state.dead.push_back(0);
-  state.last_entry = entry;
+  state.last_entry_due = true;
   ++live_[list];
   Entries(session, list).push_back(std::move(entry));
 }
@@ -177,7 +193,7 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   if (count != 255) count = static_cast<uint8_t>(count + delta);
   uint8_t& ends = live_ends_[EndsKey(name)];
   if (ends != 255) ends = static_cast<uint8_t>(ends + delta);
-  if (EndsWith(name, u"ZENKARO_DUMMY")) placeholder_names_ += delta;
+  if (EndsWith(name, kPlaceholderWord)) placeholder_names_ += delta;
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
@@ -309,13 +325,7 @@ void CandidateIndex::Compact(std::vector<ModuleVarCandidate>& entries,
   std::fill(state.dead.begin(), state.dead.begin() + out, 0);
   state.dead.resize(out);
   state.dead_count = 0;
-  // The list itself is exact now; should the copy fail, the index only
-  // forgets that it is in step and rebuilds itself from the list.
-  try {
-    state.last_entry = entries.empty() ? ModuleVarCandidate() : entries.back();
-  } catch (...) {
-    stale_ = true;
-  }
+  state.last_entry_due = true;  // taken by the caller
 }
 
 void KeptWords::Grow() {
@@ -331,6 +341,7 @@ void KeptWords::Grow() {
     table[i] = hash;
   }
   table_.swap(table);
+  table_mask_ = table_.size() - 1;
 }
 
 void KeptWords::ClearMember() {
@@ -349,6 +360,7 @@ void KeptWords::ClearMember() {
   }
   if (table_.size() > kMinTable * 64 && order_.size() * 64 < table_.size()) {
     std::vector<uint64_t>(kMinTable).swap(table_);  // give a long member's back
+    table_mask_ = kMinTable - 1;
   }
   order_.clear();
   has_zero_ = false;
@@ -372,13 +384,26 @@ void KeptWords::AppendWords(const uint64_t* words, size_t count, bool zero) {
     GiveUp();
     return;
   }
-  for (size_t k = 0; k < all; ++k) {
-    if (total_ % kBlockWords == 0) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(kBlockWords);
+  // The words go in block by block, as many at a time as the last block
+  // has room for.
+  auto put = [&](const uint64_t* from, size_t n) {
+    while (n > 0) {
+      if (total_ % kBlockWords == 0) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlockWords);
+      }
+      const size_t room = kBlockWords - total_ % kBlockWords;
+      const size_t take = std::min(n, room);
+      blocks_.back().insert(blocks_.back().end(), from, from + take);
+      total_ += take;
+      from += take;
+      n -= take;
     }
-    blocks_.back().push_back(k < count ? words[k] : 0);
-    ++total_;
+  };
+  put(words, count);
+  if (zero) {
+    const uint64_t none = 0;
+    put(&none, 1);
   }
   ends_.push_back(total_);
 }
@@ -389,6 +414,7 @@ void KeptWords::GiveUp() {
   std::vector<size_t>().swap(ends_);
   std::vector<uint64_t>().swap(order_);
   std::vector<uint64_t>(kMinTable).swap(table_);
+  table_mask_ = kMinTable - 1;
   total_ = 0;
 }
 

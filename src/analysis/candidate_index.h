@@ -37,9 +37,9 @@ class CandidateIndex {
   static CandidateIndex& Of(CheckSession& session);
   // The end of a file's scan: removes the flagged entries from a list,
   // keeping the order of the others, when they are more than half of it.
-  // Does nothing when there is no index, the session defers it
-  // (defer_candidate_flush) or the lists were changed by others meanwhile.
-  // Never throws.
+  // Does nothing when there is no index or the lists were changed by others
+  // meanwhile, and only keeps the copies of the lists' last entries when the
+  // session defers it (defer_candidate_flush). Never throws.
   static void Flush(CheckSession& session) noexcept;
   // Removes every flagged entry from the session's lists (whatever
   // defer_candidate_flush says): afterwards they hold exactly the entries
@@ -112,42 +112,68 @@ class CandidateIndex {
 
   // A multiplicative hash over the characters, four at a time (the last
   // four of a word of four or more overlapping those before them; the
-  // length is mixed in first), then a final mix so that both halves are
-  // spread. Inline: the first pass hashes every word of a procedure line.
+  // length is mixed in first; a word of fewer than four is one chunk of its
+  // characters, the first in the lowest bits), then a final mix. Inline:
+  // the first pass hashes every word of a procedure line.
   static uint64_t HashWord(StrView word) {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     const size_t n = word.size();
-    const char16_t* p = word.data();
-    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+    if (n >= 4) return HashLongWord(word.data(), n);
+    uint64_t chunk = 0;
+    for (size_t i = 0; i < n; ++i) chunk |= uint64_t{word[i]} << (16 * i);
+    return HashChunk(Seed(n), chunk);
+  }
+  // HashWord(text.substr(begin, end - begin)) for a word within text: the
+  // characters of a short word that is followed by at least four less its
+  // length are read in one load from the text, those after it masked off.
+  static uint64_t HashWordIn(StrView text, size_t begin, size_t end) {
+    const size_t n = end - begin;
+    if (n >= 4) return HashLongWord(text.data() + begin, n);
+    if (begin + 4 > text.size()) return HashWord(text.substr(begin, n));
+    static constexpr uint64_t kChunkMasks[4] = {0, 0xFFFF, 0xFFFFFFFF,
+                                                0xFFFFFFFFFFFF};
     uint64_t chunk;
-    if (n >= 4) {
-      for (size_t i = 0; i + 4 < n; i += 4) {
-        std::memcpy(&chunk, p + i, sizeof chunk);
-        h = (h ^ chunk) * kMultiplier;
-        h ^= h >> 29;
-      }
-      std::memcpy(&chunk, p + n - 4, sizeof chunk);
-    } else if (n > 0) {
-      // The first, middle and last characters: with the length, the word.
-      chunk = uint64_t{p[0]} | (uint64_t{p[n / 2]} << 16) |
-              (uint64_t{p[n - 1]} << 32);
-    } else {
-      chunk = 0;
-    }
-    h = (h ^ chunk) * kMultiplier;
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 32);
+    std::memcpy(&chunk, text.data() + begin, sizeof chunk);
+    return HashChunk(Seed(n), chunk & kChunkMasks[n]);
   }
   static bool IsPlainWord(StrView name);
 
  private:
+  static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  static uint64_t Seed(size_t n) {
+    return 0x243F6A8885A308D3ull ^ (n * kMultiplier);
+  }
+  // The last chunk mixed in, and the final mix: the high half folded into
+  // the low one, so that both (the index's table and filters use either)
+  // depend on every bit. Each step is one to one: two words of the same
+  // length whose chunks differ (every pair of words of fewer than four
+  // characters) never share a hash.
+  static uint64_t HashChunk(uint64_t h, uint64_t chunk) {
+    h = (h ^ chunk) * kMultiplier;
+    return h ^ (h >> 32);
+  }
+  static uint64_t HashLongWord(const char16_t* p, size_t n) {
+    uint64_t h = Seed(n);
+    uint64_t chunk;
+    const char16_t* const last = p + n - 4;
+    for (; p < last; p += 4) {
+      std::memcpy(&chunk, p, sizeof chunk);
+      h = (h ^ chunk) * kMultiplier;
+      h ^= h >> 29;
+    }
+    std::memcpy(&chunk, last, sizeof chunk);
+    return HashChunk(h, chunk);
+  }
+
   struct ListState {
     std::vector<uint32_t> ids;  // parallel to the list, ascending
     std::vector<uint8_t> dead;  // parallel to the list
     size_t dead_count = 0;
     uint32_t next_id = 0;
-    ModuleVarCandidate last_entry;  // copy of the list's last entry
+    // Copy of the list's last entry, taken when a file's scan ends (Flush)
+    // or the list is settled, not at each Append: while a file is scanned
+    // nobody else touches the lists. last_entry_due: appended to since.
+    ModuleVarCandidate last_entry;
+    bool last_entry_due = false;
   };
   struct WordSlot {
     uint32_t name_offset, name_length;  // in names_
@@ -166,7 +192,10 @@ class CandidateIndex {
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);
-  static void Compact(CheckSession& session, bool always) noexcept;
+  // Takes the copies of the lists' last entries that are due, and sweeps
+  // the lists: with `always`, whenever they hold flagged entries; with
+  // `sweep` when the flagged ones are more than half of a list.
+  static void Compact(CheckSession& session, bool sweep, bool always) noexcept;
   void Compact(std::vector<ModuleVarCandidate>& entries,
                ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {
@@ -245,13 +274,13 @@ class KeptWords {
       has_zero_ = true;
       return;
     }
-    size_t mask = table_.size() - 1;
-    size_t i = hash & mask;
-    while (table_[i] != 0) {
-      if (table_[i] == hash) return;
-      i = (i + 1) & mask;
+    uint64_t* const table = table_.data();
+    size_t i = hash & table_mask_;
+    while (table[i] != 0) {
+      if (table[i] == hash) return;
+      i = (i + 1) & table_mask_;
     }
-    table_[i] = hash;
+    table[i] = hash;
     order_.push_back(hash);
     if (order_.size() * 2 > table_.size()) Grow();
   }
@@ -294,6 +323,7 @@ class KeptWords {
   // 0 (0 marks a free place; has_zero_ stands for it) and the words in the
   // order they came.
   std::vector<uint64_t> table_ = std::vector<uint64_t>(kMinTable);
+  size_t table_mask_ = kMinTable - 1;  // table_.size() - 1
   std::vector<uint64_t> order_;
   bool has_zero_ = false;
   // The members' words, one after the other in blocks of kBlockWords

@@ -39,6 +39,9 @@ constexpr StrView kNotPrefix = u",;)$&@!%\"";
 constexpr StrView kNotSuffix = u"-\"";
 // The word that the literal placeholder ZENKARO_DUMMY$ leaves in a line.
 constexpr StrView kPlaceholderWord = u"ZENKARO_DUMMY";
+// The local declarations, in which the first pass finds no use.
+constexpr StrView kDim = u"Dim ";
+constexpr StrView kStatic = u"Static ";
 
 // The boundary characters and the quote all lie in U+0020..U+0040: one bit
 // each, counted from U+0020.
@@ -51,18 +54,12 @@ constexpr uint64_t kBoundaryBits = CharBits(kBoundaryChars);
 constexpr uint64_t kNotPrefixBits = CharBits(kNotPrefix);
 constexpr uint64_t kNotSuffixBits = CharBits(kNotSuffix);
 
-bool InBits(uint64_t bits, char16_t c) {
-  unsigned d = static_cast<unsigned>(c) - 0x20u;
-  return d <= 0x20u && ((bits >> d) & 1);
-}
-
 // Flags the entries that `word` names; a live name has its length and its
 // first and last characters (MayBeWordEnds). With check_placeholder (the word
 // is one of a masked line), a word that runs into a placeholder counts only
 // when the line as read holds it.
-void MarkWord(CandidateIndex& index, StrView word, uint32_t file,
+void MarkWord(CandidateIndex& index, StrView word, uint64_t hash, uint32_t file,
               bool check_placeholder, StrView line) {
-  uint64_t hash = CandidateIndex::HashWord(word);
   if (!index.MayBeWord(hash)) return;
   int slot = index.FindWord(word, hash);
   if (slot < 0 || !index.HasRemovable(slot, file)) return;
@@ -133,6 +130,11 @@ inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
   return static_cast<uint32_t>(_mm_movemask_epi8(boundary));
 }
 #else
+bool InBits(uint64_t bits, char16_t c) {
+  unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d <= 0x20u && ((bits >> d) & 1);
+}
+
 // The plain rule for what the SSE2 version finds 16 characters at a time.
 uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
   uint32_t boundary = 0;
@@ -220,11 +222,20 @@ void SetLiteralBits(StrView text, uint64_t* bits) {
   }
 }
 
-// Whether the word [begin, end) of text stands between a word prefix and
-// a word suffix.
+// Whether c, a character next to a word (a boundary character or the
+// quote of a literal, all in U+0020..U+0040), is one of `bits`: no range
+// test is needed (a shift takes its count modulo 64 anyway).
+inline bool NextToWordIs(uint64_t bits, char16_t c) {
+  return ((bits >> ((static_cast<unsigned>(c) - 0x20u) & 63u)) & 1) != 0;
+}
+
+// Whether the word [begin, end) of text (a run between boundaries, or the
+// edges of the text) stands between a word prefix and a word suffix.
 inline bool StandsAsWord(StrView text, size_t begin, size_t end) {
-  if (begin > 0 && InBits(kNotPrefixBits, text[begin - 1])) return false;
-  return end >= text.size() || !InBits(kNotSuffixBits, text[end]);
+  if (begin > 0 && NextToWordIs(kNotPrefixBits, text[begin - 1])) {
+    return false;
+  }
+  return end >= text.size() || !NextToWordIs(kNotSuffixBits, text[end]);
 }
 
 // Looks up the word [begin, end) of text when it stands between a word
@@ -236,7 +247,8 @@ inline void MarkWordAt(CandidateIndex& index, StrView text, size_t begin,
   if (!StandsAsWord(text, begin, end)) return;
   const StrView word = text.substr(begin, end - begin);
   if (index.MayBeWordEnds(word)) {
-    MarkWord(index, word, file, check_placeholder, line);
+    MarkWord(index, word, CandidateIndex::HashWordIn(text, begin, end), file,
+             check_placeholder, line);
   }
 }
 
@@ -322,9 +334,9 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 // that MarkWords looks up in the line with its literals masked (without
 // live names that end in the placeholder's word: CanMarkKeptWords).
 void KeepWords(KeptWords& kept, StrView line) {
-  ForEachWord(line, true, [&](size_t begin, size_t end) {
+  ForEachWord(line, true, [&kept, line](size_t begin, size_t end) {
     if (StandsAsWord(line, begin, end)) {
-      kept.Add(CandidateIndex::HashWord(line.substr(begin, end - begin)));
+      kept.Add(CandidateIndex::HashWordIn(line, begin, end));
     }
   });
 }
@@ -334,15 +346,18 @@ void KeepWords(KeptWords& kept, StrView line) {
 // for the kept words, so the hash is the first filter of the lookup.
 void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
                       uint32_t file) {
-  ForEachWord(line, true, [&](size_t begin, size_t end) {
-    if (!StandsAsWord(line, begin, end)) return;
-    const StrView word = line.substr(begin, end - begin);
-    const uint64_t hash = CandidateIndex::HashWord(word);
-    kept.Add(hash);
-    if (!index.MayBeWordLength(word.size()) || !index.MayBeWord(hash)) return;
-    const int slot = index.FindWord(word, hash);
-    if (slot >= 0 && index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
-  });
+  ForEachWord(
+      line, true, [&index, &kept, line, file](size_t begin, size_t end) {
+        if (!StandsAsWord(line, begin, end)) return;
+        const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
+        kept.Add(hash);
+        if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash))
+          return;
+        const int slot =
+            index.FindWord(StrView(line.data() + begin, end - begin), hash);
+        if (slot >= 0 && index.HasRemovable(slot, file))
+          index.MarkUsed(slot, file);
+      });
 }
 
 // Entries whose name is no plain word: the rule as written.
@@ -381,8 +396,8 @@ void MarkModuleVariableUses(FileScan& s, const Str& line) {
   // The first pass finds no use in a marked line or a local declaration;
   // the cross-reference pass reads every procedure line.
   const bool marks =
-      session.second_pass || (!s.line_marked && !StartsWith(line, u"Dim ") &&
-                              !StartsWith(line, u"Static "));
+      session.second_pass ||
+      (!s.line_marked && !StartsWith(line, kDim) && !StartsWith(line, kStatic));
   CandidateIndex* index = nullptr;
   if (marks && (!session.module_var_candidates.empty() ||
                 !session.public_var_candidates.empty())) {

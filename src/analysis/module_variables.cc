@@ -1,5 +1,7 @@
 #include "analysis/module_variables.h"
 
+#include <utility>
+
 #include "analysis/candidate_index.h"
 #include "analysis/text_scan.h"
 #include "text/find.h"
@@ -8,6 +10,14 @@ namespace zk {
 namespace {
 
 constexpr StrView kTypeSuffixes = u"!#$%&@";
+// The words looked for in declarations, as constants: a text's length is
+// then known when it is compiled, not counted on each call.
+constexpr StrView kAs = u" As ";
+constexpr StrView kConst = u" Const ";
+constexpr StrView kEquals = u" = ";
+constexpr StrView kDeclare = u" Declare ";
+constexpr StrView kEvent = u" Event ";
+constexpr StrView kWithEvents = u" WithEvents ";
 
 // Declarations that hold no variable: constants, external procedures,
 // events and object variables with events. The text, masked and with a
@@ -39,13 +49,14 @@ bool MayBeUntracked(StrView text) {
 bool IsUntrackedDeclaration(const Str& text) {
   if (!MayBeUntracked(text)) return false;
   Str s = u" " + MaskStringLiterals(text);
-  size_t konst = FindText(s, u" Const ");
-  if (konst != Str::npos && FindText(s, u" = ", konst + 7) != StrView::npos) {
+  size_t konst = FindText(s, kConst);
+  if (konst != Str::npos &&
+      FindText(s, kEquals, konst + kConst.size()) != StrView::npos) {
     return true;
   }
-  return FindText(s, u" Declare ") != StrView::npos ||
-         FindText(s, u" Event ") != StrView::npos ||
-         FindText(s, u" WithEvents ") != StrView::npos;
+  return FindText(s, kDeclare) != StrView::npos ||
+         FindText(s, kEvent) != StrView::npos ||
+         FindText(s, kWithEvents) != StrView::npos;
 }
 
 // Where the declared name starts in h, the trimmed text before " As ": the
@@ -70,9 +81,9 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
+ModuleVarCandidate CandidateEntry(const FileScan& s, Str name) {
   ModuleVarCandidate c;
-  c.name = name;
+  c.name = std::move(name);
   c.file = s.session().current_source_file;
   c.line = s.ReportedLine(s.line_counter);
   c.physical_line = s.PhysicalOf(s.line_counter);
@@ -84,7 +95,7 @@ ModuleVarCandidate CandidateEntry(const FileScan& s, const Str& name) {
 
 bool ParseModuleVariable(const Str& text, Str* name) {
   if (IsUntrackedDeclaration(text)) return false;
-  size_t as = FindText(text, u" As ");
+  size_t as = FindText(text, kAs);
   if (as != Str::npos) {
     const StrView h = TrimmedView(StrView(text).substr(0, as));
     name->assign(CutAtParen(h.substr(NameStartBeforeAs(h))));
@@ -109,7 +120,7 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
   if (!ParseModuleVariable(text, &name)) return;
   CheckSession& session = s.ctx.state.session;
   CandidateIndex& index = CandidateIndexOf(s);
-  ModuleVarCandidate entry = CandidateEntry(s, name);
+  ModuleVarCandidate entry = CandidateEntry(s, std::move(name));
   if (scope != kScopePrivate && !s.class_exposed) {
     index.Append(session, CandidateIndex::kPublicList, entry);
   }
