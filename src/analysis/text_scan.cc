@@ -37,27 +37,30 @@ size_t LiteralClose(StrView text, size_t open) {
   }
 }
 
-}  // namespace
-
-// Eight units compared at once, a bit pair for each unit that is one of
-// the three; the first set bit is the hit. The units after the last whole
-// block are looked at as the last eight units of the text, without the bits
-// of those before `from` or looked at already (none of which is a hit).
-size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
-                  char16_t c) {
+// The first unit at or after `from` that is one of `units`, or the
+// text's size. Eight units compared at once, a bit pair for each unit that
+// is one of them; the first set bit is the hit. The units after the last
+// whole block are looked at as the last eight units of the text, without
+// the bits of those before `from` or looked at already (none of which is
+// a hit).
+template <size_t kCount>
+size_t FindAnyUnitOf(StrView text, size_t from,
+                     const char16_t (&units)[kCount]) {
   const char16_t* const p = text.data();
   const size_t n = text.size();
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
-  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  __m128i wanted[kCount];
+  for (size_t k = 0; k < kCount; ++k) {
+    wanted[k] = _mm_set1_epi16(static_cast<short>(units[k]));
+  }
   auto block_hits = [&](size_t at) {
-    const __m128i units =
+    const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
-        _mm_cmpeq_epi16(units, vc));
+    __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
+    for (size_t k = 1; k < kCount; ++k) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
+    }
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
   for (; i + 8 <= n; i += 8) {
@@ -71,9 +74,19 @@ size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] == a || p[i] == b || p[i] == c) return i;
+    for (size_t k = 0; k < kCount; ++k) {
+      if (p[i] == units[k]) return i;
+    }
   }
   return n;
+}
+
+}  // namespace
+
+size_t FindUnitOf(StrView text, size_t from, char16_t a, char16_t b,
+                  char16_t c) {
+  const char16_t units[] = {a, b, c};
+  return FindAnyUnitOf(text, from, units);
 }
 
 StrView TrimmedView(StrView text) {
@@ -177,41 +190,6 @@ std::vector<ArgElement> SplitArguments(StrView text) {
 
 namespace {
 
-// FindUnitOf for four units.
-size_t FindUnitOf4(StrView text, size_t from, char16_t a, char16_t b,
-                   char16_t c, char16_t d) {
-  const char16_t* const p = text.data();
-  const size_t n = text.size();
-  size_t i = from;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
-  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
-  const __m128i vd = _mm_set1_epi16(static_cast<short>(d));
-  auto block_hits = [&](size_t at) {
-    const __m128i units =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
-        _mm_or_si128(_mm_cmpeq_epi16(units, vc), _mm_cmpeq_epi16(units, vd)));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  };
-  for (; i + 8 <= n; i += 8) {
-    const unsigned hits = block_hits(i);
-    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
-  }
-  if (i < n && n >= 8) {
-    const size_t last = n - 8;  // i - last is 1 to 7 here
-    const unsigned hits = block_hits(last) & (~0u << (2 * (i - last)));
-    return hits != 0 ? last + static_cast<size_t>(__builtin_ctz(hits)) / 2 : n;
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
-  }
-  return n;
-}
-
 // The walk of SplitArguments: add(start, end, group, head) for every
 // element in order, the element being the text from start up to end
 // (clamped to the text), after head when it held a parenthesised group.
@@ -227,8 +205,10 @@ size_t WalkArguments(StrView text, Add add) {
   bool group = false;
   while (pos < n) {
     // The characters that are none of those looked for only step on.
-    pos = kToClose ? FindUnitOf4(text, pos, u'"', u'(', u',', u')')
-                   : FindUnitOf(text, pos, u'"', u'(', u',');
+    static constexpr char16_t kToCloseUnits[] = {u'"', u'(', u',', u')'};
+    static constexpr char16_t kListUnits[] = {u'"', u'(', u','};
+    pos = kToClose ? FindAnyUnitOf(text, pos, kToCloseUnits)
+                   : FindAnyUnitOf(text, pos, kListUnits);
     if (pos >= n) break;
     if (text[pos] == u'"') {
       pos = SkipStringLiteral(text, pos + 1) + 1;
