@@ -175,6 +175,27 @@ inline std::string Row(int kind, int line, const std::string& proc,
          (line < 0 ? "" : std::to_string(line)) + "," + who + ",,,," + source;
 }
 
+// Pieces that random lines of the word tests are made of: letters, a
+// Japanese and a half-width character, the boundary characters around a
+// word, the quote, a tab, "@" (a type suffix next to letters) and, last, the
+// placeholder's word that masked literals hold.
+inline const std::vector<Str>& WordTestPieces() {
+  static const std::vector<Str> pieces = {u"a",    u"b",
+                                          u"ab",   u"表",
+                                          u"ｿ",    u"_",
+                                          u"1",    u" ",
+                                          u"(",    u")",
+                                          u".",    u"-",
+                                          u"#",    u",",
+                                          u";",    u"$",
+                                          u"&",    u"@",
+                                          u"!",    u"%",
+                                          u"\"",   u"\t",
+                                          u"=",    u"+",
+                                          u"\"\"", u"ZENKARO_DUMMY"};
+  return pieces;
+}
+
 }  // namespace zk
 
 #endif  // ZENKARO_TESTS_CHECK_TEST_SUPPORT_H_

@@ -110,19 +110,7 @@ class KeptWordsPassTest : public CheckTest,
 TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
   const bool odd_names = GetParam() == 1;
   // Boundary characters, the quote, tabs, Japanese, "@" next to letters.
-  const std::vector<Str> pieces = {u"a",    u"b",
-                                   u"ab",   u"表",
-                                   u"ｿ",    u"_",
-                                   u"1",    u" ",
-                                   u"(",    u")",
-                                   u".",    u"-",
-                                   u"#",    u",",
-                                   u";",    u"$",
-                                   u"&",    u"@",
-                                   u"!",    u"%",
-                                   u"\"",   u"\t",
-                                   u"=",    u"+",
-                                   u"\"\"", u"ZENKARO_DUMMY"};
+  const std::vector<Str>& pieces = WordTestPieces();
   // Plain names: no boundary character.
   const std::vector<Str> name_pieces = {u"a", u"b", u"ab", u"表", u"ｿ",
                                         u"_", u"1", u"\t", u"=",  u"\""};

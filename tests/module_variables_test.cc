@@ -344,19 +344,7 @@ class IndexedMarkingTest : public ModuleVariablesTest,
 
 TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
   const bool placeholder_names = GetParam();
-  const std::vector<Str> pieces = {u"a",    u"b",
-                                   u"ab",   u"表",
-                                   u"ｿ",    u"_",
-                                   u"1",    u" ",
-                                   u"(",    u")",
-                                   u".",    u"-",
-                                   u"#",    u",",
-                                   u";",    u"$",
-                                   u"&",    u"@",
-                                   u"!",    u"%",
-                                   u"\"",   u"\t",
-                                   u"=",    u"+",
-                                   u"\"\"", u"ZENKARO_DUMMY"};
+  const std::vector<Str>& pieces = WordTestPieces();
   std::mt19937 random(placeholder_names ? 4 : 5);
   // The last piece makes names that end in the placeholder's word.
   const size_t name_pieces = pieces.size() - (placeholder_names ? 0 : 1);
