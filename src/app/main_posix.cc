@@ -10,6 +10,7 @@
 // Exit status: 0 nothing found and no error, 1 findings and no error, 2 any
 // error (usage, a message, a project or member that could not be read, a
 // failure record, a result file not written completely), 130 after Ctrl+C.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -471,5 +472,16 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace zk
 
 int main(int argc, char** argv) {
+  // With several jobs every worker thread allocates from an arena of its
+  // own, and the C library grows such an arena by the few pages each
+  // allocation needs: every growth (mprotect) takes the process's memory
+  // map lock for writing and stalls the other threads' page faults and
+  // reads (hundreds of stalls in a large project). Growing the arenas in
+  // steps of 16 MiB address space (pages are still only touched when used)
+  // and keeping buffers up to 32 MiB in the arenas (rather than mapping and
+  // unmapping each one) lets the workers run side by side. The results are
+  // the same; only where memory comes from changes.
+  mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   return zk::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
