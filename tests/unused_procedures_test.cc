@@ -162,6 +162,40 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
   EXPECT_GT(hits, 100u);  // the texts do hold names
 }
 
+// Names that share a long start (many procedures of one module named
+// alike) take the transition table even when their characters times their
+// character classes pass the table's size: their trie is small. Two short
+// names keep the shift table out. It finds what a plain search finds.
+TEST(NameMatcherTest, ManyNamesSharingTheirStartTakeTheTable) {
+  std::mt19937 random(7);
+  const Str alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx";
+  const Str start = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";  // 30 characters
+  std::vector<Str> names = {u"ab", u"Qx"};
+  for (int k = 0; k < 1000; ++k) {
+    Str name = start;
+    for (int n = 0; n < 3; ++n) name += alphabet[random() % alphabet.size()];
+    names.push_back(name);
+  }
+  // 33,004 characters and 51 classes: over a million entries by the bound.
+  NameMatcher matcher;
+  matcher.Build(std::vector<StrView>(names.begin(), names.end()));
+  ASSERT_TRUE(matcher.has_table());
+  for (int line = 0; line < 200; ++line) {
+    Str t;
+    for (int piece = random() % 8; piece > 0; --piece) {
+      const Str& name = names[random() % names.size()];
+      t += random() % 2 ? name : name.substr(random() % name.size());
+      t += alphabet[random() % alphabet.size()];
+    }
+    std::vector<int> found(names.size());
+    matcher.Scan(t, [&](size_t k) { ++found[k]; });
+    for (size_t k = 0; k < names.size(); ++k) {
+      EXPECT_EQ(t.find(names[k]) != Str::npos ? 1 : 0, found[k])
+          << ToUtf8(names[k]) << " in " << ToUtf8(t);
+    }
+  }
+}
+
 // The shift table, made for a few names none of which is short: over a small
 // alphabet (with characters whose pairs share a hash, such as "a" and
 // U+1061) and texts made of the names, their windows without the rest,

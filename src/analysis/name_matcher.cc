@@ -54,9 +54,18 @@ void NameMatcher::Build(const std::vector<StrView>& names) {
   root_ascii_.fill(-1);
   table_size_ = 0;
   if (BuildShifts(names)) return;
-  // At most one node per character and the root.
-  if (CountClasses(names) && (characters + 1) * classes_ <= kTableEntries) {
-    BuildTable(names);
+  // At most one node per character and the root; when that bound is over
+  // the table's size, the names' trie is counted (names that start alike
+  // share nodes: many procedure names of one module fit all the same).
+  bool table = CountClasses(names);
+  size_t nodes = 0;
+  if (table) {
+    const bool bound_fits = (characters + 1) * classes_ <= kTableEntries;
+    nodes = OrderNames(names);
+    table = bound_fits || nodes * classes_ <= kTableEntries;
+  }
+  if (table) {
+    BuildTable(names, nodes);
   } else {
     BuildEdges(names);
   }
@@ -174,7 +183,9 @@ bool NameMatcher::CountClasses(const std::vector<StrView>& names) {
 // the one before for as long as they agree, and goes on in new nodes), then
 // breadth first each node's row: its fail node's row (made already, the
 // fail node being shallower) with its own edges over it.
-void NameMatcher::BuildTable(const std::vector<StrView>& names) {
+// Sorts the names' numbers into order_, sets shared_ and longest_, and
+// returns the number of nodes of their trie (the root included).
+size_t NameMatcher::OrderNames(const std::vector<StrView>& names) {
   order_.resize(names.size());
   for (size_t k = 0; k < names.size(); ++k) order_[k] = k;
   const auto by_name = [&](size_t a, size_t b) { return names[a] < names[b]; };
@@ -196,6 +207,14 @@ void NameMatcher::BuildTable(const std::vector<StrView>& names) {
     longest = std::max(longest, name.size());
     last = name;
   }
+  longest_ = longest;
+  return count;
+}
+
+// The transition table over the names that OrderNames put in order, whose
+// trie has `count` nodes.
+void NameMatcher::BuildTable(const std::vector<StrView>& names, size_t count) {
+  const size_t longest = longest_;
   nodes_.assign(count, Node());
   trie_.assign(count, TrieNode());
   path_.resize(longest + 1);

@@ -72,7 +72,8 @@ class NameMatcher {
   bool CountClasses(const std::vector<StrView>& names);
   uint32_t ClassOf(char16_t c) const;
   uint32_t WideClass(char16_t c) const;
-  void BuildTable(const std::vector<StrView>& names);
+  size_t OrderNames(const std::vector<StrView>& names);
+  void BuildTable(const std::vector<StrView>& names, size_t count);
   template <typename Found>
   void ScanTable(StrView text, Found& found);
 
@@ -162,6 +163,7 @@ class NameMatcher {
   std::vector<std::pair<char16_t, int32_t>> edges_;
   std::vector<size_t> order_;   // the names' numbers in sorted order
   std::vector<size_t> shared_;  // per name in that order: see BuildTable
+  size_t longest_ = 0;          // the longest name's length (OrderNames)
   std::vector<int32_t> path_;   // the nodes of the last name's path
 };
 
