@@ -16,24 +16,31 @@
 namespace zk {
 namespace {
 
-// 0x81 starts a two-byte character (0x81 0x40..0xFF); every other byte is
-// the character of its value.
+// 0x81 starts a two-byte character (0x81 and a byte from `lowest_trail`
+// on, 0x40 unless told); every other byte is the character of its value,
+// except `space` (none unless told), which is a space too.
 class TinyCodePage : public AnsiCodecSource {
  public:
+  explicit TinyCodePage(unsigned char lowest_trail = 0x40, int space = -1)
+      : lowest_trail_(lowest_trail), space_(space) {}
   bool IsLeadByte(unsigned char b) override { return b == 0x81; }
   bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (n == 1 && p[0] != 0x81) {
-      *c = p[0];
+      *c = p[0] == space_ ? u' ' : p[0];
       return true;
     }
-    if (n == 2 && p[0] == 0x81 && p[1] >= 0x40) {
+    if (n == 2 && p[0] == 0x81 && p[1] >= lowest_trail_) {
       *c = static_cast<char16_t>(0x3000 + p[1]);
       return true;
     }
     return false;
   }
   bool EncodeOne(char16_t, std::string*) override { return false; }
+
+ private:
+  unsigned char lowest_trail_;
+  int space_;
 };
 
 const AnsiCodec& Codec() {
@@ -337,27 +344,6 @@ TEST(AnsiCodecTest, EncodingEqualsTheRuleCharacterByCharacter) {
   }
 }
 
-// 0x81 starts a two-byte character with any byte from 0x20 on, so that a
-// 0x20 byte after it is no space; 0x82 is a space too. Every other byte is
-// the character of its value.
-class SpaceTrailCodePage : public AnsiCodecSource {
- public:
-  bool IsLeadByte(unsigned char b) override { return b == 0x81; }
-  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    if (n == 1 && p[0] != 0x81) {
-      *c = p[0] == 0x82 ? u' ' : p[0];
-      return true;
-    }
-    if (n == 2 && p[0] == 0x81 && p[1] >= 0x20) {
-      *c = static_cast<char16_t>(0x3000 + p[1]);
-      return true;
-    }
-    return false;
-  }
-  bool EncodeOne(char16_t, std::string*) override { return false; }
-};
-
 // The lines of bytes read trimmed, in blocks of `step` bytes, each into a
 // string that holds older text.
 std::vector<Str> ReadAllTrimmed(const std::string& bytes,
@@ -378,7 +364,9 @@ std::vector<Str> ReadAllTrimmed(const std::string& bytes,
 // code page) and without (in the other, where it completes a lead byte and
 // another byte is a space too).
 TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
-  static SpaceTrailCodePage space_trail_source;
+  // 0x81 takes any byte from 0x20 on, so that a 0x20 byte after it is no
+  // space; 0x82 is a space too.
+  static TinyCodePage space_trail_source(0x20, 0x82);
   static const AnsiCodec space_trail(space_trail_source);
   ASSERT_TRUE(Codec().spaces_stand_alone());
   ASSERT_FALSE(space_trail.spaces_stand_alone());

@@ -60,6 +60,26 @@ TEST(NameMatcherTest, AgreesWithPlainSearchOnRandomTexts) {
   }
 }
 
+// Scans t and expects every name reported once when t holds it and never
+// when it does not, as a plain search finds it; returns how many of the
+// names t holds.
+size_t ExpectFindsAsPlainSearch(NameMatcher& matcher,
+                                const std::vector<Str>& names, const Str& t) {
+  std::vector<int> found(names.size());
+  matcher.Scan(t, [&](size_t k) {
+    ASSERT_LT(k, names.size());
+    ++found[k];
+  });
+  size_t hits = 0;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const bool occurs = t.find(names[k]) != Str::npos;
+    hits += occurs;
+    EXPECT_EQ(occurs ? 1 : 0, found[k])
+        << ToUtf8(names[k]) << " in " << ToUtf8(t);
+  }
+  return hits;
+}
+
 // One matcher built again and again for other names, as the reference scan
 // does from file to file: each time it finds exactly what a plain search
 // finds, whatever names the storage held before (fewer or more, none,
@@ -82,17 +102,7 @@ TEST(NameMatcherTest, BuiltAgainAgreesWithPlainSearch) {
     matcher.Build(std::vector<StrView>(names.begin(), names.end()));
     for (int line = 0; line < 10; ++line) {
       const Str t = text(40, letters);
-      std::vector<int> found(names.size());
-      matcher.Scan(t, [&](size_t k) {
-        ASSERT_LT(k, names.size());
-        ++found[k];
-      });
-      for (size_t k = 0; k < names.size(); ++k) {
-        const bool occurs = t.find(names[k]) != Str::npos;
-        hits += occurs;
-        EXPECT_EQ(occurs ? 1 : 0, found[k])
-            << ToUtf8(names[k]) << " in " << ToUtf8(t);
-      }
+      hits += ExpectFindsAsPlainSearch(matcher, names, t);
     }
   }
   EXPECT_GT(hits, 100u);  // the texts do hold names
@@ -149,14 +159,7 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
             }
         }
       }
-      std::vector<int> found(names.size());
-      matcher.Scan(t, [&](size_t k) { ++found[k]; });
-      for (size_t k = 0; k < names.size(); ++k) {
-        const bool occurs = t.find(names[k]) != Str::npos;
-        hits += occurs;
-        EXPECT_EQ(occurs ? 1 : 0, found[k])
-            << ToUtf8(names[k]) << " in " << ToUtf8(t);
-      }
+      hits += ExpectFindsAsPlainSearch(matcher, names, t);
     }
   }
   EXPECT_GT(hits, 100u);  // the texts do hold names
@@ -187,12 +190,7 @@ TEST(NameMatcherTest, ManyNamesSharingTheirStartTakeTheTable) {
       t += random() % 2 ? name : name.substr(random() % name.size());
       t += alphabet[random() % alphabet.size()];
     }
-    std::vector<int> found(names.size());
-    matcher.Scan(t, [&](size_t k) { ++found[k]; });
-    for (size_t k = 0; k < names.size(); ++k) {
-      EXPECT_EQ(t.find(names[k]) != Str::npos ? 1 : 0, found[k])
-          << ToUtf8(names[k]) << " in " << ToUtf8(t);
-    }
+    ExpectFindsAsPlainSearch(matcher, names, t);
   }
 }
 
