@@ -1,5 +1,10 @@
 #include "analysis/procedure_head.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <memory>
+
 #include "analysis/analysis_error.h"
 #include "analysis/body_check_tables.h"
 #include "analysis/report.h"
@@ -29,21 +34,16 @@ int SuffixIndex(const AnalysisTables& tables, char16_t c) {
   return -1;
 }
 
-// Whether the part of the name before one of its "_" (tried from left to
-// right) equals one of the module's objects, in the user's CompareMode. A
-// Designer file knows no objects: every candidate counts as an event
-// procedure.
-bool NamesModuleObject(const FileScan& s, StrView name) {
+// Whether the part of the name before one of its "_" equals one of the
+// module's objects, in the user's CompareMode. A Designer file knows no
+// objects: every candidate counts as an event procedure.
+bool NamesModuleObject(FileScan& s, StrView name) {
   if (s.object_names.empty()) return true;
-  const int mode = s.settings().compare_mode;
-  for (size_t us = FindUnit(name, u'_'); us != StrView::npos;
-       us = FindUnit(name, u'_', us + 1)) {
-    StrView prefix = name.substr(0, us);
-    for (const Str& object : s.object_names) {
-      if (EqualInMode(prefix, object, mode)) return true;
-    }
+  if (!s.object_name_index) {
+    s.object_name_index = std::make_shared<ObjectNameIndex>();
   }
-  return false;
+  return s.object_name_index->NamesObject(s.object_names,
+                                          s.settings().compare_mode, name);
 }
 
 // The event test of a designer or Designer module's procedure whose name
@@ -148,26 +148,43 @@ void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
   AddLocal(s, name);
 }
 
+// An element without its default value, whose first " As " is at `as`
+// (npos: none).
+void AnalyzeArgument(FileScan& s, const Str& line, StrView e, size_t as,
+                     bool is_event, bool is_array) {
+  if (as != StrView::npos) {
+    AnalyzeTypedArgument(s, line, e, as, is_event, is_array);
+  } else {
+    AnalyzeUntypedArgument(s, line, e, is_array);
+  }
+}
+
 // The argument list between the name's "(" (at paren) and its match.
 void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
                       bool is_event) {
   if (paren + 1 < line.size() && line[paren + 1] == u')') return;
   s.byref_reportable = true;
   s.variant_arg_reported = false;
-  std::vector<ArgView>& elements = s.head_arguments;
   size_t close = 0;
+  // The usual list (no literal, no parenthesised group) in one walk; any
+  // other through the general split.
+  PlainArgument plain[kMostPlainArguments];
+  const size_t plain_count =
+      SplitPlainArguments(line, paren + 1, &close, plain);
+  if (plain_count != StrView::npos) {
+    for (size_t k = 0; k < plain_count; ++k) {
+      AnalyzeArgument(s, line, plain[k].text, plain[k].as, is_event, false);
+    }
+    return;
+  }
+  std::vector<ArgView>& elements = s.head_arguments;
   const size_t count = SplitArgumentViewsToClose(
       line, paren + 1, &close, &elements, &s.head_joined_arguments);
   for (size_t k = 0; k < count; ++k) {
     const ArgView& element = elements[k];
     StrView e = element.text;
     e = e.substr(0, FindUnit(e, u'='));  // the default value is dropped
-    const size_t as = FindSpacedAs(e);
-    if (as != StrView::npos) {
-      AnalyzeTypedArgument(s, line, e, as, is_event, element.is_array);
-    } else {
-      AnalyzeUntypedArgument(s, line, e, element.is_array);
-    }
+    AnalyzeArgument(s, line, e, FindSpacedAs(e), is_event, element.is_array);
   }
   // An unusual list gives its storage back, so that what is kept from
   // head to head stays small.
@@ -193,6 +210,131 @@ void AnalyzeReturnValue(FileScan& s, const Str& line) {
 }
 
 }  // namespace
+
+void ObjectNameIndex::Update(const std::vector<Str>& objects,
+                             int compare_mode) {
+  if (compare_mode != mode_ || objects.size() < count_) {
+    names_.clear();
+    set_.clear();
+    count_ = 0;
+    mode_ = compare_mode;
+    // The names as the mode compares them: folded when it ignores case.
+    fold_ = EqualInMode(u"A", u"a", compare_mode);
+  }
+  for (; count_ < objects.size(); ++count_) {
+    names_.push_back(objects[count_]);
+    for (char16_t& c : names_.back()) c = Folded(c, fold_);
+    set_.insert(names_.back());
+  }
+}
+
+bool ObjectNameIndex::NamesObject(const std::vector<Str>& objects,
+                                  int compare_mode, StrView name) {
+  // A few objects (a class or module, a form with few controls) are
+  // compared one by one: the set would cost more than it saves.
+  if (objects.size() <= kFewObjects) {
+    for (size_t us = FindUnit(name, u'_'); us != StrView::npos;
+         us = FindUnit(name, u'_', us + 1)) {
+      for (const Str& object : objects) {
+        if (EqualInMode(name.substr(0, us), object, compare_mode)) return true;
+      }
+    }
+    return false;
+  }
+  Update(objects, compare_mode);
+  // Folding keeps the length: a prefix of the folded name is the folded
+  // prefix.
+  FileScan::SetText(folded_, name);
+  for (char16_t& c : folded_) c = Folded(c, fold_);
+  const StrView text = folded_;
+  for (size_t us = FindUnit(text, u'_'); us != StrView::npos;
+       us = FindUnit(text, u'_', us + 1)) {
+    if (set_.count(text.substr(0, us)) != 0) return true;
+  }
+  return false;
+}
+
+size_t SplitPlainArguments(StrView text, size_t from, size_t* close,
+                           PlainArgument (&out)[kMostPlainArguments]) {
+  const size_t n = text.size();
+  size_t count = 0, start = from;
+  size_t cut = StrView::npos;  // the element's first "="
+  size_t as = StrView::npos;   // the element's first " As " before it
+  bool overflow = false;
+  // The element from start up to end (a separator or the ")").
+  auto add = [&](size_t end) {
+    if (count == kMostPlainArguments) {
+      overflow = true;
+      return;
+    }
+    const size_t stop = std::min(cut, end);
+    const bool typed = as != StrView::npos && as + 3 < stop;
+    out[count++] = PlainArgument{text.substr(start, stop - start),
+                                 typed ? as - start : StrView::npos};
+    start = end + 2;
+    cut = as = StrView::npos;
+  };
+  // A ",", "=" or "A" at p, in text order.
+  auto note = [&](size_t p) {
+    const char16_t c = text[p];
+    if (c == u',') {
+      if (p + 1 < n && text[p + 1] == u' ') add(p);
+    } else if (c == u'=') {
+      if (cut == StrView::npos) cut = p;
+    } else if (cut == StrView::npos && as == StrView::npos && p > start &&
+               text[p - 1] == u' ' && p + 2 < n && text[p + 1] == u's' &&
+               text[p + 2] == u' ') {
+      as = p - 1;
+    }
+  };
+  // Eight units at a time: the first ")", "(" or quote ends the walk, the
+  // ",", "=" and "A" before it are noted.
+  size_t pos = from;
+  bool ended = false;
+  const __m128i close_paren = _mm_set1_epi16(u')');
+  const __m128i open_paren = _mm_set1_epi16(u'(');
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i comma = _mm_set1_epi16(u',');
+  const __m128i equal = _mm_set1_epi16(u'=');
+  const __m128i letter_a = _mm_set1_epi16(u'A');
+  for (; pos + 8 <= n; pos += 8) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, close_paren),
+                                  _mm_cmpeq_epi16(v, open_paren)),
+                     _mm_cmpeq_epi16(v, quote))));
+    unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, comma), _mm_cmpeq_epi16(v, equal)),
+        _mm_cmpeq_epi16(v, letter_a))));
+    const unsigned first_end =
+        ends != 0 ? static_cast<unsigned>(__builtin_ctz(ends)) : 16;
+    if (first_end < 16) marks &= (1u << first_end) - 1;
+    while (marks != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(marks));
+      note(pos + bit / 2);
+      marks &= ~(3u << bit);  // both bytes of the unit
+    }
+    if (first_end < 16) {
+      pos += first_end / 2;
+      ended = true;
+      break;
+    }
+  }
+  for (; !ended && pos < n; ++pos) {
+    const char16_t c = text[pos];
+    if (c == u')' || c == u'(' || c == u'"') {
+      ended = true;
+      break;
+    }
+    if (c == u',' || c == u'=' || c == u'A') note(pos);
+  }
+  if (!ended || text[pos] != u')') return StrView::npos;
+  if (pos > start) add(pos);
+  if (overflow) return StrView::npos;
+  *close = pos;
+  return count;
+}
 
 bool IsByValCandidate(const AnalysisTables& tables, StrView e,
                       int suffix_index) {
