@@ -408,7 +408,8 @@ TEST(SplitPlainArgumentsTest, AgreesWithTheGeneralSplit) {
       StrView e = views[k].text;
       EXPECT_FALSE(views[k].is_array);
       e = e.substr(0, e.find(u'='));
-      ASSERT_EQ(e, out[k].text) << ToUtf8(line) << " element " << k;
+      ASSERT_EQ(e, StrView(line).substr(out[k].start, out[k].size))
+          << ToUtf8(line) << " element " << k;
       ASSERT_EQ(FindSpacedAs(e), out[k].as) << ToUtf8(line) << " element " << k;
     }
   }

@@ -61,9 +61,20 @@ bool TestEventProcedure(FileScan& s) {
   return is_event;
 }
 
+// TrimmedView, inline: the names and types of a head's arguments are
+// short.
+inline StrView Trimmed(StrView text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.substr(b, e - b);
+}
+
 // Removes "Optional " or, failing that, "ParamArray ". Returns false when
 // "ParamArray " was removed (such an argument is never tested for ByRef).
-bool StripOptionalOrParamArray(StrView& name) {
+// The first character sorts most names out.
+inline bool StripOptionalOrParamArray(StrView& name) {
+  if (name.empty() || (name[0] != u'O' && name[0] != u'P')) return true;
   if (StartsWith(name, kOptional)) {
     name.remove_prefix(kOptional.size());
   } else if (StartsWith(name, kParamArray)) {
@@ -74,7 +85,8 @@ bool StripOptionalOrParamArray(StrView& name) {
 }
 
 // Removes a leading "ByVal " or "ByRef ". Returns whether one was there.
-bool StripPassingWord(StrView& name) {
+inline bool StripPassingWord(StrView& name) {
+  if (name.empty() || name[0] != u'B') return false;
   if (StartsWith(name, kByVal) || StartsWith(name, kByRef)) {
     name.remove_prefix(kByVal.size());
     return true;
@@ -89,7 +101,7 @@ bool IsByValCandidateAt(const AnalysisTables& tables, StrView e, size_t as,
   StrView type;
   bool by_name = as != StrView::npos;
   if (by_name) {
-    type = TrimmedView(e.substr(as + kAs.size()));
+    type = Trimmed(e.substr(as + kAs.size()));
   } else if (suffix_index >= 0 && static_cast<size_t>(suffix_index) <
                                       tables.type_suffix_chars.size()) {
     type = tables.type_suffix_chars[suffix_index];
@@ -121,7 +133,7 @@ void AddLocal(FileScan& s, StrView name) { s.AddLocal(name, s.head_line); }
 void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e, size_t as,
                           bool is_event, bool is_array) {
   if (is_event) return;
-  StrView name = TrimmedView(e.substr(0, as));
+  StrView name = Trimmed(e.substr(0, as));
   if (StripOptionalOrParamArray(name) && !StripPassingWord(name)) {
     TestImplicitByRef(s, line, e, as, -1, is_array);
   }
@@ -132,7 +144,7 @@ void AnalyzeTypedArgument(FileScan& s, const Str& line, StrView e, size_t as,
 // otherwise it is a Variant (kind 2, once per head).
 void AnalyzeUntypedArgument(FileScan& s, const Str& line, StrView e,
                             bool is_array) {
-  StrView name = TrimmedView(e);
+  StrView name = Trimmed(e);
   int suffix = name.empty() ? -1 : SuffixIndex(s.tables(), name.back());
   if (suffix >= 0) {
     name.remove_suffix(1);
@@ -173,7 +185,8 @@ void AnalyzeArguments(FileScan& s, const Str& line, size_t paren,
       SplitPlainArguments(line, paren + 1, &close, plain);
   if (plain_count != StrView::npos) {
     for (size_t k = 0; k < plain_count; ++k) {
-      AnalyzeArgument(s, line, plain[k].text, plain[k].as, is_event, false);
+      const StrView e = StrView(line).substr(plain[k].start, plain[k].size);
+      AnalyzeArgument(s, line, e, plain[k].as, is_event, false);
     }
     return;
   }
@@ -269,8 +282,8 @@ size_t SplitPlainArguments(StrView text, size_t from, size_t* close,
     }
     const size_t stop = std::min(cut, end);
     const bool typed = as != StrView::npos && as + 3 < stop;
-    out[count++] = PlainArgument{text.substr(start, stop - start),
-                                 typed ? as - start : StrView::npos};
+    out[count++] =
+        PlainArgument{start, stop - start, typed ? as - start : StrView::npos};
     start = end + 2;
     cut = as = StrView::npos;
   };
@@ -359,7 +372,7 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start) {
   if (s.session().second_pass) return;  // the procedure is only entered
   size_t paren = FindUnit(line, u'(', name_start);
   if (paren == StrView::npos) throw InvalidCallError();
-  FileScan::SetText(s.proc_name, TrimmedView(StrView(line).substr(
+  FileScan::SetText(s.proc_name, Trimmed(StrView(line).substr(
                                      name_start, paren - name_start)));
   if (s.scope == kScopePrivate &&
       FindUnit(s.proc_name, u'_') == StrView::npos) {

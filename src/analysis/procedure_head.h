@@ -55,8 +55,10 @@ void HandleProcedureHead(FileScan& s, const Str& line, size_t name_start);
 // position of its first " As " (FindSpacedAs), and returns the number of
 // elements; otherwise returns npos.
 struct PlainArgument {
-  StrView text;  // the element without its default value
-  size_t as;     // its first " As " (in text), npos when none
+  // The element without its default value: text.substr(start, size). (Plain
+  // positions: an array of them costs nothing to set up.)
+  size_t start, size;
+  size_t as;  // its first " As " (from start), npos when none
 };
 constexpr size_t kMostPlainArguments = 16;
 size_t SplitPlainArguments(StrView text, size_t from, size_t* close,
