@@ -300,39 +300,39 @@ size_t SplitPlainArguments(StrView text, size_t from, size_t* close,
       as = p - 1;
     }
   };
-  // Eight units at a time: the first ")", "(" or quote ends the walk, the
-  // ",", "=" and "A" before it are noted.
+  // Eight units at a time: every ")", "(", quote, ",", "=" and "A" is
+  // looked at in text order; the first of the first three ends the walk.
   size_t pos = from;
   bool ended = false;
-  const __m128i close_paren = _mm_set1_epi16(u')');
-  const __m128i open_paren = _mm_set1_epi16(u'(');
-  const __m128i quote = _mm_set1_epi16(u'"');
-  const __m128i comma = _mm_set1_epi16(u',');
-  const __m128i equal = _mm_set1_epi16(u'=');
-  const __m128i letter_a = _mm_set1_epi16(u'A');
+  const __m128i units[] = {_mm_set1_epi16(u')'), _mm_set1_epi16(u'('),
+                           _mm_set1_epi16(u'"'), _mm_set1_epi16(u','),
+                           _mm_set1_epi16(u'='), _mm_set1_epi16(u'A')};
   for (; pos + 8 <= n; pos += 8) {
     const __m128i v =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, close_paren),
-                                  _mm_cmpeq_epi16(v, open_paren)),
-                     _mm_cmpeq_epi16(v, quote))));
-    unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(v, comma), _mm_cmpeq_epi16(v, equal)),
-        _mm_cmpeq_epi16(v, letter_a))));
-    const unsigned first_end =
-        ends != 0 ? static_cast<unsigned>(__builtin_ctz(ends)) : 16;
-    if (first_end < 16) marks &= (1u << first_end) - 1;
+    const __m128i ends =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, units[0]),
+                                  _mm_cmpeq_epi16(v, units[1])),
+                     _mm_cmpeq_epi16(v, units[2]));
+    const __m128i notes =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, units[3]),
+                                  _mm_cmpeq_epi16(v, units[4])),
+                     _mm_cmpeq_epi16(v, units[5]));
+    unsigned marks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, notes)));
     while (marks != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(marks));
-      note(pos + bit / 2);
+      const size_t p = pos + bit / 2;
+      const char16_t c = text[p];
+      if (c == u')' || c == u'(' || c == u'"') {
+        pos = p;
+        ended = true;
+        break;
+      }
+      note(p);
       marks &= ~(3u << bit);  // both bytes of the unit
     }
-    if (first_end < 16) {
-      pos += first_end / 2;
-      ended = true;
-      break;
-    }
+    if (ended) break;
   }
   for (; !ended && pos < n; ++pos) {
     const char16_t c = text[pos];
