@@ -3,8 +3,11 @@
 // values (kinds 2, 4, the local table) and the per-procedure state.
 #include "analysis/procedure_head.h"
 
+#include <random>
+
 #include "analysis/analysis_error.h"
 #include "check_test_support.h"
+#include "text/compare.h"
 
 namespace zk {
 namespace {
@@ -322,6 +325,95 @@ TEST_F(ProcedureHeadStateTest, HeadWithoutParenthesisFailsTheFile) {
   EXPECT_THROW(HandleProcedureHead(s, u"Public Function Foo As Long", 16),
                AnalysisError);
   EXPECT_EQ(u"Last", s.proc_name);
+}
+
+// The event test's set of object names against the plain rule: each prefix
+// before a "_" compared with every object, in both modes, with objects
+// added between the tests as a designer section adds them.
+TEST(ObjectNameIndexTest, AgreesWithComparingEveryObject) {
+  const std::vector<Str> units = {u"a",      u"A",      u"_",      u"b",
+                                  u"1",      u"\u00C4", u"\u00E4", u"\uFF21",
+                                  u"\uFF41", u"\uFF71", u"\u0130", u"i"};
+  std::mt19937 random(41);
+  auto random_text = [&](size_t max_length) {
+    Str text;
+    for (size_t n = random() % (max_length + 1); n > 0; --n) {
+      text += units[random() % units.size()];
+    }
+    return text;
+  };
+  auto plain = [](const std::vector<Str>& objects, int mode, StrView name) {
+    for (size_t us = name.find(u'_'); us != StrView::npos;
+         us = name.find(u'_', us + 1)) {
+      for (const Str& object : objects) {
+        if (EqualInMode(name.substr(0, us), object, mode)) return true;
+      }
+    }
+    return false;
+  };
+  for (int round = 0; round < 200; ++round) {
+    ObjectNameIndex index;
+    std::vector<Str> objects;
+    int mode = static_cast<int>(random() % 2);
+    for (int step = 0; step < 60; ++step) {
+      if (random() % 3 == 0) objects.push_back(random_text(4));
+      if (random() % 10 == 0) mode = 1 - mode;
+      const Str name = random_text(9);
+      ASSERT_EQ(plain(objects, mode, name),
+                index.NamesObject(objects, mode, name))
+          << "round " << round << " step " << step;
+    }
+  }
+}
+
+// The plain list's walk against the general split, each element cut at
+// its "=" and searched for " As ", on random lists of the pieces heads are
+// made of (long enough for the eight-unit steps and their ends); the fast
+// path must also take the usual lists.
+TEST(SplitPlainArgumentsTest, AgreesWithTheGeneralSplit) {
+  const std::vector<Str> pieces = {
+      u"a",         u"x1",          u" ",   u", ",        u",",
+      u"(",         u")",           u"()",  u"\"",        u"\"\"",
+      u" As ",      u"As",          u"A",   u" A",        u"s ",
+      u"Long",      u"ByVal ",      u" = ", u"=",         u"_",
+      u"Optional ", u"ParamArray ", u"$",   u"\"a, b)\"", u"aItemRate72370"};
+  std::mt19937 random(43);
+  size_t plain = 0;
+  std::vector<ArgView> views;
+  std::vector<Str> joined;
+  PlainArgument out[kMostPlainArguments];
+  for (int round = 0; round < 50000; ++round) {
+    Str line = u"Sub F(";
+    for (size_t n = random() % 24; n > 0; --n) {
+      line += pieces[random() % pieces.size()];
+    }
+    if (random() % 4 != 0) line += u")";
+    if (random() % 3 == 0) line += u" As Long";
+    const size_t from = 6;
+    size_t fast_close = 0;
+    const size_t fast_count = SplitPlainArguments(line, from, &fast_close, out);
+    size_t close = 0;
+    const size_t count =
+        SplitArgumentViewsToClose(line, from, &close, &views, &joined);
+    const StrView rest = StrView(line).substr(from, close - from);
+    const bool expected_plain = close < line.size() &&
+                                rest.find_first_of(u"(\"") == StrView::npos &&
+                                count <= kMostPlainArguments;
+    ASSERT_EQ(expected_plain, fast_count != StrView::npos) << ToUtf8(line);
+    if (!expected_plain) continue;
+    ++plain;
+    ASSERT_EQ(close, fast_close) << ToUtf8(line);
+    ASSERT_EQ(count, fast_count) << ToUtf8(line);
+    for (size_t k = 0; k < count; ++k) {
+      StrView e = views[k].text;
+      EXPECT_FALSE(views[k].is_array);
+      e = e.substr(0, e.find(u'='));
+      ASSERT_EQ(e, StrView(line).substr(out[k].start, out[k].size))
+          << ToUtf8(line) << " element " << k;
+      ASSERT_EQ(FindSpacedAs(e), out[k].as) << ToUtf8(line) << " element " << k;
+    }
+  }
+  EXPECT_GT(plain, 5000u);
 }
 
 }  // namespace

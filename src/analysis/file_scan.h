@@ -117,6 +117,8 @@ struct KeptReferences {
 // What the body checks (body_checks.cc) prepare once per file from the
 // analysis tables, which do not change while a file is scanned.
 struct BodyCheckTables;
+// The event test's set of the module's objects (procedure_head.h).
+class ObjectNameIndex;
 
 struct FileScan {
   FileScan(Context& c, FindingSink& o, int kind)
@@ -161,6 +163,7 @@ struct FileScan {
 
   // Designer section.
   std::vector<Str> object_names;
+  std::shared_ptr<ObjectNameIndex> object_name_index;  // made on first use
   std::vector<ControlRecord> controls;
   ControlNameIndex control_index;
   Str current_object_name;
@@ -177,13 +180,13 @@ struct FileScan {
   // the storage of a name of an earlier procedure's list where there is one
   // (ClearLocals), so that a procedure's names cost no allocation each.
   void AddLocal(StrView name, int line) {
-    if (spare_local_names.empty()) {
-      locals.push_back(LocalEntry{Str(name), 0, line});
-      return;
+    LocalEntry& entry = locals.emplace_back();
+    entry.line = line;
+    if (!spare_local_names.empty()) {
+      entry.name = std::move(spare_local_names.back());
+      spare_local_names.pop_back();
     }
-    locals.push_back(LocalEntry{std::move(spare_local_names.back()), 0, line});
-    spare_local_names.pop_back();
-    locals.back().name.assign(name);
+    SetText(entry.name, name);
   }
   // Empties the list of locals for the next procedure; the storage of its
   // (short) names is kept for AddLocal.
