@@ -81,7 +81,7 @@ struct FindingParts {
   StrView object;  // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
 };
 
-FindingParts PartsOf(const Finding& f) {
+[[gnu::always_inline]] inline FindingParts PartsOf(const Finding& f) {
   FindingParts p;
   if (f.kind == kUnusedProcedure) {
     // With a Word (the event word of procedure_head.cc) the event form.
@@ -788,8 +788,10 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
 // way, any other through WriteWrappedSource. False, with nothing written,
 // when the builder does not write straight or the lines could take more
 // than its room.
-bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
-                          const Finding& f) {
+[[gnu::always_inline]] inline bool WriteListLinesAtOnce(Context& ctx,
+                                                      LineBuilder& b,
+                                                      const FindingParts& p,
+                                                      const Finding& f) {
   if (!b.writes_straight()) return false;
   EncodedTexts& encoded = *b.encoded();
   const std::string& head = encoded.LineHead(p.label, p.prefix);
@@ -869,9 +871,10 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
   return true;
 }
 
-void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
-                    const Finding& f) {
-  if (WriteListLinesAtOnce(ctx, b, p, f)) return;
+// WriteListLines when the lines are not written at once: piece by piece.
+[[gnu::noinline]] void WriteListLinesByPieces(Context& ctx, LineBuilder& b,
+                                              const FindingParts& p,
+                                              const Finding& f) {
   // The label padded with spaces to kLabelWidth bytes.
   if (EncodedTexts* encoded = b.encoded()) {
     // The label, the colon and the detail's fixed start in one piece.
@@ -958,6 +961,12 @@ namespace {
   listener->OnRecord(r);
   // A line of megabytes is not kept for the findings after it.
   if (r.source_text.capacity() > kKeptSourceRoom) r.source_text = Str();
+}
+
+[[gnu::always_inline]] inline void WriteListLines(Context& ctx, LineBuilder& b,
+                                                 const FindingParts& p,
+                                                 const Finding& f) {
+  if (!WriteListLinesAtOnce(ctx, b, p, f)) WriteListLinesByPieces(ctx, b, p, f);
 }
 
 }  // namespace
