@@ -246,6 +246,9 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
     f.source_file = kFiles[random() % 5];
     f.line = static_cast<int>(random() % 4) - 1;
     if (random() % 2) f.line = static_cast<int>(random() % 100000);
+    // Numbers of every length, up to the largest.
+    if (random() % 8 == 0)
+      f.line = static_cast<int>(random() >> (random() % 32));
     // The finding views its texts.
     const Str procedure = RandomText(random, 3);
     const Str word = random() % 5 == 0 ? Str(u"use") : RandomText(random, 4);

@@ -14,10 +14,10 @@ void Report(FileScan& s, int kind, int line, StrView procedure_name,
   f.line = line;
   // The physical line is shown only to the run's FindingListener (the
   // result file shows the reported line): without one it is not counted.
-  f.physical_line = kind == kOptionExplicit ||
-                            s.ctx.state.finding_listener == nullptr
-                        ? 0
-                        : s.PhysicalOfReported(line);
+  f.physical_line =
+      kind == kOptionExplicit || s.ctx.state.finding_listener == nullptr
+          ? 0
+          : s.PhysicalOfReported(line);
   f.procedure_name = procedure_name;
   f.source_text = source_text;
   f.word = word;

@@ -158,14 +158,15 @@ bool SameText(StrView a, StrView b) {
 class EncodedTexts {
  public:
   // Null when the platform has no conversion key.
-  static EncodedTexts* For(Platform& platform, Language lang) {
+  [[gnu::always_inline]] static EncodedTexts* For(Platform& platform,
+                                                  Language lang) {
     const void* key = platform.AnsiConversionKey();
     if (key == nullptr) return nullptr;
-    thread_local std::unique_ptr<EncodedTexts> last;
-    if (last == nullptr || last->key_ != key || last->language_ != lang) {
-      last.reset(new EncodedTexts(platform, key, lang));
+    EncodedTexts* last = Last().get();
+    if (last != nullptr && last->key_ == key && last->language_ == lang) {
+      return last;
     }
-    return last.get();
+    return Make(platform, key, lang);
   }
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
@@ -173,16 +174,7 @@ class EncodedTexts {
   // True when codec encodes each character below 0x80 as the byte of its
   // value (every ANSI code page of the sources does), asked once per codec.
   bool AsciiIsItself(const AnsiCodec& codec) {
-    if (&codec != ascii_codec_) {
-      char16_t units[0x80];
-      char bytes[2 * 0x80];
-      for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
-      bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
-      for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
-      ascii_codec_ = &codec;
-      ascii_itself_ = itself;
-    }
-    return ascii_itself_;
+    return &codec == ascii_codec_ ? ascii_itself_ : LearnAscii(codec);
   }
   // The start of a finding's first line in the list: the label `label`
   // padded with spaces to kLabelWidth bytes, the ":" after it and the
@@ -270,6 +262,27 @@ class EncodedTexts {
   }
   const void* key_;
   Language language_;
+  // The set this thread used last.
+  static std::unique_ptr<EncodedTexts>& Last() {
+    thread_local std::unique_ptr<EncodedTexts> last;
+    return last;
+  }
+  [[gnu::noinline]] static EncodedTexts* Make(Platform& platform,
+                                              const void* key, Language lang) {
+    Last().reset(new EncodedTexts(platform, key, lang));
+    return Last().get();
+  }
+  [[gnu::noinline]] bool LearnAscii(const AnsiCodec& codec) {
+    char16_t units[0x80];
+    char bytes[2 * 0x80];
+    for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
+    bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
+    for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
+    ascii_codec_ = &codec;
+    ascii_itself_ = itself;
+    return itself;
+  }
+
   const AnsiCodec* ascii_codec_ = nullptr;  // the one AsciiIsItself knows
   bool ascii_itself_ = false;
   std::string bytes_[kFixedEnd - kFixedFirst];
@@ -365,6 +378,30 @@ inline char* CopyBytes(char* d, const std::string& bytes) {
   return CopyBytes(d, bytes.data(), bytes.size());
 }
 
+// n in decimal at d, which has room for a sign and ten digits, as
+// std::to_chars writes it; returns the end. The line numbers of most
+// findings (0 to 9999) digit by digit, without its general loop.
+inline char* WriteDecimal(char* d, int n) {
+  if (n < 0 || n >= 10000) return std::to_chars(d, d + 11, n).ptr;
+  const unsigned u = static_cast<unsigned>(n);
+  const size_t digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : 4;
+  char* const end = d + digits;
+  switch (digits) {
+    case 4:
+      end[-4] = static_cast<char>('0' + u / 1000);
+      [[fallthrough]];
+    case 3:
+      end[-3] = static_cast<char>('0' + u / 100 % 10);
+      [[fallthrough]];
+    case 2:
+      end[-2] = static_cast<char>('0' + u / 10 % 10);
+      [[fallthrough]];
+    default:
+      end[-1] = static_cast<char>('0' + u % 10);
+  }
+  return end;
+}
+
 // A text's leading characters below 0x80 (most names and lines of code are
 // all of them) written to out as the bytes of their values, which is what
 // a codec whose ASCII is itself gives, without the call: sixteen units at
@@ -426,7 +463,7 @@ inline size_t NarrowAscii(StrView text, char* out) {
 // appended and held alike.
 class LineBuilder {
  public:
-  LineBuilder(Context& ctx, FindingLines& out)
+  [[gnu::always_inline]] LineBuilder(Context& ctx, FindingLines& out)
       : platform_(ctx.platform),
         codec_(ctx.platform.Codec()),
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
@@ -516,7 +553,7 @@ class LineBuilder {
     if (kRoom - held_ < kMost) Spill();
     char* d = room_ + held_;
     if (open != 0) *d++ = open;
-    d = std::to_chars(d, room_ + kRoom, n).ptr;
+    d = WriteDecimal(d, n);
     if (close != 0) *d++ = close;
     held_ = static_cast<size_t>(d - room_);
   }
@@ -670,6 +707,36 @@ size_t CutPosition(Platform& platform, StrView window) {
   return CutAfterSpace(window, best);
 }
 
+// CutAfterSpace(window, kWrapPrefix) for a window of at least kHead
+// characters (a part cut after its first 63 characters of one byte): the
+// last space of window[24, 62] (positions 39 to 77), eight characters at a
+// time from the end.
+size_t CutAfterSpaceInHead(StrView window) {
+  constexpr size_t kFirst = kWrapPrefix / 2 - kIndentLength;  // 24
+  constexpr size_t kEnd = kWrapPrefix - kIndentLength;        // 63
+  static_assert(kEnd - kFirst >= 8, "a block of eight fits");
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi16(u' ');
+  for (size_t end = kEnd;; end -= 8) {
+    // The last block overlaps the one after it, which has no space.
+    const size_t start = end >= kFirst + 8 ? end - 8 : kFirst;
+    const __m128i units = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(window.data() + start));
+    const unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, space)));
+    if (bits != 0) {
+      // Two bits a unit: the highest set bit is in the last space's pair.
+      const size_t last =
+          start + (31 - static_cast<size_t>(__builtin_clz(bits))) / 2;
+      return last + 1 + kIndentLength;
+    }
+    if (start == kFirst) return kWrapPrefix;
+  }
+#else
+  return CutAfterSpace(window, kWrapPrefix);
+#endif
+}
+
 constexpr size_t kWindow = kWrapLimit + 1;
 constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
 
@@ -699,7 +766,7 @@ void WriteWrappedSourceFrom(LineBuilder& b, StrView source_text, size_t pos) {
     const StrView head = window.substr(0, kHead);
     b.Text(head);
     if (head.size() == kHead && b.size() - text_start == kHead) {
-      k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      k = CutAfterSpaceInHead(window) - kIndentLength;
       b.Truncate(text_start + k);
     } else {
       b.Truncate(text_start);
@@ -745,7 +812,7 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
         return;
       }
       if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
-      const size_t k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      const size_t k = CutAfterSpaceInHead(window) - kIndentLength;
       char* d = text + k;
       d = CopyBytes(d, mark);
       *d++ = '\r';
@@ -789,9 +856,9 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
 // when the builder does not write straight or the lines could take more
 // than its room.
 [[gnu::always_inline]] inline bool WriteListLinesAtOnce(Context& ctx,
-                                                      LineBuilder& b,
-                                                      const FindingParts& p,
-                                                      const Finding& f) {
+                                                        LineBuilder& b,
+                                                        const FindingParts& p,
+                                                        const Finding& f) {
   if (!b.writes_straight()) return false;
   EncodedTexts& encoded = *b.encoded();
   const std::string& head = encoded.LineHead(p.label, p.prefix);
@@ -842,7 +909,7 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   d = CopyBytes(d, path_line);
   if (f.line != -1) {
     *d++ = '(';
-    d = std::to_chars(d, d + kNumberMost - 2, f.line).ptr;
+    d = WriteDecimal(d, f.line);
     *d++ = ')';
   }
   if (!framed.empty()) {
@@ -964,8 +1031,8 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void WriteListLines(Context& ctx, LineBuilder& b,
-                                                 const FindingParts& p,
-                                                 const Finding& f) {
+                                                  const FindingParts& p,
+                                                  const Finding& f) {
   if (!WriteListLinesAtOnce(ctx, b, p, f)) WriteListLinesByPieces(ctx, b, p, f);
 }
 

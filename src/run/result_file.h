@@ -76,10 +76,10 @@ class ResultFile {
 
   std::unique_ptr<TextWriter> writer_;
   Str path_;
-  std::string* line_buffer_ = nullptr;  // LineBuffer's string
+  std::string* line_buffer_ = nullptr;    // LineBuffer's string
   std::string* writer_buffer_ = nullptr;  // the writer's, once it gave one
-  size_t line_start_ = 0;               // where the open line starts in it
-  std::string own_buffer_;              // the buffer for a writer without one
+  size_t line_start_ = 0;                 // where the open line starts in it
+  std::string own_buffer_;                // the buffer for a writer without one
 };
 
 }  // namespace zk
