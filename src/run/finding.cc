@@ -378,30 +378,6 @@ inline char* CopyBytes(char* d, const std::string& bytes) {
   return CopyBytes(d, bytes.data(), bytes.size());
 }
 
-// n in decimal at d, which has room for a sign and ten digits, as
-// std::to_chars writes it; returns the end. The line numbers of most
-// findings (0 to 9999) digit by digit, without its general loop.
-inline char* WriteDecimal(char* d, int n) {
-  if (n < 0 || n >= 10000) return std::to_chars(d, d + 11, n).ptr;
-  const unsigned u = static_cast<unsigned>(n);
-  const size_t digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : 4;
-  char* const end = d + digits;
-  switch (digits) {
-    case 4:
-      end[-4] = static_cast<char>('0' + u / 1000);
-      [[fallthrough]];
-    case 3:
-      end[-3] = static_cast<char>('0' + u / 100 % 10);
-      [[fallthrough]];
-    case 2:
-      end[-2] = static_cast<char>('0' + u / 10 % 10);
-      [[fallthrough]];
-    default:
-      end[-1] = static_cast<char>('0' + u % 10);
-  }
-  return end;
-}
-
 // A text's leading characters below 0x80 (most names and lines of code are
 // all of them) written to out as the bytes of their values, which is what
 // a codec whose ASCII is itself gives, without the call: sixteen units at
@@ -553,7 +529,7 @@ class LineBuilder {
     if (kRoom - held_ < kMost) Spill();
     char* d = room_ + held_;
     if (open != 0) *d++ = open;
-    d = WriteDecimal(d, n);
+    d = std::to_chars(d, room_ + kRoom, n).ptr;
     if (close != 0) *d++ = close;
     held_ = static_cast<size_t>(d - room_);
   }
@@ -909,7 +885,7 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   d = CopyBytes(d, path_line);
   if (f.line != -1) {
     *d++ = '(';
-    d = WriteDecimal(d, f.line);
+    d = std::to_chars(d, d + kNumberMost - 2, f.line).ptr;
     *d++ = ')';
   }
   if (!framed.empty()) {
