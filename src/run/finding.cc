@@ -82,6 +82,17 @@ struct FindingParts {
 };
 
 [[gnu::always_inline]] inline FindingParts PartsOf(const Finding& f) {
+  if (f.kind >= 0 && f.kind <= kMissingOnError) {
+    // The kinds of the table (most findings), filled in at once.
+    const KindText& k = kKinds[f.kind];
+    return FindingParts{k.label,
+                        k.prefix,
+                        k.suffix,
+                        k.name_is_word ? f.word : f.procedure_name,
+                        k.prefix == 0 ? f.word : StrView(),
+                        f.procedure_name,
+                        f.kind == kClipControlsOn ? f.word : StrView()};
+  }
   FindingParts p;
   if (f.kind == kUnusedProcedure) {
     // With a Word (the event word of procedure_head.cc) the event form.
@@ -105,15 +116,7 @@ struct FindingParts {
     p.name = f.procedure_name;
     return p;
   }
-  p.procedure = f.procedure_name;
-  if (f.kind == kClipControlsOn) p.object = f.word;
-  if (f.kind < 0 || f.kind > kMissingOnError) return p;  // undefined texts
-  const KindText& k = kKinds[f.kind];
-  p.label = k.label;
-  p.prefix = k.prefix;
-  p.suffix = k.suffix;
-  if (k.prefix == 0) p.whole = f.word;
-  p.name = k.name_is_word ? f.word : f.procedure_name;
+  p.procedure = f.procedure_name;  // undefined texts
   return p;
 }
 
@@ -779,15 +782,16 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
       if (part == nullptr) break;
       std::memcpy(part, kSourceIndentBytes, kIndentLength);
       char* const text = part + kIndentLength;
-      const size_t ascii = NarrowAscii(window, text);
-      if (chars <= static_cast<size_t>(kWrapLimit) && ascii == window.size()) {
+      if (chars <= static_cast<size_t>(kWrapLimit)) {
+        if (NarrowAscii(window, text) != window.size()) break;
         char* d = text + window.size();
         *d++ = '\r';
         *d++ = '\n';
         b.EndLinesAt(d);
         return;
       }
-      if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
+      // A cut part keeps at most its first kHead characters.
+      if (NarrowAscii(window.substr(0, kHead), text) < kHead) break;
       const size_t k = CutAfterSpaceInHead(window) - kIndentLength;
       char* d = text + k;
       d = CopyBytes(d, mark);
