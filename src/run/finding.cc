@@ -303,6 +303,22 @@ class EncodedTexts {
   bool procedure_known_ = false;
   Str procedure_name_;
   std::string procedure_bytes_;
+
+ public:
+  // A text of the list's first lines that is not all ASCII (a user's
+  // message, a name of other letters) and its bytes, kept for the next
+  // finding, which most often shows the same: one for the detail, one for
+  // the procedure or object part.
+  struct KeptText {
+    bool known = false;
+    Str text;
+    std::string bytes;
+  };
+  enum KeptSlot { kKeptDetail, kKeptFramed, kKeptSlots };
+  KeptText& Kept(KeptSlot slot) { return kept_[slot]; }
+
+ private:
+  KeptText kept_[kKeptSlots];
 };
 
 }  // namespace
@@ -505,10 +521,12 @@ class LineBuilder {
   // text encoded at d, which has room for two bytes a character (the same
   // bytes Text() gives); returns the end of its bytes. Only when
   // writes_straight().
-  char* EncodeAt(StrView text, char* d) const {
-    size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
-    if (k < text.size()) k += codec_->EncodeTo(text.substr(k), d + k);
-    return d + k;
+  // A text not all ASCII is encoded once while it is the last one of its
+  // `slot`.
+  char* EncodeAt(StrView text, char* d, EncodedTexts::KeptSlot slot) {
+    const size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
+    if (k == text.size()) return d + k;
+    return EncodeKept(text, d, k, encoded_->Kept(slot));
   }
   bool EncodesAsciiAsItself() const { return ascii_itself_; }
   // Takes the whole lines written from Cursor() up to d, each with its
@@ -583,6 +601,19 @@ class LineBuilder {
     out_.LineEnd();
     line_start_ = bytes_.size();  // LineEnd may have taken the lines out
     lines_start_ = line_start_;
+  }
+  // EncodeAt for a text whose first k units are at d already.
+  [[gnu::noinline]] char* EncodeKept(StrView text, char* d, size_t k,
+                                     EncodedTexts::KeptText& kept) {
+    if (kept.known && SameText(text, kept.text)) {
+      return CopyBytes(d, kept.bytes);
+    }
+    k += codec_->EncodeTo(text.substr(k), d + k);
+    kept.known = false;  // until both are kept
+    kept.text.assign(text.data(), text.size());
+    kept.bytes.assign(d, k);
+    kept.known = true;
+    return d + k;
   }
   [[gnu::noinline]] void TextSlowly(StrView text) {
     Spill();
@@ -880,7 +911,7 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   char* d = b.Cursor(most);
   if (d == nullptr) return false;
   d = CopyBytes(d, head);
-  d = b.EncodeAt(name, d);
+  d = b.EncodeAt(name, d, EncodedTexts::kKeptDetail);
   if (suffix != nullptr) {
     d = CopyBytes(d, *suffix);
   }
@@ -894,7 +925,7 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
   }
   if (!framed.empty()) {
     d = CopyBytes(d, opening);
-    d = b.EncodeAt(framed, d);
+    d = b.EncodeAt(framed, d, EncodedTexts::kKeptFramed);
     *d++ = ' ';
     *d++ = ']';
   }
