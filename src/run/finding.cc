@@ -375,12 +375,20 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
               "Spaces() gives up to kWhereIndent spaces");
 
 // Copies the n bytes at s to d and returns d + n, as memcpy does: the few
-// ten bytes of a kept text in blocks of sixteen, the last block overlapping
-// the one before it (shorter ones in two overlapping halves), without the
-// call.
+// ten bytes of a kept text in blocks of sixteen, up to 64 bytes as the
+// first and the last 16 or 32 (overlapping in the middle), more in a loop
+// whose last block overlaps the one before it; shorter ones in two
+// overlapping halves; without the call.
 inline char* CopyBytes(char* d, const char* s, size_t n) {
   if (n >= 16) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    if (n <= 32) {
+      std::memcpy(d, s, 16);
+    } else if (n <= 64) {
+      std::memcpy(d, s, 32);
+      std::memcpy(d + n - 32, s + n - 32, 16);
+    } else {
+      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    }
     std::memcpy(d + n - 16, s + n - 16, 16);
   } else if (n >= 8) {
     std::memcpy(d, s, 8);
