@@ -379,7 +379,8 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
 // first and the last 16 or 32 (overlapping in the middle), more in a loop
 // whose last block overlaps the one before it; shorter ones in two
 // overlapping halves; without the call.
-inline char* CopyBytes(char* d, const char* s, size_t n) {
+[[gnu::always_inline]] inline char* CopyBytes(char* d, const char* s,
+                                              size_t n) {
   if (n >= 16) {
     if (n <= 32) {
       std::memcpy(d, s, 16);
@@ -401,7 +402,8 @@ inline char* CopyBytes(char* d, const char* s, size_t n) {
   }
   return d + n;
 }
-inline char* CopyBytes(char* d, const std::string& bytes) {
+[[gnu::always_inline]] inline char* CopyBytes(char* d,
+                                              const std::string& bytes) {
   return CopyBytes(d, bytes.data(), bytes.size());
 }
 
@@ -413,7 +415,7 @@ inline char* CopyBytes(char* d, const std::string& bytes) {
 // of them, or fewer, up to a character of 0x80 or more (the codec encodes
 // the rest). out has room for two bytes a character; past the units
 // written, nothing is promised of it.
-inline size_t NarrowAscii(StrView text, char* out) {
+[[gnu::always_inline]] inline size_t NarrowAscii(StrView text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
   size_t i = 0;
