@@ -160,6 +160,17 @@ bool SameText(StrView a, StrView b) {
 // of a member (most of them of one procedure) come one after the other.
 class EncodedTexts {
  public:
+  // A text of the list's first lines that is not all ASCII (a user's
+  // message, a name of other letters) and its bytes, kept for the next
+  // finding, which most often shows the same: one for the detail, one for
+  // the procedure or object part.
+  struct KeptText {
+    bool known = false;
+    Str text;
+    std::string bytes;
+  };
+  enum KeptSlot { kKeptDetail, kKeptFramed, kKeptSlots };
+
   // Null when the platform has no conversion key.
   [[gnu::always_inline]] static EncodedTexts* For(Platform& platform,
                                                   Language lang) {
@@ -174,6 +185,7 @@ class EncodedTexts {
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
+  KeptText& Kept(KeptSlot slot) { return kept_[slot]; }
   // True when codec encodes each character below 0x80 as the byte of its
   // value (every ANSI code page of the sources does), asked once per codec.
   bool AsciiIsItself(const AnsiCodec& codec) {
@@ -303,21 +315,6 @@ class EncodedTexts {
   bool procedure_known_ = false;
   Str procedure_name_;
   std::string procedure_bytes_;
-
- public:
-  // A text of the list's first lines that is not all ASCII (a user's
-  // message, a name of other letters) and its bytes, kept for the next
-  // finding, which most often shows the same: one for the detail, one for
-  // the procedure or object part.
-  struct KeptText {
-    bool known = false;
-    Str text;
-    std::string bytes;
-  };
-  enum KeptSlot { kKeptDetail, kKeptFramed, kKeptSlots };
-  KeptText& Kept(KeptSlot slot) { return kept_[slot]; }
-
- private:
   KeptText kept_[kKeptSlots];
 };
 
@@ -530,9 +527,8 @@ class LineBuilder {
   }
   // text encoded at d, which has room for two bytes a character (the same
   // bytes Text() gives); returns the end of its bytes. Only when
-  // writes_straight().
-  // A text not all ASCII is encoded once while it is the last one of its
-  // `slot`.
+  // writes_straight(). A text not all ASCII is encoded once while it is the
+  // last one of its `slot`.
   char* EncodeAt(StrView text, char* d, EncodedTexts::KeptSlot slot) {
     const size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
     if (k == text.size()) return d + k;
