@@ -213,8 +213,18 @@ const int kKinds[] = {kOptionExplicit,
                       13,
                       99};
 
-const Str kFiles[] = {u"Module1.bas", u"..\\common\\m.bas", u"C:\\lib\\x.cls",
-                      u"frmﾒｲﾝ.frm", u"sub\\..\\€.bas"};
+// Paths of one length that differ in one place only, of fewer and more
+// than eight characters, among them.
+const Str kFiles[] = {u"Module1.bas",
+                      u"..\\common\\m.bas",
+                      u"C:\\lib\\x.cls",
+                      u"frmﾒｲﾝ.frm",
+                      u"sub\\..\\€.bas",
+                      u"Module2.bas",
+                      u"forms\\frmMain01.frm",
+                      u"forms\\frmMain02.frm",
+                      u"m1.bas",
+                      u"m2.bas"};
 const Str kFolders[] = {u"C:\\proj\\app\\", u"C:\\", u"D:\\作業\\"};
 
 struct PlatformCase {
@@ -243,9 +253,12 @@ TEST(FindingBytesTest, AgreesWithThePlainRuleOnRandomFindings) {
 
     Finding f;
     f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
-    f.source_file = kFiles[random() % 5];
+    f.source_file = kFiles[random() % (sizeof kFiles / sizeof kFiles[0])];
     f.line = static_cast<int>(random() % 4) - 1;
     if (random() % 2) f.line = static_cast<int>(random() % 100000);
+    // Numbers of every length, up to the largest.
+    if (random() % 8 == 0)
+      f.line = static_cast<int>(random() >> (random() % 32));
     // The finding views its texts.
     const Str procedure = RandomText(random, 3);
     const Str word = random() % 5 == 0 ? Str(u"use") : RandomText(random, 4);

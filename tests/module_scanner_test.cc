@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ TEST_F(ModuleScannerTest, MissingOptionExplicitIsOneFindingAtLineZero) {
             result_[0]);
   EXPECT_EQ("             Module1.bas(0)", result_[1]);
   EXPECT_TRUE(host_.state().window.marks_visible[1]);
+}
+
+// Each kind found lights its mark, however many findings of it a file has
+// and in whatever order they come, in every file of the run.
+TEST_F(ModuleScannerTest, EveryKindFoundLightsItsMarkInEveryFile) {
+  state_.settings.switches.fill(false);
+  const std::vector<int> kinds = {kImplicitPublic, kImplicitVariant,
+                                  kUnusedLocal};
+  for (int k : kinds) state_.settings.switches[k] = true;
+  const Lines module = {"Attribute VB_Name = \"Module1\"",
+                        "Option Explicit",
+                        "Function F(a As Long) As Long",
+                        "Dim u As Long",
+                        "Dim q",
+                        "End Function",
+                        "Function G(b As Long, c) As Long",
+                        "Dim v",
+                        "Dim w As Long",
+                        "End Function"};
+  for (const Str& name : {Str(u"Module1.bas"), Str(u"Module2.bas")}) {
+    host_.ShowErrorMark(-1, false);  // as at the start of a run
+    EXPECT_LT(2 * static_cast<int>(kinds.size()), Scan(module, kModule, name))
+        << ToUtf8(name);
+    for (int k = 0; k <= 12; ++k) {
+      const bool found =
+          std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+      EXPECT_EQ(found, host_.state().window.marks_visible[k + 1])
+          << ToUtf8(name) << " kind " << k;
+    }
+  }
 }
 
 TEST_F(ModuleScannerTest, OptionExplicitSeenOrFunctionListGivesNoFinding) {

@@ -171,7 +171,9 @@ struct FileScan {
   bool clip_controls_pending = true;
 
   int finding_count = 0;
-  Finding finding;   // the one Report fills for every finding (report.cc)
+  Finding finding;  // the one Report fills for every finding (report.cc)
+  // The kinds (bit k: kind k) whose NG mark Report has shown for this file.
+  uint64_t marks_shown = 0;
   Str current_line;  // the logical line being analysed (failure record)
   CandidateScan candidate_scan{ctx.state.session};
   std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use

@@ -8,7 +8,9 @@
 
 namespace zk {
 
-// `line` is the line number to show (already a reported line, or -1).
+// `line` is the line number to show (already a reported line, or -1). The
+// finding's physical_line is counted only when the run has a
+// FindingListener, the only one that shows it (0 otherwise).
 void Report(FileScan& s, int kind, int line, StrView procedure_name,
             StrView source_text, StrView word);
 

@@ -61,7 +61,7 @@ class TextWriter {
   // lines it may hold already, and EndBufferedLine() ends the line as
   // WriteRawLine would (and may take the lines out of the buffer). Nothing
   // else may be written in between. Null when the writer has no such
-  // buffer, or is closed.
+  // buffer, or is closed; else the same string every time until Close().
   virtual std::string* LineBuffer() { return nullptr; }
   virtual bool EndBufferedLine() { return false; }
   // The same for lines that bring their own line ends: after one or more

@@ -81,7 +81,18 @@ struct FindingParts {
   StrView object;  // shown as " ｵﾌﾞｼﾞｪｸﾄ[ ... ]"; kind 8 only
 };
 
-FindingParts PartsOf(const Finding& f) {
+[[gnu::always_inline]] inline FindingParts PartsOf(const Finding& f) {
+  if (f.kind >= 0 && f.kind <= kMissingOnError) {
+    // The kinds of the table (most findings), filled in at once.
+    const KindText& k = kKinds[f.kind];
+    return FindingParts{k.label,
+                        k.prefix,
+                        k.suffix,
+                        k.name_is_word ? f.word : f.procedure_name,
+                        k.prefix == 0 ? f.word : StrView(),
+                        f.procedure_name,
+                        f.kind == kClipControlsOn ? f.word : StrView()};
+  }
   FindingParts p;
   if (f.kind == kUnusedProcedure) {
     // With a Word (the event word of procedure_head.cc) the event form.
@@ -105,15 +116,7 @@ FindingParts PartsOf(const Finding& f) {
     p.name = f.procedure_name;
     return p;
   }
-  p.procedure = f.procedure_name;
-  if (f.kind == kClipControlsOn) p.object = f.word;
-  if (f.kind < 0 || f.kind > kMissingOnError) return p;  // undefined texts
-  const KindText& k = kKinds[f.kind];
-  p.label = k.label;
-  p.prefix = k.prefix;
-  p.suffix = k.suffix;
-  if (k.prefix == 0) p.whole = f.word;
-  p.name = k.name_is_word ? f.word : f.procedure_name;
+  p.procedure = f.procedure_name;  // undefined texts
   return p;
 }
 
@@ -157,32 +160,36 @@ bool SameText(StrView a, StrView b) {
 // of a member (most of them of one procedure) come one after the other.
 class EncodedTexts {
  public:
+  // A text of the list's first lines that is not all ASCII (a user's
+  // message, a name of other letters) and its bytes, kept for the next
+  // finding, which most often shows the same: one for the detail, one for
+  // the procedure or object part.
+  struct KeptText {
+    bool known = false;
+    Str text;
+    std::string bytes;
+  };
+  enum KeptSlot { kKeptDetail, kKeptFramed, kKeptSlots };
+
   // Null when the platform has no conversion key.
-  static EncodedTexts* For(Platform& platform, Language lang) {
+  [[gnu::always_inline]] static EncodedTexts* For(Platform& platform,
+                                                  Language lang) {
     const void* key = platform.AnsiConversionKey();
     if (key == nullptr) return nullptr;
-    thread_local std::unique_ptr<EncodedTexts> last;
-    if (last == nullptr || last->key_ != key || last->language_ != lang) {
-      last.reset(new EncodedTexts(platform, key, lang));
+    EncodedTexts* last = Last().get();
+    if (last != nullptr && last->key_ == key && last->language_ == lang) {
+      return last;
     }
-    return last.get();
+    return Make(platform, key, lang);
   }
   const std::string& operator[](int id) const {
     return bytes_[id - kFixedFirst];
   }
+  KeptText& Kept(KeptSlot slot) { return kept_[slot]; }
   // True when codec encodes each character below 0x80 as the byte of its
   // value (every ANSI code page of the sources does), asked once per codec.
   bool AsciiIsItself(const AnsiCodec& codec) {
-    if (&codec != ascii_codec_) {
-      char16_t units[0x80];
-      char bytes[2 * 0x80];
-      for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
-      bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
-      for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
-      ascii_codec_ = &codec;
-      ascii_itself_ = itself;
-    }
-    return ascii_itself_;
+    return &codec == ascii_codec_ ? ascii_itself_ : LearnAscii(codec);
   }
   // The start of a finding's first line in the list: the label `label`
   // padded with spaces to kLabelWidth bytes, the ":" after it and the
@@ -270,6 +277,27 @@ class EncodedTexts {
   }
   const void* key_;
   Language language_;
+  // The set this thread used last.
+  static std::unique_ptr<EncodedTexts>& Last() {
+    thread_local std::unique_ptr<EncodedTexts> last;
+    return last;
+  }
+  [[gnu::noinline]] static EncodedTexts* Make(Platform& platform,
+                                              const void* key, Language lang) {
+    Last().reset(new EncodedTexts(platform, key, lang));
+    return Last().get();
+  }
+  [[gnu::noinline]] bool LearnAscii(const AnsiCodec& codec) {
+    char16_t units[0x80];
+    char bytes[2 * 0x80];
+    for (int c = 0; c < 0x80; ++c) units[c] = static_cast<char16_t>(c);
+    bool itself = codec.EncodeTo(StrView(units, 0x80), bytes) == 0x80;
+    for (int c = 0; itself && c < 0x80; ++c) itself = bytes[c] == c;
+    ascii_codec_ = &codec;
+    ascii_itself_ = itself;
+    return itself;
+  }
+
   const AnsiCodec* ascii_codec_ = nullptr;  // the one AsciiIsItself knows
   bool ascii_itself_ = false;
   std::string bytes_[kFixedEnd - kFixedFirst];
@@ -287,6 +315,7 @@ class EncodedTexts {
   bool procedure_known_ = false;
   Str procedure_name_;
   std::string procedure_bytes_;
+  KeptText kept_[kKeptSlots];
 };
 
 }  // namespace
@@ -343,12 +372,21 @@ static_assert(sizeof(kSpaces) - 1 == kWhereIndent &&
               "Spaces() gives up to kWhereIndent spaces");
 
 // Copies the n bytes at s to d and returns d + n, as memcpy does: the few
-// ten bytes of a kept text in blocks of sixteen, the last block overlapping
-// the one before it (shorter ones in two overlapping halves), without the
-// call.
-inline char* CopyBytes(char* d, const char* s, size_t n) {
+// ten bytes of a kept text in blocks of sixteen, up to 64 bytes as the
+// first and the last 16 or 32 (overlapping in the middle), more in a loop
+// whose last block overlaps the one before it; shorter ones in two
+// overlapping halves; without the call.
+[[gnu::always_inline]] inline char* CopyBytes(char* d, const char* s,
+                                              size_t n) {
   if (n >= 16) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    if (n <= 32) {
+      std::memcpy(d, s, 16);
+    } else if (n <= 64) {
+      std::memcpy(d, s, 32);
+      std::memcpy(d + n - 32, s + n - 32, 16);
+    } else {
+      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    }
     std::memcpy(d + n - 16, s + n - 16, 16);
   } else if (n >= 8) {
     std::memcpy(d, s, 8);
@@ -361,7 +399,8 @@ inline char* CopyBytes(char* d, const char* s, size_t n) {
   }
   return d + n;
 }
-inline char* CopyBytes(char* d, const std::string& bytes) {
+[[gnu::always_inline]] inline char* CopyBytes(char* d,
+                                              const std::string& bytes) {
   return CopyBytes(d, bytes.data(), bytes.size());
 }
 
@@ -373,7 +412,7 @@ inline char* CopyBytes(char* d, const std::string& bytes) {
 // of them, or fewer, up to a character of 0x80 or more (the codec encodes
 // the rest). out has room for two bytes a character; past the units
 // written, nothing is promised of it.
-inline size_t NarrowAscii(StrView text, char* out) {
+[[gnu::always_inline]] inline size_t NarrowAscii(StrView text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
   size_t i = 0;
@@ -426,7 +465,7 @@ inline size_t NarrowAscii(StrView text, char* out) {
 // appended and held alike.
 class LineBuilder {
  public:
-  LineBuilder(Context& ctx, FindingLines& out)
+  [[gnu::always_inline]] LineBuilder(Context& ctx, FindingLines& out)
       : platform_(ctx.platform),
         codec_(ctx.platform.Codec()),
         encoded_(EncodedTexts::For(ctx.platform, ctx.state.language)),
@@ -488,11 +527,12 @@ class LineBuilder {
   }
   // text encoded at d, which has room for two bytes a character (the same
   // bytes Text() gives); returns the end of its bytes. Only when
-  // writes_straight().
-  char* EncodeAt(StrView text, char* d) const {
-    size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
-    if (k < text.size()) k += codec_->EncodeTo(text.substr(k), d + k);
-    return d + k;
+  // writes_straight(). A text not all ASCII is encoded once while it is the
+  // last one of its `slot`.
+  char* EncodeAt(StrView text, char* d, EncodedTexts::KeptSlot slot) {
+    const size_t k = ascii_itself_ ? NarrowAscii(text, d) : 0;
+    if (k == text.size()) return d + k;
+    return EncodeKept(text, d, k, encoded_->Kept(slot));
   }
   bool EncodesAsciiAsItself() const { return ascii_itself_; }
   // Takes the whole lines written from Cursor() up to d, each with its
@@ -567,6 +607,19 @@ class LineBuilder {
     out_.LineEnd();
     line_start_ = bytes_.size();  // LineEnd may have taken the lines out
     lines_start_ = line_start_;
+  }
+  // EncodeAt for a text whose first k units are at d already.
+  [[gnu::noinline]] char* EncodeKept(StrView text, char* d, size_t k,
+                                     EncodedTexts::KeptText& kept) {
+    if (kept.known && SameText(text, kept.text)) {
+      return CopyBytes(d, kept.bytes);
+    }
+    k += codec_->EncodeTo(text.substr(k), d + k);
+    kept.known = false;  // until both are kept
+    kept.text.assign(text.data(), text.size());
+    kept.bytes.assign(d, k);
+    kept.known = true;
+    return d + k;
   }
   [[gnu::noinline]] void TextSlowly(StrView text) {
     Spill();
@@ -670,6 +723,36 @@ size_t CutPosition(Platform& platform, StrView window) {
   return CutAfterSpace(window, best);
 }
 
+// CutAfterSpace(window, kWrapPrefix) for a window of at least kHead
+// characters (a part cut after its first 63 characters of one byte): the
+// last space of window[24, 62] (positions 39 to 77), eight characters at a
+// time from the end.
+size_t CutAfterSpaceInHead(StrView window) {
+  constexpr size_t kFirst = kWrapPrefix / 2 - kIndentLength;  // 24
+  constexpr size_t kEnd = kWrapPrefix - kIndentLength;        // 63
+  static_assert(kEnd - kFirst >= 8, "a block of eight fits");
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi16(u' ');
+  for (size_t end = kEnd;; end -= 8) {
+    // The last block overlaps the one after it, which has no space.
+    const size_t start = end >= kFirst + 8 ? end - 8 : kFirst;
+    const __m128i units = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(window.data() + start));
+    const unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, space)));
+    if (bits != 0) {
+      // Two bits a unit: the highest set bit is in the last space's pair.
+      const size_t last =
+          start + (31 - static_cast<size_t>(__builtin_clz(bits))) / 2;
+      return last + 1 + kIndentLength;
+    }
+    if (start == kFirst) return kWrapPrefix;
+  }
+#else
+  return CutAfterSpace(window, kWrapPrefix);
+#endif
+}
+
 constexpr size_t kWindow = kWrapLimit + 1;
 constexpr size_t kHead = kWrapPrefix - kIndentLength;  // 63 characters
 
@@ -699,7 +782,7 @@ void WriteWrappedSourceFrom(LineBuilder& b, StrView source_text, size_t pos) {
     const StrView head = window.substr(0, kHead);
     b.Text(head);
     if (head.size() == kHead && b.size() - text_start == kHead) {
-      k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      k = CutAfterSpaceInHead(window) - kIndentLength;
       b.Truncate(text_start + k);
     } else {
       b.Truncate(text_start);
@@ -736,16 +819,17 @@ void WriteWrappedSource(LineBuilder& b, StrView source_text) {
       if (part == nullptr) break;
       std::memcpy(part, kSourceIndentBytes, kIndentLength);
       char* const text = part + kIndentLength;
-      const size_t ascii = NarrowAscii(window, text);
-      if (chars <= static_cast<size_t>(kWrapLimit) && ascii == window.size()) {
+      if (chars <= static_cast<size_t>(kWrapLimit)) {
+        if (NarrowAscii(window, text) != window.size()) break;
         char* d = text + window.size();
         *d++ = '\r';
         *d++ = '\n';
         b.EndLinesAt(d);
         return;
       }
-      if (chars <= static_cast<size_t>(kWrapLimit) || ascii < kHead) break;
-      const size_t k = CutAfterSpace(window, kWrapPrefix) - kIndentLength;
+      // A cut part keeps at most its first kHead characters.
+      if (NarrowAscii(window.substr(0, kHead), text) < kHead) break;
+      const size_t k = CutAfterSpaceInHead(window) - kIndentLength;
       char* d = text + k;
       d = CopyBytes(d, mark);
       *d++ = '\r';
@@ -788,8 +872,10 @@ void WriteCsvLine(Context& ctx, LineBuilder& b, const FindingParts& p,
 // way, any other through WriteWrappedSource. False, with nothing written,
 // when the builder does not write straight or the lines could take more
 // than its room.
-bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
-                          const Finding& f) {
+[[gnu::always_inline]] inline bool WriteListLinesAtOnce(Context& ctx,
+                                                        LineBuilder& b,
+                                                        const FindingParts& p,
+                                                        const Finding& f) {
   if (!b.writes_straight()) return false;
   EncodedTexts& encoded = *b.encoded();
   const std::string& head = encoded.LineHead(p.label, p.prefix);
@@ -831,7 +917,7 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
   char* d = b.Cursor(most);
   if (d == nullptr) return false;
   d = CopyBytes(d, head);
-  d = b.EncodeAt(name, d);
+  d = b.EncodeAt(name, d, EncodedTexts::kKeptDetail);
   if (suffix != nullptr) {
     d = CopyBytes(d, *suffix);
   }
@@ -845,7 +931,7 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
   }
   if (!framed.empty()) {
     d = CopyBytes(d, opening);
-    d = b.EncodeAt(framed, d);
+    d = b.EncodeAt(framed, d, EncodedTexts::kKeptFramed);
     *d++ = ' ';
     *d++ = ']';
   }
@@ -869,9 +955,10 @@ bool WriteListLinesAtOnce(Context& ctx, LineBuilder& b, const FindingParts& p,
   return true;
 }
 
-void WriteListLines(Context& ctx, LineBuilder& b, const FindingParts& p,
-                    const Finding& f) {
-  if (WriteListLinesAtOnce(ctx, b, p, f)) return;
+// WriteListLines when the lines are not written at once: piece by piece.
+[[gnu::noinline]] void WriteListLinesByPieces(Context& ctx, LineBuilder& b,
+                                              const FindingParts& p,
+                                              const Finding& f) {
   // The label padded with spaces to kLabelWidth bytes.
   if (EncodedTexts* encoded = b.encoded()) {
     // The label, the colon and the detail's fixed start in one piece.
@@ -958,6 +1045,12 @@ namespace {
   listener->OnRecord(r);
   // A line of megabytes is not kept for the findings after it.
   if (r.source_text.capacity() > kKeptSourceRoom) r.source_text = Str();
+}
+
+[[gnu::always_inline]] inline void WriteListLines(Context& ctx, LineBuilder& b,
+                                                  const FindingParts& p,
+                                                  const Finding& f) {
+  if (!WriteListLinesAtOnce(ctx, b, p, f)) WriteListLinesByPieces(ctx, b, p, f);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ void ResultFile::WriteRawLine(const char* bytes, size_t n) {
   if (!writer_ || !writer_->WriteRawBytesLine(bytes, n)) throw WriteError();
 }
 
-std::string& ResultFile::LineBuffer() {
+std::string& ResultFile::LineBufferSlowly() {
   line_buffer_ = writer_ ? writer_->LineBuffer() : nullptr;
+  writer_buffer_ = line_buffer_;
   if (line_buffer_ == nullptr) {
     // A very long line (a CSV row of a long source line) is not kept.
     constexpr size_t kKeptBuffer = size_t{64} * 1024;
@@ -48,7 +49,7 @@ void ResultFile::AbandonLine() {
 }
 
 bool ResultFile::Close() {
-  line_buffer_ = nullptr;  // the writer's buffer goes with it
+  line_buffer_ = writer_buffer_ = nullptr;  // the writer's goes with it
   if (!writer_) return true;
   bool ok = writer_->Close();
   writer_.reset();

@@ -35,7 +35,14 @@ class ResultFile {
   // string until AbandonLine or another write, and EndLine may empty it.
   // AbandonLine drops the bytes of a line not ended (when putting it
   // together failed). Nothing else may be written while a line is open.
-  std::string& LineBuffer();
+  std::string& LineBuffer() {
+    // The writer's buffer is asked for once (it stays the same string until
+    // the writer is closed): a finding asks for it every time.
+    if (writer_buffer_ == nullptr) return LineBufferSlowly();
+    line_buffer_ = writer_buffer_;
+    line_start_ = writer_buffer_->size();
+    return *writer_buffer_;
+  }
   void EndLine() {
     // Inline for the writer's own buffer, the usual case (a few lines per
     // finding); the rest, failures included, out of line.
@@ -64,13 +71,15 @@ class ResultFile {
   void AbandonLine();
 
  private:
+  std::string& LineBufferSlowly();
   void EndLineSlowly();
 
   std::unique_ptr<TextWriter> writer_;
   Str path_;
-  std::string* line_buffer_ = nullptr;  // LineBuffer's string
-  size_t line_start_ = 0;               // where the open line starts in it
-  std::string own_buffer_;              // the buffer for a writer without one
+  std::string* line_buffer_ = nullptr;    // LineBuffer's string
+  std::string* writer_buffer_ = nullptr;  // the writer's, once it gave one
+  size_t line_start_ = 0;                 // where the open line starts in it
+  std::string own_buffer_;                // the buffer for a writer without one
 };
 
 }  // namespace zk
