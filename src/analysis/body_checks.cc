@@ -402,6 +402,24 @@ Str FoldedName(StrView name, bool fold) {
   return out;
 }
 
+// The slot of the edge from node by character c in the index's table: the
+// edge's own, or the free slot where it would stand.
+size_t EdgeSlot(const ControlNameIndex& index, uint32_t node, char16_t c) {
+  const uint64_t key = (uint64_t{node} + 1) << 16 | c;
+  const size_t mask = index.edges.size() - 1;
+  size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (index.edges[slot].key != 0 && index.edges[slot].key != key) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+// The node after node by character c, or -1 when no name continues so.
+int64_t ChildOf(const ControlNameIndex& index, uint32_t node, char16_t c) {
+  const ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, c)];
+  return edge.key == 0 ? -1 : int64_t{edge.child};
+}
+
 ControlNameIndex& ControlIndexOf(FileScan& s) {
   ControlNameIndex& index = s.control_index;
   const int mode = s.settings().compare_mode;
@@ -413,6 +431,8 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
   index.control_count = s.controls.size();
   index.compare_mode = mode;
   index.last_chars.assign(size_t{1} << 10, 0);
+  std::vector<std::pair<Str, uint32_t>> names;
+  size_t characters = 0;
   for (uint32_t k = 0; k < s.controls.size(); ++k) {
     if (DefaultPropertyOf(s, s.controls[k]) == nullptr) continue;
     Str name = FoldedName(s.controls[k].name, fold);
@@ -420,14 +440,40 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
       index.overlapping.push_back(k);
       continue;
     }
+    characters += name.size();
+    names.emplace_back(std::move(name), k);
+  }
+  // Every character of a name adds at most one edge; the table is kept at
+  // most half full.
+  size_t slots = 16;
+  while (slots < 2 * characters) slots *= 2;
+  index.edges.assign(slots, ControlNameIndex::Edge());
+  uint32_t nodes = 1;
+  std::vector<std::pair<uint32_t, uint32_t>> ends;  // (node, control)
+  for (const auto& [name, k] : names) {
     const char16_t last = name.back();
     index.last_chars[last >> 6] |= uint64_t{1} << (last & 63);
-    index.lengths.push_back(name.size());
-    index.by_name[std::move(name)].push_back(k);
+    uint32_t node = 0;
+    for (size_t j = name.size(); j-- > 0;) {
+      ControlNameIndex::Edge& edge =
+          index.edges[EdgeSlot(index, node, name[j])];
+      if (edge.key == 0) {
+        edge.key = (uint64_t{node} + 1) << 16 | name[j];
+        edge.child = nodes++;
+      }
+      node = edge.child;
+    }
+    ends.emplace_back(node, k);
   }
-  std::sort(index.lengths.begin(), index.lengths.end());
-  index.lengths.erase(std::unique(index.lengths.begin(), index.lengths.end()),
-                      index.lengths.end());
+  std::sort(ends.begin(), ends.end());
+  index.named_begin.assign(size_t{nodes} + 1, 0);
+  for (const auto& end : ends) {
+    ++index.named_begin[end.first + 1];
+    index.named.push_back(end.second);
+  }
+  for (uint32_t n = 0; n < nodes; ++n) {
+    index.named_begin[n + 1] += index.named_begin[n];
+  }
   return index;
 }
 
@@ -436,35 +482,36 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
 //
 // A name that cannot overlap itself is found at every occurrence, so the
 // line is walked once: at each "." and "(" (where a reported name ends)
-// the text before it is looked up in the index, one length of name at a
-// time. Names that can overlap themselves are searched as written.
+// the text before it is read backwards down the index's tree, which finds
+// every name that ends there, whatever its length. Names that can overlap
+// themselves are searched as written.
 void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
                     std::vector<ControlHit>* hits) {
   const bool fold = index.compare_mode == 1;
   CloseParenTable parens(line);
-  thread_local Str key;
   const size_t n = line.size();
-  if (!index.by_name.empty()) {
+  if (!index.named.empty()) {
     for (size_t a = 1; a < n; ++a) {
       if (line[a] != u'.' && line[a] != u'(') continue;
       const char16_t last = Folded(line[a - 1], fold);
       if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) continue;
       size_t c = StrView::npos;
       bool period_known = false;
-      for (size_t length : index.lengths) {
-        if (length > a) break;
-        key.assign(line, a - length, length);
-        if (fold) {
-          for (char16_t& ch : key) ch = Folded(ch, true);
-        }
-        auto it = index.by_name.find(key);
-        if (it == index.by_name.end()) continue;
+      uint32_t node = 0;
+      for (size_t j = a; j-- > 0;) {
+        const int64_t child = ChildOf(index, node, Folded(line[j], fold));
+        if (child < 0) break;
+        node = static_cast<uint32_t>(child);
+        const uint32_t begin = index.named_begin[node];
+        const uint32_t end = index.named_begin[node + 1];
+        if (begin == end) continue;
         if (!period_known) {
           c = PeriodAfter(line, a, parens);
           period_known = true;
         }
         if (c == StrView::npos) break;
-        for (uint32_t k : it->second) {
+        for (uint32_t i = begin; i < end; ++i) {
+          const uint32_t k = index.named[i];
           if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k])))
             hits->push_back({k, static_cast<uint32_t>(a)});
         }
@@ -474,7 +521,6 @@ void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
   for (uint32_t k : index.overlapping) {
     FindControlReferences(s, line, k, parens, hits);
   }
-  if (key.capacity() > kKeptBufferSize) Str().swap(key);
 }
 
 // --- user words ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/text_scan.h"
@@ -58,15 +59,35 @@ struct ControlRecord {
 struct ControlNameIndex {
   size_t control_count = 0;  // of FileScan::controls, when built
   int compare_mode = -1;
-  // Names as the comparison mode sees them (folded in text mode): the
-  // controls of that name, ascending.
-  std::unordered_map<Str, std::vector<uint32_t>> by_name;
-  std::vector<size_t> lengths;  // of the names in by_name, ascending
-  // Folded last characters of the names in by_name, one bit each.
+  // The names as the comparison mode sees them (folded in text mode), read
+  // from their last character back to their first: a tree whose node 0 is
+  // the empty text. The edge from node n by character c is the slot of
+  // key (n + 1) << 16 | c in `edges` (open addressing, a power of two).
+  struct Edge {
+    uint64_t key = 0;  // 0: a free slot
+    uint32_t child = 0;
+  };
+  std::vector<Edge> edges;
+  // Per node, the controls whose whole name it reads, ascending:
+  // named[named_begin[n], named_begin[n + 1]).
+  std::vector<uint32_t> named_begin;
+  std::vector<uint32_t> named;
+  // Folded last characters of the names in the tree, one bit each.
   std::vector<uint64_t> last_chars;
   // Controls whose name can overlap an occurrence of itself (a proper
   // prefix that is also its suffix): searched name by name.
   std::vector<uint32_t> overlapping;
+};
+
+// The designer scan's index of FileScan::object_names and ::controls
+// (designer_scan.cc), so that a "Begin" line costs about its length however
+// many objects the form holds. Both lists are only ever appended to; the
+// entries past the counts are indexed when the scan next looks.
+struct DesignerNameIndex {
+  size_t object_count = 0;  // of object_names, indexed
+  std::unordered_set<Str> objects;
+  size_t control_count = 0;                    // of controls, indexed
+  std::unordered_map<Str, uint32_t> controls;  // the first record of a name
 };
 
 // The module-variable check's part of one file's scan. While a file is
@@ -163,6 +184,7 @@ struct FileScan {
   std::vector<Str> object_names;
   std::vector<ControlRecord> controls;
   ControlNameIndex control_index;
+  DesignerNameIndex designer_names;
   Str current_object_name;
   Str current_object_class;
   bool clip_controls_pending = true;
