@@ -390,16 +390,13 @@ void FindControlReferences(FileScan& s, const Str& line, uint32_t k,
 // two occurrences overlap, and the search that goes on after each
 // occurrence pass over one.
 bool CanOverlapItself(StrView name) {
-  for (size_t k = 1; k < name.size(); ++k) {
-    if (name.substr(0, k) == name.substr(name.size() - k)) return true;
+  // A suffix from j equal to a prefix starts with the name's first
+  // character.
+  for (size_t j = 1; j < name.size(); ++j) {
+    if (name[j] == name[0] && name.substr(j) == name.substr(0, name.size() - j))
+      return true;
   }
   return false;
-}
-
-Str FoldedName(StrView name, bool fold) {
-  Str out(name);
-  for (char16_t& c : out) c = Folded(c, fold);
-  return out;
 }
 
 // The slot of the edge from node by character c in the index's table: the
@@ -415,9 +412,64 @@ size_t EdgeSlot(const ControlNameIndex& index, uint32_t node, char16_t c) {
 }
 
 // The node after node by character c, or -1 when no name continues so.
-int64_t ChildOf(const ControlNameIndex& index, uint32_t node, char16_t c) {
+inline int64_t ChildOf(const ControlNameIndex& index, uint32_t node,
+                       char16_t c) {
+  const uint32_t only = index.only_child[node];
+  if (only != ControlNameIndex::kManyChildren) {
+    if (only == ControlNameIndex::kNoChild || index.only_char[node] != c) {
+      return -1;
+    }
+    return only;
+  }
   const ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, c)];
   return edge.key == 0 ? -1 : int64_t{edge.child};
+}
+
+// Adds the name, read backwards, to the index's tree; returns the node
+// that reads all of it.
+uint32_t AddNamePath(ControlNameIndex& index, StrView name) {
+  uint32_t node = 0;
+  for (size_t j = name.size(); j-- > 0;) {
+    ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, name[j])];
+    if (edge.key == 0) {
+      edge.key = (uint64_t{node} + 1) << 16 | name[j];
+      edge.child = static_cast<uint32_t>(index.only_child.size());
+      index.only_child.push_back(ControlNameIndex::kNoChild);
+      index.only_char.push_back(0);
+      uint32_t& only = index.only_child[node];
+      if (only == ControlNameIndex::kNoChild) {
+        only = edge.child;
+        index.only_char[node] = name[j];
+      } else {
+        only = ControlNameIndex::kManyChildren;
+      }
+    }
+    node = edge.child;
+  }
+  return node;
+}
+
+// Lists the controls of each node, ascending (ends[i] is the node of
+// control controls[i], the controls ascending), by counting.
+void ListNamedControls(ControlNameIndex& index,
+                       const std::vector<uint32_t>& ends,
+                       const std::vector<uint32_t>& controls) {
+  const size_t nodes = index.only_child.size();
+  index.named_begin.assign(nodes + 1, 0);
+  for (uint32_t node : ends) ++index.named_begin[node + 1];
+  for (size_t n = 0; n < nodes; ++n) {
+    index.named_begin[n + 1] += index.named_begin[n];
+  }
+  // Each node's start serves as its cursor, and ends as the next one's
+  // start; the starts are then moved back into place.
+  index.named.resize(ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) {
+    index.named[index.named_begin[ends[i]]++] = controls[i];
+  }
+  for (size_t n = nodes; n > 0; --n) {
+    index.named_begin[n] = index.named_begin[n - 1];
+  }
+  index.named_begin[0] = 0;
 }
 
 ControlNameIndex& ControlIndexOf(FileScan& s) {
@@ -431,90 +483,123 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
   index.control_count = s.controls.size();
   index.compare_mode = mode;
   index.last_chars.assign(size_t{1} << 10, 0);
-  std::vector<std::pair<Str, uint32_t>> names;
-  size_t characters = 0;
+  // The names as the mode sees them, one after the other in `folded`, each
+  // ending at name_ends[i], of control controls[i].
+  Str folded;
+  std::vector<size_t> name_ends;
+  std::vector<uint32_t> controls;
   for (uint32_t k = 0; k < s.controls.size(); ++k) {
     if (DefaultPropertyOf(s, s.controls[k]) == nullptr) continue;
-    Str name = FoldedName(s.controls[k].name, fold);
-    if (CanOverlapItself(name)) {
+    const size_t begin = folded.size();
+    for (char16_t c : s.controls[k].name) folded.push_back(Folded(c, fold));
+    if (CanOverlapItself(StrView(folded).substr(begin))) {
+      folded.resize(begin);
       index.overlapping.push_back(k);
       continue;
     }
-    characters += name.size();
-    names.emplace_back(std::move(name), k);
+    name_ends.push_back(folded.size());
+    controls.push_back(k);
   }
-  // Every character of a name adds at most one edge; the table is kept at
-  // most half full.
+  // Every character of a name adds at most one edge and one node; the
+  // table is kept at most half full.
   size_t slots = 16;
-  while (slots < 2 * characters) slots *= 2;
+  while (slots < 2 * folded.size()) slots *= 2;
   index.edges.assign(slots, ControlNameIndex::Edge());
-  uint32_t nodes = 1;
-  std::vector<std::pair<uint32_t, uint32_t>> ends;  // (node, control)
-  for (const auto& [name, k] : names) {
+  index.only_child.reserve(folded.size() + 1);
+  index.only_char.reserve(folded.size() + 1);
+  index.only_child.assign(1, ControlNameIndex::kNoChild);
+  index.only_char.assign(1, 0);
+  std::vector<uint32_t> ends(controls.size());
+  size_t begin = 0;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const StrView name = StrView(folded).substr(begin, name_ends[i] - begin);
+    begin = name_ends[i];
     const char16_t last = name.back();
     index.last_chars[last >> 6] |= uint64_t{1} << (last & 63);
-    uint32_t node = 0;
-    for (size_t j = name.size(); j-- > 0;) {
-      ControlNameIndex::Edge& edge =
-          index.edges[EdgeSlot(index, node, name[j])];
-      if (edge.key == 0) {
-        edge.key = (uint64_t{node} + 1) << 16 | name[j];
-        edge.child = nodes++;
-      }
-      node = edge.child;
-    }
-    ends.emplace_back(node, k);
+    ends[i] = AddNamePath(index, name);
   }
-  std::sort(ends.begin(), ends.end());
-  index.named_begin.assign(size_t{nodes} + 1, 0);
-  for (const auto& end : ends) {
-    ++index.named_begin[end.first + 1];
-    index.named.push_back(end.second);
-  }
-  for (uint32_t n = 0; n < nodes; ++n) {
-    index.named_begin[n + 1] += index.named_begin[n];
-  }
+  ListNamedControls(index, ends, controls);
   return index;
+}
+
+// The references whose name ends at a (line[a] is "." or "("): the text
+// before a read backwards down the index's tree finds every such name,
+// whatever its length.
+void ReferencesEndingAt(FileScan& s, const Str& line, size_t a,
+                        const ControlNameIndex& index, CloseParenTable& parens,
+                        std::vector<ControlHit>* hits) {
+  const bool fold = index.compare_mode == 1;
+  const char16_t last = Folded(line[a - 1], fold);
+  if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) return;
+  size_t c = StrView::npos;
+  bool period_known = false;
+  uint32_t node = 0;
+  for (size_t j = a; j-- > 0;) {
+    const int64_t child = ChildOf(index, node, Folded(line[j], fold));
+    if (child < 0) return;
+    node = static_cast<uint32_t>(child);
+    const uint32_t begin = index.named_begin[node];
+    const uint32_t end = index.named_begin[node + 1];
+    if (begin == end) continue;
+    if (!period_known) {
+      c = PeriodAfter(line, a, parens);
+      period_known = true;
+    }
+    if (c == StrView::npos) return;
+    for (uint32_t i = begin; i < end; ++i) {
+      const uint32_t k = index.named[i];
+      if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k]))) {
+        hits->push_back({k, static_cast<uint32_t>(a)});
+      }
+    }
+  }
+}
+
+// Bit i: p[i] is "." or "(" (where a reported name can end), for 8 units.
+inline uint32_t NameEnds8(const char16_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('.')),
+                                    _mm_cmpeq_epi16(v, _mm_set1_epi16('(')));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(ends, _mm_setzero_si128())));
+#else
+  uint32_t marks = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (p[i] == u'.' || p[i] == u'(') marks |= uint32_t{1} << i;
+  }
+  return marks;
+#endif
 }
 
 // Every reference of the line, as the search of each control's name in the
 // list's order finds them: by control, then by position.
 //
 // A name that cannot overlap itself is found at every occurrence, so the
-// line is walked once: at each "." and "(" (where a reported name ends)
-// the text before it is read backwards down the index's tree, which finds
-// every name that ends there, whatever its length. Names that can overlap
-// themselves are searched as written.
+// line is walked once: at each "." and "(" after the first character
+// (where a reported name ends; found 8 characters at a time) the index
+// gives the names that end there. Names that can overlap themselves are
+// searched as written.
 void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
                     std::vector<ControlHit>* hits) {
-  const bool fold = index.compare_mode == 1;
   CloseParenTable parens(line);
   const size_t n = line.size();
   if (!index.named.empty()) {
-    for (size_t a = 1; a < n; ++a) {
-      if (line[a] != u'.' && line[a] != u'(') continue;
-      const char16_t last = Folded(line[a - 1], fold);
-      if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) continue;
-      size_t c = StrView::npos;
-      bool period_known = false;
-      uint32_t node = 0;
-      for (size_t j = a; j-- > 0;) {
-        const int64_t child = ChildOf(index, node, Folded(line[j], fold));
-        if (child < 0) break;
-        node = static_cast<uint32_t>(child);
-        const uint32_t begin = index.named_begin[node];
-        const uint32_t end = index.named_begin[node + 1];
-        if (begin == end) continue;
-        if (!period_known) {
-          c = PeriodAfter(line, a, parens);
-          period_known = true;
+    for (size_t k = 1; k < n; k += 8) {
+      uint32_t marks = 0;
+      if (n - k >= 8) {
+        marks = NameEnds8(line.data() + k);
+      } else {
+        for (size_t i = k; i < n; ++i) {
+          if (line[i] == u'.' || line[i] == u'(') {
+            marks |= uint32_t{1} << (i - k);
+          }
         }
-        if (c == StrView::npos) break;
-        for (uint32_t i = begin; i < end; ++i) {
-          const uint32_t k = index.named[i];
-          if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k])))
-            hits->push_back({k, static_cast<uint32_t>(a)});
-        }
+      }
+      while (marks != 0) {
+        const size_t a = k + static_cast<unsigned>(__builtin_ctz(marks));
+        marks &= marks - 1;
+        ReferencesEndingAt(s, line, a, index, parens, hits);
       }
     }
   }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "analysis/text_scan.h"
@@ -68,6 +67,11 @@ struct ControlNameIndex {
     uint32_t child = 0;
   };
   std::vector<Edge> edges;
+  // Per node, its one child and that child's character when it has just
+  // one (most nodes: the names part soon), or kNoChild / kManyChildren.
+  static constexpr uint32_t kNoChild = 0, kManyChildren = ~uint32_t{0};
+  std::vector<uint32_t> only_child;
+  std::vector<char16_t> only_char;
   // Per node, the controls whose whole name it reads, ascending:
   // named[named_begin[n], named_begin[n + 1]).
   std::vector<uint32_t> named_begin;
@@ -81,13 +85,15 @@ struct ControlNameIndex {
 
 // The designer scan's index of FileScan::object_names and ::controls
 // (designer_scan.cc), so that a "Begin" line costs about its length however
-// many objects the form holds. Both lists are only ever appended to; the
-// entries past the counts are indexed when the scan next looks.
+// many objects the form holds: open-addressing tables (a power of two in
+// size, at most half full) of 1 + an entry's index by a hash of its name,
+// 0 for a free slot. Both lists are only ever appended to; the entries past
+// the counts are indexed when the scan next looks.
 struct DesignerNameIndex {
   size_t object_count = 0;  // of object_names, indexed
-  std::unordered_set<Str> objects;
-  size_t control_count = 0;                    // of controls, indexed
-  std::unordered_map<Str, uint32_t> controls;  // the first record of a name
+  std::vector<uint32_t> objects;
+  size_t control_count = 0;        // of controls, indexed
+  std::vector<uint32_t> controls;  // the first record of each name
 };
 
 // The module-variable check's part of one file's scan. While a file is
