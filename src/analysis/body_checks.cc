@@ -759,7 +759,10 @@ void FindUserWordTexts(StrView line, UserWordIndex& index,
 }  // namespace
 
 BodyCheckTables& MakeBodyCheckTables(FileScan& s) {
-  s.body_check_tables = std::make_shared<BodyCheckTables>();
+  // Default-initialized (not make_shared's value-initialization, which
+  // would first zero the room of the string functions' tables, kilobytes
+  // that only ChainsOf fills, for every file).
+  s.body_check_tables = std::shared_ptr<BodyCheckTables>(new BodyCheckTables);
   return *s.body_check_tables;
 }
 
