@@ -94,8 +94,9 @@ class StringFunctionSearch {
     const uint32_t any_start = chains.letter_starts() ? 0 : 0xFFFF;
     uint32_t carry = 1;   // a call can start at the start of the line
     uint32_t inside = 0;  // 0xFFFF when the stretch starts inside a literal
-    for (size_t k = 0; k < n; k += 16) {
-      const LineMarks marks = Marks(k);
+    // The stretch at k with its marks; bit i of `valid`: m_[k + i] is part
+    // of the line.
+    const auto stretch = [&](const LineMarks& marks, size_t k, uint32_t valid) {
       uint32_t after = marks.starts;
       if (kSkipLiterals && (marks.quotes | inside) != 0) {
         // Bit i: the number of quotes up to m_[k + i] is odd.
@@ -110,23 +111,26 @@ class StringFunctionSearch {
       }
       // Bit i: a call can start at m_[k + i] (not past the line's end), and
       // a name can start with its character.
-      uint32_t starts = (after << 1 | carry) & (marks.letters | any_start);
+      uint32_t starts =
+          (after << 1 | carry) & (marks.letters | any_start) & valid;
       carry = (after >> 15) & 1;
-      if (n - k < 16) starts &= (uint32_t{1} << (n - k)) - 1;
       while (starts != 0) {
         const unsigned i = static_cast<unsigned>(__builtin_ctz(starts));
         starts &= starts - 1;
         At(k + i, chains);
       }
-    }
+    };
+    size_t k = 0;
+    for (; n - k >= 16; k += 16) stretch(Marks16(m_.data() + k), k, 0xFFFF);
+    if (k < n) stretch(TailMarks(k), k, (uint32_t{1} << (n - k)) - 1);
     return inside == 0;
   }
 
  private:
-  // The marks of m_[k, k + 16) (bits past the line's end are clear).
-  LineMarks Marks(size_t k) const {
+  // The marks of m_[k, n), fewer than 16 characters at the line's end
+  // (bits past the line's end are clear but for letters).
+  LineMarks TailMarks(size_t k) const {
     const size_t n = m_.size();
-    if (n - k >= 16) return Marks16(m_.data() + k);
     if (n >= 16) {
       const LineMarks marks = Marks16(m_.data() + n - 16);
       const unsigned shift = static_cast<unsigned>(k + 16 - n);
@@ -711,26 +715,33 @@ void FindUserWordTextsOf(StrView line, UserWordIndex& index,
   const FirstCharacters<kCount> firsts(group);
   const size_t n = line.size();
   size_t left = group.words.size();  // texts not found yet
-  for (size_t k = 0; k < n; k += 16) {
-    uint32_t marks;
-    if (n - k >= 16) {
-      marks = firsts.Marks16(line.data() + k);
-    } else if (n >= 16) {
-      marks = firsts.Marks16(line.data() + n - 16) >>
-              static_cast<unsigned>(k + 16 - n);
-    } else {
-      char16_t padded[16];
-      std::fill(std::begin(padded), std::end(padded), group.pad);
-      std::copy(line.begin(), line.end(), padded);
-      marks = firsts.Marks16(padded);
-    }
+  // Compares the texts at the marked places of the stretch at k; returns
+  // whether every text is found.
+  const auto stretch = [&](uint32_t marks, size_t k) {
     while (marks != 0) {
       const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
       marks &= marks - 1;
       left -= CompareTextsAt(line, at, index, group);
-      if (left == 0) return;
+      if (left == 0) return true;
     }
+    return false;
+  };
+  size_t k = 0;
+  for (; n - k >= 16; k += 16) {
+    if (stretch(firsts.Marks16(line.data() + k), k)) return;
   }
+  if (k == n) return;
+  uint32_t marks;
+  if (n >= 16) {
+    marks = firsts.Marks16(line.data() + n - 16) >>
+            static_cast<unsigned>(k + 16 - n);
+  } else {
+    char16_t padded[16];
+    std::fill(std::begin(padded), std::end(padded), group.pad);
+    std::copy(line.begin(), line.end(), padded);
+    marks = firsts.Marks16(padded);
+  }
+  stretch(marks, k);
 }
 
 void FindUserWordTexts(StrView line, UserWordIndex& index,
