@@ -486,7 +486,6 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
   index = ControlNameIndex();
   index.control_count = s.controls.size();
   index.compare_mode = mode;
-  index.last_chars.assign(size_t{1} << 10, 0);
   // The names as the mode sees them, one after the other in `folded`, each
   // ending at name_ends[i], of control controls[i].
   Str folded;
@@ -519,7 +518,7 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
     const StrView name = StrView(folded).substr(begin, name_ends[i] - begin);
     begin = name_ends[i];
     const char16_t last = name.back();
-    index.last_chars[last >> 6] |= uint64_t{1} << (last & 63);
+    index.last_chars[(last & 1023) >> 6] |= uint64_t{1} << (last & 63);
     ends[i] = AddNamePath(index, name);
   }
   ListNamedControls(index, ends, controls);
@@ -534,7 +533,7 @@ void ReferencesEndingAt(FileScan& s, const Str& line, size_t a,
                         std::vector<ControlHit>* hits) {
   const bool fold = index.compare_mode == 1;
   const char16_t last = Folded(line[a - 1], fold);
-  if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) return;
+  if (!(index.last_chars[(last & 1023) >> 6] >> (last & 63) & 1)) return;
   size_t c = StrView::npos;
   bool period_known = false;
   uint32_t node = 0;
@@ -877,10 +876,11 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
   }
 }
 
-void CheckDefaultProperties(FileScan& s, const Str& line) {
-  if (s.controls.empty()) return;
-  // Every reference reported has a period after the control's name.
-  if (FindUnit(line, u'.') == StrView::npos) return;
+namespace {
+
+// CheckDefaultProperties past its first tests (kept out of line, so that
+// the lines those sort out cost no more than the tests).
+[[gnu::noinline]] void CheckDefaultPropertiesOf(FileScan& s, const Str& line) {
   // A line that writes properties (a user control's WriteProperties) names
   // them on purpose.
   if (FindText(line, u".WriteProperty("sv) != StrView::npos) return;
@@ -896,6 +896,15 @@ void CheckDefaultProperties(FileScan& s, const Str& line) {
   if (hits.capacity() > kKeptBufferSize) {
     std::vector<ControlHit>().swap(hits);
   }
+}
+
+}  // namespace
+
+void CheckDefaultProperties(FileScan& s, const Str& line) {
+  if (s.controls.empty()) return;
+  // Every reference reported has a period after the control's name.
+  if (FindUnit(line, u'.') == StrView::npos) return;
+  CheckDefaultPropertiesOf(s, line);
 }
 
 void DetectErrorHandler(FileScan& s, const Str& line) {

@@ -3,6 +3,7 @@
 #ifndef ZENKARO_ANALYSIS_FILE_SCAN_H_
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -76,8 +77,9 @@ struct ControlNameIndex {
   // named[named_begin[n], named_begin[n + 1]).
   std::vector<uint32_t> named_begin;
   std::vector<uint32_t> named;
-  // Folded last characters of the names in the tree, one bit each.
-  std::vector<uint64_t> last_chars;
+  // Folded last characters of the names in the tree, bit c % 1024 for c
+  // (a filter in front of the tree, which has the last word).
+  std::array<uint64_t, 16> last_chars{};
   // Controls whose name can overlap an occurrence of itself (a proper
   // prefix that is also its suffix): searched name by name.
   std::vector<uint32_t> overlapping;
