@@ -881,17 +881,18 @@ namespace {
 // CheckDefaultProperties past its first tests (kept out of line, so that
 // the lines those sort out cost no more than the tests).
 [[gnu::noinline]] void CheckDefaultPropertiesOf(FileScan& s, const Str& line) {
-  // A line that writes properties (a user control's WriteProperties) names
-  // them on purpose.
-  if (FindText(line, u".WriteProperty("sv) != StrView::npos) return;
   ControlNameIndex& index = ControlIndexOf(s);
   thread_local std::vector<ControlHit> hits;
   hits.clear();
   FindReferences(s, line, index, &hits);
-  std::sort(hits.begin(), hits.end());
-  for (const ControlHit& hit : hits) {
-    Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
-           s.proc_name, line, *DefaultPropertyOf(s, s.controls[hit.control]));
+  // A line that writes properties (a user control's WriteProperties) names
+  // them on purpose (looked for only when there is something to report).
+  if (!hits.empty() && FindText(line, u".WriteProperty("sv) == StrView::npos) {
+    std::sort(hits.begin(), hits.end());
+    for (const ControlHit& hit : hits) {
+      Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
+             s.proc_name, line, *DefaultPropertyOf(s, s.controls[hit.control]));
+    }
   }
   if (hits.capacity() > kKeptBufferSize) {
     std::vector<ControlHit>().swap(hits);
