@@ -53,8 +53,10 @@ bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
 }
 
 const NameChains& ChainsOf(FileScan& s, bool fold) {
-  std::optional<NameChains>& chains = BodyCheckTablesOf(s).chains[fold];
-  if (!chains) chains.emplace(s.tables().string_functions, fold);
+  std::unique_ptr<NameChains>& chains = BodyCheckTablesOf(s).chains[fold];
+  if (!chains) {
+    chains = std::make_unique<NameChains>(s.tables().string_functions, fold);
+  }
   return *chains;
 }
 
@@ -769,10 +771,7 @@ void FindUserWordTexts(StrView line, UserWordIndex& index,
 }  // namespace
 
 BodyCheckTables& MakeBodyCheckTables(FileScan& s) {
-  // Default-initialized (not make_shared's value-initialization, which
-  // would first zero the room of the string functions' tables, kilobytes
-  // that only ChainsOf fills, for every file).
-  s.body_check_tables = std::shared_ptr<BodyCheckTables>(new BodyCheckTables);
+  s.body_check_tables = std::make_shared<BodyCheckTables>();
   return *s.body_check_tables;
 }
 
