@@ -431,26 +431,54 @@ inline int64_t ChildOf(const ControlNameIndex& index, uint32_t node,
   return edge.key == 0 ? -1 : int64_t{edge.child};
 }
 
+// A new node of the index's tree, without children yet.
+uint32_t NewNode(ControlNameIndex& index) {
+  index.only_child.push_back(ControlNameIndex::kNoChild);
+  index.only_char.push_back(0);
+  return static_cast<uint32_t>(index.only_child.size() - 1);
+}
+
+// Enters the edge from node by c in the table of edges.
+void AddEdge(ControlNameIndex& index, uint32_t node, char16_t c,
+             uint32_t child) {
+  ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, c)];
+  edge.key = (uint64_t{node} + 1) << 16 | c;
+  edge.child = child;
+}
+
 // Adds the name, read backwards, to the index's tree; returns the node
-// that reads all of it.
+// that reads all of it. A node's one child is kept with the node; the
+// table of edges holds the children of the nodes that have more.
 uint32_t AddNamePath(ControlNameIndex& index, StrView name) {
   uint32_t node = 0;
   for (size_t j = name.size(); j-- > 0;) {
-    ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, name[j])];
-    if (edge.key == 0) {
-      edge.key = (uint64_t{node} + 1) << 16 | name[j];
-      edge.child = static_cast<uint32_t>(index.only_child.size());
-      index.only_child.push_back(ControlNameIndex::kNoChild);
-      index.only_char.push_back(0);
-      uint32_t& only = index.only_child[node];
-      if (only == ControlNameIndex::kNoChild) {
-        only = edge.child;
-        index.only_char[node] = name[j];
+    const char16_t c = name[j];
+    const uint32_t only = index.only_child[node];
+    uint32_t child;
+    if (only == ControlNameIndex::kNoChild) {
+      child = NewNode(index);
+      index.only_child[node] = child;
+      index.only_char[node] = c;
+    } else if (only != ControlNameIndex::kManyChildren) {
+      if (index.only_char[node] == c) {
+        child = only;
       } else {
-        only = ControlNameIndex::kManyChildren;
+        child = NewNode(index);
+        AddEdge(index, node, index.only_char[node], only);
+        AddEdge(index, node, c, child);
+        index.only_child[node] = ControlNameIndex::kManyChildren;
+      }
+    } else {
+      const ControlNameIndex::Edge& edge =
+          index.edges[EdgeSlot(index, node, c)];
+      if (edge.key != 0) {
+        child = edge.child;
+      } else {
+        child = NewNode(index);
+        AddEdge(index, node, c, child);
       }
     }
-    node = edge.child;
+    node = child;
   }
   return node;
 }
@@ -505,10 +533,12 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
     name_ends.push_back(folded.size());
     controls.push_back(k);
   }
-  // Every character of a name adds at most one edge and one node; the
-  // table is kept at most half full.
+  // Every character of a name adds at most one node. A name's path leaves
+  // the tree at most once, so it enters at most two edges in the table
+  // (the first child of the node where it leaves too, when that node had
+  // one); the table is kept at most half full.
   size_t slots = 16;
-  while (slots < 2 * folded.size()) slots *= 2;
+  while (slots < 4 * controls.size()) slots *= 2;
   index.edges.assign(slots, ControlNameIndex::Edge());
   index.only_child.reserve(folded.size() + 1);
   index.only_char.reserve(folded.size() + 1);

@@ -61,15 +61,17 @@ struct ControlNameIndex {
   int compare_mode = -1;
   // The names as the comparison mode sees them (folded in text mode), read
   // from their last character back to their first: a tree whose node 0 is
-  // the empty text. The edge from node n by character c is the slot of
-  // key (n + 1) << 16 | c in `edges` (open addressing, a power of two).
+  // the empty text. A node of many children finds the one by character c
+  // in the slot of key (n + 1) << 16 | c in `edges` (open addressing, a
+  // power of two); a node of one keeps it in only_child and only_char.
   struct Edge {
     uint64_t key = 0;  // 0: a free slot
     uint32_t child = 0;
   };
   std::vector<Edge> edges;
   // Per node, its one child and that child's character when it has just
-  // one (most nodes: the names part soon), or kNoChild / kManyChildren.
+  // one (most nodes: the names part soon), or kNoChild / kManyChildren
+  // (then its children are in `edges`).
   static constexpr uint32_t kNoChild = 0, kManyChildren = ~uint32_t{0};
   std::vector<uint32_t> only_child;
   std::vector<char16_t> only_char;
