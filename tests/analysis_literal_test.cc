@@ -813,6 +813,54 @@ TEST_F(LiteralCheckTest, DefaultPropertiesOfManyControlsAsTheLiteralSearch) {
   EXPECT_GT(reported, 1000u);  // the lines do hold such references
 }
 
+// Forms of up to 90 controls whose names, of one to five characters from a
+// few units (letters in both cases, a full-width one, a digit), end one
+// another in many ways, each control with a property of its own, over lines
+// of up to several blocks of 8 characters: the index of names read
+// backwards (its table of edges, its nodes of one child and of many, the
+// controls of a name differing only in case) finds what the search of each
+// control finds, in the same order.
+TEST_F(LiteralCheckTest, DefaultPropertiesOfLargeFormsAsTheLiteralSearch) {
+  const std::vector<Str> units = {u"a", u"b", u"A", u"1", u"ａ"};
+  std::mt19937 random(31337);
+  size_t reported = 0;
+  for (int round = 0; round < 600; ++round) {
+    state_.tables.control_defaults.clear();
+    std::vector<ControlRecord> records;
+    std::vector<std::pair<Str, Str>> controls;
+    std::vector<Str> tokens = {u"(", u")", u".", u" ", u"\"", u"a", u"1"};
+    const size_t count = 1 + random() % 90;
+    for (size_t k = 0; k < count; ++k) {
+      const Str name = RandomLine(random, units, 1 + random() % 5);
+      bool taken = false;  // the form enters each name once
+      for (const ControlRecord& r : records) taken = taken || r.name == name;
+      if (taken) continue;
+      const Str v = u"P" + FromUtf8(std::to_string(records.size()));
+      state_.tables.control_defaults.push_back({u"C" + v, v});
+      records.push_back(
+          {name, static_cast<int>(state_.tables.control_defaults.size() - 1),
+           false});
+      controls.emplace_back(name, v);
+      tokens.push_back(name);
+      tokens.push_back(u"." + v);
+    }
+    for (int lines = 0; lines < 8; ++lines) {
+      const Str line = RandomLine(random, tokens, 1 + random() % 24);
+      for (int mode : {0, 1}) {
+        state_.settings.compare_mode = mode;
+        FileScan& s = Direct(kForm);
+        s.controls = records;
+        CheckDefaultProperties(s, line);
+        std::vector<Str> want = RefDefaultProperties(line, controls, mode);
+        ASSERT_EQ(want, ReportedProperties(DirectRows()))
+            << U8(line) << " mode " << mode << " controls " << records.size();
+        reported += want.size();
+      }
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold such references
+}
+
 // Controls entered between two lines of one file (the index follows the
 // list) and a change of the comparison mode on the same file.
 TEST_F(LiteralCheckTest, DefaultPropertiesFollowTheGrowingList) {

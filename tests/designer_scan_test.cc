@@ -2,6 +2,11 @@
 // names, the controls with a default property and the end of the header.
 #include "analysis/designer_scan.h"
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "analysis/text_scan.h"
 #include "check_test_support.h"
 
@@ -152,6 +157,76 @@ TEST_F(DesignerScanTest, NamesAndControlsAreGatheredBySwitches12And6) {
   EXPECT_EQ(std::vector<Str>{u"Form"}, off.object_names);
   EXPECT_TRUE(off.controls.empty());
   EXPECT_EQ((Rows{Clip("Form1"), Clip("Frame1")}), DirectRows());
+}
+
+// Long designer sections of "Begin" lines drawn at random (names repeated,
+// differing only in case, the member's kind word among them; classes with
+// a default property and without; lines of other shapes), with switches 12
+// and 6 on and off: the object names and the control records are those
+// that the search of the lists as they stand finds.
+TEST_F(DesignerScanTest, NamesAndControlsAsTheSearchOfTheLists) {
+  const std::vector<std::string> names = {"Form", "Text1", "text1",   "Label1",
+                                          "ﾗﾍﾞﾙ", "a",     "A",       "Frame1",
+                                          "b1",   "B1",    "Ｔｅｘｔ"};
+  const std::vector<std::string> types = {
+      "VB.TextBox", "VB.Label", "VB.Frame", "TextBox", "VB.Timer", "x.y.Label"};
+  std::mt19937 random(6060);
+  for (int round = 0; round < 300; ++round) {
+    const bool names_on = random() % 4 != 0, controls_on = random() % 4 != 0;
+    std::vector<int> switches = {kClipControlsOn};
+    if (names_on) switches.push_back(kUnusedProcedure);
+    if (controls_on) switches.push_back(kImplicitDefaultProperty);
+    state_.settings.switches.fill(false);
+    for (int k : switches) state_.settings.switches[k] = true;
+    FileScan& s = Form();
+    std::vector<Str> want_names = s.object_names;
+    std::vector<ControlRecord> want_controls;
+    Lines lines;
+    const size_t count = random() % 120;
+    for (size_t i = 0; i < count; ++i) {
+      // Names numbered past the pool make the tables grow.
+      const std::string name = random() % 3 == 0
+                                   ? "n" + std::to_string(random() % 200)
+                                   : names[random() % names.size()];
+      const std::string type = types[random() % types.size()];
+      const int shape = static_cast<int>(random() % 8);
+      lines.push_back(shape == 0   ? "Begin " + type + "  " + name
+                      : shape == 1 ? "Begin " + type + " " + name + " x"
+                                   : "Begin " + type + " " + name);
+      if (shape <= 1) continue;
+      const Str n = FromUtf8(name);
+      if (names_on && std::find(want_names.begin(), want_names.end(), n) ==
+                          want_names.end()) {
+        want_names.push_back(n);
+      }
+      const Str cls = FromUtf8(type.substr(type.find('.') + 1));
+      int index = -1;
+      for (size_t d = 0; d < state_.tables.control_defaults.size(); ++d) {
+        if (state_.tables.control_defaults[d].class_name == cls) {
+          index = static_cast<int>(d);
+          break;
+        }
+      }
+      if (!controls_on || index < 0) continue;
+      auto same =
+          std::find_if(want_controls.begin(), want_controls.end(),
+                       [&](const ControlRecord& r) { return r.name == n; });
+      if (same != want_controls.end()) {
+        same->is_array = true;
+      } else {
+        want_controls.push_back({n, index, false});
+      }
+    }
+    Feed(s, lines);
+    ASSERT_EQ(want_names, s.object_names) << "round " << round;
+    ASSERT_EQ(want_controls.size(), s.controls.size()) << "round " << round;
+    for (size_t k = 0; k < want_controls.size(); ++k) {
+      ASSERT_EQ(want_controls[k].name, s.controls[k].name) << k;
+      ASSERT_EQ(want_controls[k].default_index, s.controls[k].default_index)
+          << k;
+      ASSERT_EQ(want_controls[k].is_array, s.controls[k].is_array) << k;
+    }
+  }
 }
 
 }  // namespace

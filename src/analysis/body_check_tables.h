@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -226,9 +227,11 @@ struct BodyCheckTables {
   // The user words, prepared when the first line is checked for them
   // (UserWordsOf).
   std::optional<UserWordIndex> user_words;
-  // The string functions' chains, by comparison mode (folded or not), and
-  // what their search of a line keeps from line to line.
-  std::optional<NameChains> chains[2];
+  // The string functions' chains, by comparison mode (folded or not), made
+  // on first use (held apart: kilobytes that a file of no procedure line
+  // does not need), and what their search of a line keeps from line to
+  // line.
+  std::unique_ptr<NameChains> chains[2];
   Str masked_line;
   std::vector<StringFunctionHit> function_hits;
   LocalNameKinds local_names;

@@ -53,8 +53,10 @@ bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
 }
 
 const NameChains& ChainsOf(FileScan& s, bool fold) {
-  std::optional<NameChains>& chains = BodyCheckTablesOf(s).chains[fold];
-  if (!chains) chains.emplace(s.tables().string_functions, fold);
+  std::unique_ptr<NameChains>& chains = BodyCheckTablesOf(s).chains[fold];
+  if (!chains) {
+    chains = std::make_unique<NameChains>(s.tables().string_functions, fold);
+  }
   return *chains;
 }
 
@@ -94,8 +96,9 @@ class StringFunctionSearch {
     const uint32_t any_start = chains.letter_starts() ? 0 : 0xFFFF;
     uint32_t carry = 1;   // a call can start at the start of the line
     uint32_t inside = 0;  // 0xFFFF when the stretch starts inside a literal
-    for (size_t k = 0; k < n; k += 16) {
-      const LineMarks marks = Marks(k);
+    // The stretch at k with its marks; bit i of `valid`: m_[k + i] is part
+    // of the line.
+    const auto stretch = [&](const LineMarks& marks, size_t k, uint32_t valid) {
       uint32_t after = marks.starts;
       if (kSkipLiterals && (marks.quotes | inside) != 0) {
         // Bit i: the number of quotes up to m_[k + i] is odd.
@@ -110,23 +113,26 @@ class StringFunctionSearch {
       }
       // Bit i: a call can start at m_[k + i] (not past the line's end), and
       // a name can start with its character.
-      uint32_t starts = (after << 1 | carry) & (marks.letters | any_start);
+      uint32_t starts =
+          (after << 1 | carry) & (marks.letters | any_start) & valid;
       carry = (after >> 15) & 1;
-      if (n - k < 16) starts &= (uint32_t{1} << (n - k)) - 1;
       while (starts != 0) {
         const unsigned i = static_cast<unsigned>(__builtin_ctz(starts));
         starts &= starts - 1;
         At(k + i, chains);
       }
-    }
+    };
+    size_t k = 0;
+    for (; n - k >= 16; k += 16) stretch(Marks16(m_.data() + k), k, 0xFFFF);
+    if (k < n) stretch(TailMarks(k), k, (uint32_t{1} << (n - k)) - 1);
     return inside == 0;
   }
 
  private:
-  // The marks of m_[k, k + 16) (bits past the line's end are clear).
-  LineMarks Marks(size_t k) const {
+  // The marks of m_[k, n), fewer than 16 characters at the line's end
+  // (bits past the line's end are clear but for letters).
+  LineMarks TailMarks(size_t k) const {
     const size_t n = m_.size();
-    if (n - k >= 16) return Marks16(m_.data() + k);
     if (n >= 16) {
       const LineMarks marks = Marks16(m_.data() + n - 16);
       const unsigned shift = static_cast<unsigned>(k + 16 - n);
@@ -390,16 +396,114 @@ void FindControlReferences(FileScan& s, const Str& line, uint32_t k,
 // two occurrences overlap, and the search that goes on after each
 // occurrence pass over one.
 bool CanOverlapItself(StrView name) {
-  for (size_t k = 1; k < name.size(); ++k) {
-    if (name.substr(0, k) == name.substr(name.size() - k)) return true;
+  // A suffix from j equal to a prefix starts with the name's first
+  // character.
+  for (size_t j = 1; j < name.size(); ++j) {
+    if (name[j] == name[0] && name.substr(j) == name.substr(0, name.size() - j))
+      return true;
   }
   return false;
 }
 
-Str FoldedName(StrView name, bool fold) {
-  Str out(name);
-  for (char16_t& c : out) c = Folded(c, fold);
-  return out;
+// The slot of the edge from node by character c in the index's table: the
+// edge's own, or the free slot where it would stand.
+size_t EdgeSlot(const ControlNameIndex& index, uint32_t node, char16_t c) {
+  const uint64_t key = (uint64_t{node} + 1) << 16 | c;
+  const size_t mask = index.edges.size() - 1;
+  size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (index.edges[slot].key != 0 && index.edges[slot].key != key) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+// The node after node by character c, or -1 when no name continues so.
+inline int64_t ChildOf(const ControlNameIndex& index, uint32_t node,
+                       char16_t c) {
+  const uint32_t only = index.only_child[node];
+  if (only != ControlNameIndex::kManyChildren) {
+    if (only == ControlNameIndex::kNoChild || index.only_char[node] != c) {
+      return -1;
+    }
+    return only;
+  }
+  const ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, c)];
+  return edge.key == 0 ? -1 : int64_t{edge.child};
+}
+
+// A new node of the index's tree, without children yet.
+uint32_t NewNode(ControlNameIndex& index) {
+  index.only_child.push_back(ControlNameIndex::kNoChild);
+  index.only_char.push_back(0);
+  return static_cast<uint32_t>(index.only_child.size() - 1);
+}
+
+// Enters the edge from node by c in the table of edges.
+void AddEdge(ControlNameIndex& index, uint32_t node, char16_t c,
+             uint32_t child) {
+  ControlNameIndex::Edge& edge = index.edges[EdgeSlot(index, node, c)];
+  edge.key = (uint64_t{node} + 1) << 16 | c;
+  edge.child = child;
+}
+
+// Adds the name, read backwards, to the index's tree; returns the node
+// that reads all of it. A node's one child is kept with the node; the
+// table of edges holds the children of the nodes that have more.
+uint32_t AddNamePath(ControlNameIndex& index, StrView name) {
+  uint32_t node = 0;
+  for (size_t j = name.size(); j-- > 0;) {
+    const char16_t c = name[j];
+    const uint32_t only = index.only_child[node];
+    uint32_t child;
+    if (only == ControlNameIndex::kNoChild) {
+      child = NewNode(index);
+      index.only_child[node] = child;
+      index.only_char[node] = c;
+    } else if (only != ControlNameIndex::kManyChildren) {
+      if (index.only_char[node] == c) {
+        child = only;
+      } else {
+        child = NewNode(index);
+        AddEdge(index, node, index.only_char[node], only);
+        AddEdge(index, node, c, child);
+        index.only_child[node] = ControlNameIndex::kManyChildren;
+      }
+    } else {
+      const ControlNameIndex::Edge& edge =
+          index.edges[EdgeSlot(index, node, c)];
+      if (edge.key != 0) {
+        child = edge.child;
+      } else {
+        child = NewNode(index);
+        AddEdge(index, node, c, child);
+      }
+    }
+    node = child;
+  }
+  return node;
+}
+
+// Lists the controls of each node, ascending (ends[i] is the node of
+// control controls[i], the controls ascending), by counting.
+void ListNamedControls(ControlNameIndex& index,
+                       const std::vector<uint32_t>& ends,
+                       const std::vector<uint32_t>& controls) {
+  const size_t nodes = index.only_child.size();
+  index.named_begin.assign(nodes + 1, 0);
+  for (uint32_t node : ends) ++index.named_begin[node + 1];
+  for (size_t n = 0; n < nodes; ++n) {
+    index.named_begin[n + 1] += index.named_begin[n];
+  }
+  // Each node's start serves as its cursor, and ends as the next one's
+  // start; the starts are then moved back into place.
+  index.named.resize(ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) {
+    index.named[index.named_begin[ends[i]]++] = controls[i];
+  }
+  for (size_t n = nodes; n > 0; --n) {
+    index.named_begin[n] = index.named_begin[n - 1];
+  }
+  index.named_begin[0] = 0;
 }
 
 ControlNameIndex& ControlIndexOf(FileScan& s) {
@@ -412,69 +516,131 @@ ControlNameIndex& ControlIndexOf(FileScan& s) {
   index = ControlNameIndex();
   index.control_count = s.controls.size();
   index.compare_mode = mode;
-  index.last_chars.assign(size_t{1} << 10, 0);
+  // The names as the mode sees them, one after the other in `folded`, each
+  // ending at name_ends[i], of control controls[i].
+  Str folded;
+  std::vector<size_t> name_ends;
+  std::vector<uint32_t> controls;
   for (uint32_t k = 0; k < s.controls.size(); ++k) {
     if (DefaultPropertyOf(s, s.controls[k]) == nullptr) continue;
-    Str name = FoldedName(s.controls[k].name, fold);
-    if (CanOverlapItself(name)) {
+    const size_t begin = folded.size();
+    for (char16_t c : s.controls[k].name) folded.push_back(Folded(c, fold));
+    if (CanOverlapItself(StrView(folded).substr(begin))) {
+      folded.resize(begin);
       index.overlapping.push_back(k);
       continue;
     }
-    const char16_t last = name.back();
-    index.last_chars[last >> 6] |= uint64_t{1} << (last & 63);
-    index.lengths.push_back(name.size());
-    index.by_name[std::move(name)].push_back(k);
+    name_ends.push_back(folded.size());
+    controls.push_back(k);
   }
-  std::sort(index.lengths.begin(), index.lengths.end());
-  index.lengths.erase(std::unique(index.lengths.begin(), index.lengths.end()),
-                      index.lengths.end());
+  // Every character of a name adds at most one node. A name's path leaves
+  // the tree at most once, so it enters at most two edges in the table
+  // (the first child of the node where it leaves too, when that node had
+  // one); the table is kept at most half full.
+  size_t slots = 16;
+  while (slots < 4 * controls.size()) slots *= 2;
+  index.edges.assign(slots, ControlNameIndex::Edge());
+  index.only_child.reserve(folded.size() + 1);
+  index.only_char.reserve(folded.size() + 1);
+  index.only_child.assign(1, ControlNameIndex::kNoChild);
+  index.only_char.assign(1, 0);
+  std::vector<uint32_t> ends(controls.size());
+  size_t begin = 0;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const StrView name = StrView(folded).substr(begin, name_ends[i] - begin);
+    begin = name_ends[i];
+    const char16_t last = name.back();
+    index.last_chars[(last & 1023) >> 6] |= uint64_t{1} << (last & 63);
+    ends[i] = AddNamePath(index, name);
+  }
+  ListNamedControls(index, ends, controls);
   return index;
+}
+
+// The references whose name ends at a (line[a] is "." or "("): the text
+// before a read backwards down the index's tree finds every such name,
+// whatever its length.
+void ReferencesEndingAt(FileScan& s, const Str& line, size_t a,
+                        const ControlNameIndex& index, CloseParenTable& parens,
+                        std::vector<ControlHit>* hits) {
+  const bool fold = index.compare_mode == 1;
+  const char16_t last = Folded(line[a - 1], fold);
+  if (!(index.last_chars[(last & 1023) >> 6] >> (last & 63) & 1)) return;
+  size_t c = StrView::npos;
+  bool period_known = false;
+  uint32_t node = 0;
+  for (size_t j = a; j-- > 0;) {
+    const int64_t child = ChildOf(index, node, Folded(line[j], fold));
+    if (child < 0) return;
+    node = static_cast<uint32_t>(child);
+    const uint32_t begin = index.named_begin[node];
+    const uint32_t end = index.named_begin[node + 1];
+    if (begin == end) continue;
+    if (!period_known) {
+      c = PeriodAfter(line, a, parens);
+      period_known = true;
+    }
+    if (c == StrView::npos) return;
+    for (uint32_t i = begin; i < end; ++i) {
+      const uint32_t k = index.named[i];
+      if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k]))) {
+        hits->push_back({k, static_cast<uint32_t>(a)});
+      }
+    }
+  }
+}
+
+// Bit i: p[i] is "." or "(" (where a reported name can end), for 8 units.
+inline uint32_t NameEnds8(const char16_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('.')),
+                                    _mm_cmpeq_epi16(v, _mm_set1_epi16('(')));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(ends, _mm_setzero_si128())));
+#else
+  uint32_t marks = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (p[i] == u'.' || p[i] == u'(') marks |= uint32_t{1} << i;
+  }
+  return marks;
+#endif
 }
 
 // Every reference of the line, as the search of each control's name in the
 // list's order finds them: by control, then by position.
 //
 // A name that cannot overlap itself is found at every occurrence, so the
-// line is walked once: at each "." and "(" (where a reported name ends)
-// the text before it is looked up in the index, one length of name at a
-// time. Names that can overlap themselves are searched as written.
+// line is walked once: at each "." and "(" after the first character
+// (where a reported name ends; found 8 characters at a time) the index
+// gives the names that end there. Names that can overlap themselves are
+// searched as written.
 void FindReferences(FileScan& s, const Str& line, ControlNameIndex& index,
                     std::vector<ControlHit>* hits) {
-  const bool fold = index.compare_mode == 1;
   CloseParenTable parens(line);
-  thread_local Str key;
   const size_t n = line.size();
-  if (!index.by_name.empty()) {
-    for (size_t a = 1; a < n; ++a) {
-      if (line[a] != u'.' && line[a] != u'(') continue;
-      const char16_t last = Folded(line[a - 1], fold);
-      if (!(index.last_chars[last >> 6] >> (last & 63) & 1)) continue;
-      size_t c = StrView::npos;
-      bool period_known = false;
-      for (size_t length : index.lengths) {
-        if (length > a) break;
-        key.assign(line, a - length, length);
-        if (fold) {
-          for (char16_t& ch : key) ch = Folded(ch, true);
+  if (!index.named.empty()) {
+    for (size_t k = 1; k < n; k += 8) {
+      uint32_t marks = 0;
+      if (n - k >= 8) {
+        marks = NameEnds8(line.data() + k);
+      } else {
+        for (size_t i = k; i < n; ++i) {
+          if (line[i] == u'.' || line[i] == u'(') {
+            marks |= uint32_t{1} << (i - k);
+          }
         }
-        auto it = index.by_name.find(key);
-        if (it == index.by_name.end()) continue;
-        if (!period_known) {
-          c = PeriodAfter(line, a, parens);
-          period_known = true;
-        }
-        if (c == StrView::npos) break;
-        for (uint32_t k : it->second) {
-          if (DefaultPropertyAt(line, c, *DefaultPropertyOf(s, s.controls[k])))
-            hits->push_back({k, static_cast<uint32_t>(a)});
-        }
+      }
+      while (marks != 0) {
+        const size_t a = k + static_cast<unsigned>(__builtin_ctz(marks));
+        marks &= marks - 1;
+        ReferencesEndingAt(s, line, a, index, parens, hits);
       }
     }
   }
   for (uint32_t k : index.overlapping) {
     FindControlReferences(s, line, k, parens, hits);
   }
-  if (key.capacity() > kKeptBufferSize) Str().swap(key);
 }
 
 // --- user words ------------------------------------------------------------
@@ -580,26 +746,33 @@ void FindUserWordTextsOf(StrView line, UserWordIndex& index,
   const FirstCharacters<kCount> firsts(group);
   const size_t n = line.size();
   size_t left = group.words.size();  // texts not found yet
-  for (size_t k = 0; k < n; k += 16) {
-    uint32_t marks;
-    if (n - k >= 16) {
-      marks = firsts.Marks16(line.data() + k);
-    } else if (n >= 16) {
-      marks = firsts.Marks16(line.data() + n - 16) >>
-              static_cast<unsigned>(k + 16 - n);
-    } else {
-      char16_t padded[16];
-      std::fill(std::begin(padded), std::end(padded), group.pad);
-      std::copy(line.begin(), line.end(), padded);
-      marks = firsts.Marks16(padded);
-    }
+  // Compares the texts at the marked places of the stretch at k; returns
+  // whether every text is found.
+  const auto stretch = [&](uint32_t marks, size_t k) {
     while (marks != 0) {
       const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
       marks &= marks - 1;
       left -= CompareTextsAt(line, at, index, group);
-      if (left == 0) return;
+      if (left == 0) return true;
     }
+    return false;
+  };
+  size_t k = 0;
+  for (; n - k >= 16; k += 16) {
+    if (stretch(firsts.Marks16(line.data() + k), k)) return;
   }
+  if (k == n) return;
+  uint32_t marks;
+  if (n >= 16) {
+    marks = firsts.Marks16(line.data() + n - 16) >>
+            static_cast<unsigned>(k + 16 - n);
+  } else {
+    char16_t padded[16];
+    std::fill(std::begin(padded), std::end(padded), group.pad);
+    std::copy(line.begin(), line.end(), padded);
+    marks = firsts.Marks16(padded);
+  }
+  stretch(marks, k);
 }
 
 void FindUserWordTexts(StrView line, UserWordIndex& index,
@@ -732,25 +905,36 @@ void CheckStringFunctions(FileScan& s, const Str& line) {
   }
 }
 
-void CheckDefaultProperties(FileScan& s, const Str& line) {
-  if (s.controls.empty()) return;
-  // Every reference reported has a period after the control's name.
-  if (FindUnit(line, u'.') == StrView::npos) return;
-  // A line that writes properties (a user control's WriteProperties) names
-  // them on purpose.
-  if (FindText(line, u".WriteProperty("sv) != StrView::npos) return;
+namespace {
+
+// CheckDefaultProperties past its first tests (kept out of line, so that
+// the lines those sort out cost no more than the tests).
+[[gnu::noinline]] void CheckDefaultPropertiesOf(FileScan& s, const Str& line) {
   ControlNameIndex& index = ControlIndexOf(s);
   thread_local std::vector<ControlHit> hits;
   hits.clear();
   FindReferences(s, line, index, &hits);
-  std::sort(hits.begin(), hits.end());
-  for (const ControlHit& hit : hits) {
-    Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
-           s.proc_name, line, *DefaultPropertyOf(s, s.controls[hit.control]));
+  // A line that writes properties (a user control's WriteProperties) names
+  // them on purpose (looked for only when there is something to report).
+  if (!hits.empty() && FindText(line, u".WriteProperty("sv) == StrView::npos) {
+    std::sort(hits.begin(), hits.end());
+    for (const ControlHit& hit : hits) {
+      Report(s, kImplicitDefaultProperty, s.ReportedLine(s.line_counter),
+             s.proc_name, line, *DefaultPropertyOf(s, s.controls[hit.control]));
+    }
   }
   if (hits.capacity() > kKeptBufferSize) {
     std::vector<ControlHit>().swap(hits);
   }
+}
+
+}  // namespace
+
+void CheckDefaultProperties(FileScan& s, const Str& line) {
+  if (s.controls.empty()) return;
+  // Every reference reported has a period after the control's name.
+  if (FindUnit(line, u'.') == StrView::npos) return;
+  CheckDefaultPropertiesOf(s, line);
 }
 
 void DetectErrorHandler(FileScan& s, const Str& line) {

@@ -3,9 +3,9 @@
 #ifndef ZENKARO_ANALYSIS_FILE_SCAN_H_
 #define ZENKARO_ANALYSIS_FILE_SCAN_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/text_scan.h"
@@ -58,15 +58,45 @@ struct ControlRecord {
 struct ControlNameIndex {
   size_t control_count = 0;  // of FileScan::controls, when built
   int compare_mode = -1;
-  // Names as the comparison mode sees them (folded in text mode): the
-  // controls of that name, ascending.
-  std::unordered_map<Str, std::vector<uint32_t>> by_name;
-  std::vector<size_t> lengths;  // of the names in by_name, ascending
-  // Folded last characters of the names in by_name, one bit each.
-  std::vector<uint64_t> last_chars;
+  // The names as the comparison mode sees them (folded in text mode), read
+  // from their last character back to their first: a tree whose node 0 is
+  // the empty text. A node of many children finds the one by character c
+  // in the slot of key (n + 1) << 16 | c in `edges` (open addressing, a
+  // power of two); a node of one keeps it in only_child and only_char.
+  struct Edge {
+    uint64_t key = 0;  // 0: a free slot
+    uint32_t child = 0;
+  };
+  std::vector<Edge> edges;
+  // Per node, its one child and that child's character when it has just
+  // one (most nodes: the names part soon), or kNoChild / kManyChildren
+  // (then its children are in `edges`).
+  static constexpr uint32_t kNoChild = 0, kManyChildren = ~uint32_t{0};
+  std::vector<uint32_t> only_child;
+  std::vector<char16_t> only_char;
+  // Per node, the controls whose whole name it reads, ascending:
+  // named[named_begin[n], named_begin[n + 1]).
+  std::vector<uint32_t> named_begin;
+  std::vector<uint32_t> named;
+  // Folded last characters of the names in the tree, bit c % 1024 for c
+  // (a filter in front of the tree, which has the last word).
+  std::array<uint64_t, 16> last_chars{};
   // Controls whose name can overlap an occurrence of itself (a proper
   // prefix that is also its suffix): searched name by name.
   std::vector<uint32_t> overlapping;
+};
+
+// The designer scan's index of FileScan::object_names and ::controls
+// (designer_scan.cc), so that a "Begin" line costs about its length however
+// many objects the form holds: open-addressing tables (a power of two in
+// size, at most half full) of 1 + an entry's index by a hash of its name,
+// 0 for a free slot. Both lists are only ever appended to; the entries past
+// the counts are indexed when the scan next looks.
+struct DesignerNameIndex {
+  size_t object_count = 0;  // of object_names, indexed
+  std::vector<uint32_t> objects;
+  size_t control_count = 0;        // of controls, indexed
+  std::vector<uint32_t> controls;  // the first record of each name
 };
 
 // The module-variable check's part of one file's scan. While a file is
@@ -166,6 +196,7 @@ struct FileScan {
   std::shared_ptr<ObjectNameIndex> object_name_index;  // made on first use
   std::vector<ControlRecord> controls;
   ControlNameIndex control_index;
+  DesignerNameIndex designer_names;
   Str current_object_name;
   Str current_object_class;
   bool clip_controls_pending = true;

@@ -168,8 +168,7 @@ size_t FindInMode(StrView text, StrView word, size_t from, int compare_mode) {
   return StrView::npos;
 }
 
-bool EqualInMode(StrView a, StrView b, int compare_mode) {
-  if (!TextMode(compare_mode)) return a == b;
+bool FoldedEqual(StrView a, StrView b) {
   return a.size() == b.size() && FoldedEqualAt(Folds(), a, 0, b);
 }
 

@@ -17,7 +17,14 @@ Str FoldCase(StrView s);
 // 0-based index of the first occurrence of word in text at or after from, in
 // the given mode; npos when there is none.
 size_t FindInMode(StrView text, StrView word, size_t from, int compare_mode);
-bool EqualInMode(StrView a, StrView b, int compare_mode);
+// Whether a and b, of the same length, are equal in text mode.
+bool FoldedEqual(StrView a, StrView b);
+// Inline: most names compared differ in length (the event procedures'
+// objects against a form's every control).
+inline bool EqualInMode(StrView a, StrView b, int compare_mode) {
+  if (a.size() != b.size()) return false;
+  return compare_mode == 1 ? FoldedEqual(a, b) : a == b;
+}
 
 }  // namespace zk
 
