@@ -197,15 +197,27 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
-  // Compared byte for byte (it runs for every declaration).
-  if (has_cached_file_ && path.size() == cached_path_.size() &&
-      std::memcmp(path.data(), cached_path_.data(),
-                  path.size() * sizeof(char16_t)) == 0) {
-    return cached_file_;
+  // Compared byte for byte (it runs for every declaration); an entry's own
+  // path is the shared text itself.
+  if (has_cached_file_) {
+    const StrView cached = paths_[cached_file_].view();
+    if (path.size() == cached.size() &&
+        (path.data() == cached.data() ||
+         std::memcmp(path.data(), cached.data(),
+                     path.size() * sizeof(char16_t)) == 0)) {
+      return cached_file_;
+    }
   }
-  Str key(path);
-  auto it = files_.emplace(key, static_cast<uint32_t>(files_.size())).first;
-  cached_path_ = std::move(key);
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    paths_.emplace_back(path);
+    // The key is the shared text's own characters, which live as long as
+    // the index.
+    it = files_
+             .emplace(paths_.back().view(),
+                      static_cast<uint32_t>(paths_.size() - 1))
+             .first;
+  }
   cached_file_ = it->second;
   has_cached_file_ = true;
   return cached_file_;

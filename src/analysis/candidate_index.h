@@ -55,6 +55,11 @@ class CandidateIndex {
   // Id of the file path, as the entries' file part is compared with the
   // path of the file being scanned (exact text).
   uint32_t FileId(StrView path);
+  // The path of id FileId(path), kept once for the entries declared there.
+  const SharedText& FilePath(uint32_t id) const { return paths_[id]; }
+  // A text of an entry appended next (its name, its declaration line), kept
+  // with others in blocks of the index's.
+  SharedText KeepText(StrView text) { return texts_.Keep(text); }
 
   // Entry names that are plain words (not empty, free of the word boundary
   // characters " (#.-,;)$&@!%") are kept in word slots. The slot of `word`,
@@ -241,8 +246,10 @@ class CandidateIndex {
   size_t ends_mask_ = kMinFilterSize - 1;
   uint32_t placeholder_names_ = 0;
   std::vector<OddEntry> odd_;
-  std::unordered_map<Str, uint32_t> files_;
-  Str cached_path_;
+  // The paths by id, and their ids (keys: the texts of paths_).
+  std::vector<SharedText> paths_;
+  SharedTextStore texts_;
+  std::unordered_map<StrView, uint32_t> files_;
   uint32_t cached_file_ = 0;
   bool has_cached_file_ = false;
   bool stale_ = false;  // rebuild before the next use
