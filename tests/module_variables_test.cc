@@ -17,7 +17,8 @@ namespace {
 
 // The candidates' texts are kept in shared blocks: every text kept reads
 // back as it was given, also once the store and the other copies are gone,
-// across block ends and for texts too long to share a block (own blocks).
+// across block ends, in blocks that grow, and for texts too long to share a
+// block (own blocks).
 TEST(SharedTextTest, KeptTextsReadBackAsGiven) {
   std::mt19937 random(7);
   std::vector<Str> given;
@@ -25,11 +26,12 @@ TEST(SharedTextTest, KeptTextsReadBackAsGiven) {
   {
     SharedTextStore store;
     for (int k = 0; k < 400; ++k) {
-      // Mostly short texts, some empty, some longer than a shared block
-      // takes.
-      const size_t length = k % 50 == 0  ? 2049 + random() % 3000
-                            : k % 7 == 0 ? 0
-                                         : random() % 200;
+      // Mostly short texts, some empty, some longer than the first blocks
+      // hold, some longer than a shared block takes.
+      const size_t length = k % 50 == 0   ? 2049 + random() % 3000
+                            : k % 11 == 0 ? 200 + random() % 1849
+                            : k % 7 == 0  ? 0
+                                          : random() % 200;
       Str text;
       for (size_t i = 0; i < length; ++i) {
         text += static_cast<char16_t>(u'!' + random() % 0x3000);

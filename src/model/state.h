@@ -3,6 +3,7 @@
 #ifndef ZENKARO_MODEL_STATE_H_
 #define ZENKARO_MODEL_STATE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -102,16 +103,21 @@ class SharedText {
 };
 
 // Makes SharedTexts in blocks of many texts each, so that a text costs no
-// allocation of its own: declarations come by the thousand.
+// allocation of its own: declarations come by the thousand. The blocks grow
+// from a small first one, as a store may keep a few texts only (that of a
+// member analysed on its own, with several jobs).
 class SharedTextStore {
  public:
   SharedText Keep(StrView text) {
     const size_t n = text.size();
-    if (n == 0 || n > kBlockChars / 4) return SharedText(text);
+    if (n == 0 || n > kMaxBlockChars / 4) return SharedText(text);
     if (n > room_) {
-      free_ = new char16_t[kBlockChars];
+      next_block_ =
+          std::min(std::max(next_block_ * 2, kFirstBlockChars), kMaxBlockChars);
+      const size_t size = std::max(next_block_, n);
+      free_ = new char16_t[size];
       block_.reset(free_, std::default_delete<const char16_t[]>());
-      room_ = kBlockChars;
+      room_ = size;
     }
     std::memcpy(free_, text.data(), n * sizeof(char16_t));
     SharedText kept(block_, free_, n);
@@ -121,10 +127,12 @@ class SharedTextStore {
   }
 
  private:
-  static constexpr size_t kBlockChars = 8192;
+  static constexpr size_t kFirstBlockChars = 256;
+  static constexpr size_t kMaxBlockChars = 8192;
   std::shared_ptr<const char16_t> block_;  // the block being filled
   char16_t* free_ = nullptr;               // its first free character
   size_t room_ = 0;                        // free characters from free_ on
+  size_t next_block_ = 0;  // the size of the last block made (0: none)
 };
 
 // A module-level variable that no line has been seen using yet.
