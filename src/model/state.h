@@ -105,7 +105,9 @@ class SharedText {
 // Makes SharedTexts in blocks of many texts each, so that a text costs no
 // allocation of its own: declarations come by the thousand. The blocks grow
 // from a small first one, as a store may keep a few texts only (that of a
-// member analysed on its own, with several jobs).
+// member analysed on its own, with several jobs), up to 2 KB: a block lives
+// while one of its texts does, so that small blocks give back most of the
+// texts of the entries found used.
 class SharedTextStore {
  public:
   SharedText Keep(StrView text) {
@@ -128,7 +130,7 @@ class SharedTextStore {
 
  private:
   static constexpr size_t kFirstBlockChars = 256;
-  static constexpr size_t kMaxBlockChars = 8192;
+  static constexpr size_t kMaxBlockChars = 1024;
   std::shared_ptr<const char16_t> block_;  // the block being filled
   char16_t* free_ = nullptr;               // its first free character
   size_t room_ = 0;                        // free characters from free_ on
