@@ -141,26 +141,49 @@ void CandidateIndex::Rebuild(CheckSession& session) {
 
 void CandidateIndex::Append(CheckSession& session, ListId list,
                             ModuleVarCandidate entry) {
+  const int slot = WordSlotOf(entry.name);
+  AddToList(list, entry, slot, FileId(entry.file));
+  Entries(session, list).push_back(std::move(entry));
+}
+
+void CandidateIndex::AppendToBoth(CheckSession& session,
+                                  ModuleVarCandidate entry) {
+  const int slot = WordSlotOf(entry.name);
+  const uint32_t file = FileId(entry.file);
+  AddToList(kPublicList, entry, slot, file);
+  AddToList(kModuleList, entry, slot, file);
+  Entries(session, kPublicList).push_back(entry);
+  Entries(session, kModuleList).push_back(std::move(entry));
+}
+
+void CandidateIndex::AddToList(ListId list, const ModuleVarCandidate& entry,
+                               int slot, uint32_t file) {
   ListState& state = lists_[list];
-  Index(list, entry, state.next_id);
+  IndexIn(list, entry, slot, file, state.next_id);
   state.ids.push_back(state.next_id++);
   state.dead.push_back(0);
   state.last_entry_due = true;
   ++live_[list];
-  Entries(session, list).push_back(std::move(entry));
 }
 
 void CandidateIndex::Index(ListId list, const ModuleVarCandidate& entry,
                            uint32_t id) {
-  StrView name = entry.name;
-  uint32_t file = FileId(entry.file);
-  if (!IsPlainWord(name)) {
-    odd_.push_back(OddEntry{Str(name), id, file, list});
+  IndexIn(list, entry, WordSlotOf(entry.name), FileId(entry.file), id);
+}
+
+int CandidateIndex::WordSlotOf(StrView name) {
+  if (!IsPlainWord(name)) return -1;
+  const uint64_t hash = HashWord(name);
+  const int slot = FindWord(name, hash);
+  return slot >= 0 ? slot : InsertWord(name, hash);
+}
+
+void CandidateIndex::IndexIn(ListId list, const ModuleVarCandidate& entry,
+                             int slot, uint32_t file, uint32_t id) {
+  if (slot < 0) {
+    odd_.push_back(OddEntry{entry.name.str(), id, file, list});
     return;
   }
-  uint64_t hash = HashWord(name);
-  int slot = FindWord(name, hash);
-  if (slot < 0) slot = InsertWord(name, hash);
   WordSlot& word = slots_[slot];
   if (!IsLive(word)) CountLive(word, +1);
   int32_t& head = list == kModuleList ? word.module_head : word.public_head;

@@ -48,6 +48,9 @@ class CandidateIndex {
 
   // Appends entry to the list and indexes it.
   void Append(CheckSession& session, ListId list, ModuleVarCandidate entry);
+  // Appends entry to the public list and to the module list (Append to
+  // each), looking its name up once.
+  void AppendToBoth(CheckSession& session, ModuleVarCandidate entry);
 
   // Entries of either list not yet flagged.
   size_t live() const { return live_[0] + live_[1]; }
@@ -194,6 +197,15 @@ class CandidateIndex {
   bool InStep(const CheckSession& session) const;
   void Rebuild(CheckSession& session);
   void Index(ListId list, const ModuleVarCandidate& entry, uint32_t id);
+  // The word slot of a plain name, made if need be; -1 for a name that is
+  // no plain word (an odd entry).
+  int WordSlotOf(StrView name);
+  // Index with the name's WordSlotOf and the file's FileId.
+  void IndexIn(ListId list, const ModuleVarCandidate& entry, int slot,
+               uint32_t file, uint32_t id);
+  // The list's part of Append, but for the entry itself.
+  void AddToList(ListId list, const ModuleVarCandidate& entry, int slot,
+                 uint32_t file);
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);

@@ -127,9 +127,10 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
   entry.declaration = index.KeepText(s.current_line);
   entry.physical_line = s.PhysicalOf(s.line_counter);
   if (scope != kScopePrivate && !s.class_exposed) {
-    index.Append(session, CandidateIndex::kPublicList, entry);
+    index.AppendToBoth(session, std::move(entry));
+  } else {
+    index.Append(session, CandidateIndex::kModuleList, std::move(entry));
   }
-  index.Append(session, CandidateIndex::kModuleList, std::move(entry));
 }
 
 }  // namespace zk
