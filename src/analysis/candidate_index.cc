@@ -49,6 +49,7 @@ CandidateIndex& CheckCandidateIndex(FileScan& s) {
   CandidateScan& scan = s.candidate_scan;
   CandidateIndex& index = CandidateIndex::Of(session);
   scan.file_id = index.FileId(session.current_source_file);
+  index.BeginFile(session);
   scan.checked = true;
   return index;
 }
@@ -75,6 +76,14 @@ void CandidateIndex::Compact(CheckSession& session, bool sweep,
   if (!session.candidate_index) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
+  if (index.file_open_) {
+    index.file_open_ = false;
+    // Should a copy fail, the texts not yet moved stay where they are.
+    try {
+      index.RepackFileTexts(session);
+    } catch (...) {
+    }
+  }
   for (int list = 0; list < 2; ++list) {
     std::vector<ModuleVarCandidate>& entries =
         Entries(session, static_cast<ListId>(list));
@@ -96,6 +105,66 @@ void CandidateIndex::Compact(CheckSession& session, bool sweep,
       }
     }
   }
+}
+
+void CandidateIndex::BeginFile(const CheckSession& session) {
+  file_start_[kModuleList] = session.module_var_candidates.size();
+  file_start_[kPublicList] = session.public_var_candidates.size();
+  file_open_ = true;
+}
+
+void CandidateIndex::RepackFileTexts(CheckSession& session) {
+  std::vector<ModuleVarCandidate>& modules = session.module_var_candidates;
+  std::vector<ModuleVarCandidate>& publics = session.public_var_candidates;
+  const size_t module_start = file_start_[kModuleList];
+  const size_t public_start = file_start_[kPublicList];
+  if (module_start > modules.size() || public_start > publics.size()) return;
+  const std::vector<uint8_t>& module_dead = lists_[kModuleList].dead;
+  const std::vector<uint8_t>& public_dead = lists_[kPublicList].dead;
+  // The public entries are a part of the module entries, in their order;
+  // an entry and its twin in the module list hold the same texts (the same
+  // characters, not only equal ones).
+  auto twins = [](const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
+    return !a.declaration.empty() &&
+           a.declaration.view().data() == b.declaration.view().data() &&
+           a.name.view().data() == b.name.view().data() &&
+           a.name.size() == b.name.size();
+  };
+  std::vector<uint8_t> moved(modules.size() - module_start, 0);
+  size_t m = module_start;
+  for (size_t k = public_start; k < publics.size(); ++k) {
+    ModuleVarCandidate& entry = publics[k];
+    size_t twin = m;
+    while (twin < modules.size() && !twins(modules[twin], entry)) ++twin;
+    const bool has_twin = twin < modules.size();
+    if (has_twin) m = twin + 1;
+    if (public_dead[k]) continue;  // its twin, if live, is moved below
+    const SharedText name = texts_.Keep(entry.name);
+    const SharedText declaration = texts_.Keep(entry.declaration);
+    if (has_twin && !module_dead[twin]) {
+      modules[twin].name = name;
+      modules[twin].declaration = declaration;
+      moved[twin - module_start] = 1;
+    }
+    entry.name = name;
+    entry.declaration = declaration;
+  }
+  for (size_t k = module_start; k < modules.size(); ++k) {
+    if (module_dead[k] || moved[k - module_start]) continue;
+    modules[k].name = texts_.Keep(modules[k].name);
+    modules[k].declaration = texts_.Keep(modules[k].declaration);
+  }
+  // The flagged entries' texts are read no more (they leave the lists).
+  for (int list = 0; list < 2; ++list) {
+    std::vector<ModuleVarCandidate>& entries = Entries(session, ListId(list));
+    for (size_t k = file_start_[list]; k < entries.size(); ++k) {
+      if (!lists_[list].dead[k]) continue;
+      entries[k].name = SharedText();
+      entries[k].declaration = SharedText();
+    }
+    if (file_start_[list] < entries.size()) lists_[list].last_entry_due = true;
+  }
+  file_texts_ = SharedTextStore();
 }
 
 bool CandidateIndex::InStep(const CheckSession& session) const {

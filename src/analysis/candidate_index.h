@@ -62,7 +62,15 @@ class CandidateIndex {
   const SharedText& FilePath(uint32_t id) const { return paths_[id]; }
   // A text of an entry appended next (its name, its declaration line), kept
   // with others in blocks of the index's.
-  SharedText KeepText(StrView text) { return texts_.Keep(text); }
+  //
+  // A block lives while one of its texts does: so that the texts of the
+  // entries found used in their own file (most of them) are given back, the
+  // texts of a file's entries go to blocks of their own first, and the end
+  // of the file's scan moves those of the entries still alive to the
+  // index's lasting blocks (RepackFileTexts).
+  SharedText KeepText(StrView text) { return file_texts_.Keep(text); }
+  // The scan of a file starts: its entries are appended from here on.
+  void BeginFile(const CheckSession& session);
 
   // Entry names that are plain words (not empty, free of the word boundary
   // characters " (#.-,;)$&@!%") are kept in word slots. The slot of `word`,
@@ -213,6 +221,11 @@ class CandidateIndex {
   // the lists: with `always`, whenever they hold flagged entries; with
   // `sweep` when the flagged ones are more than half of a list.
   static void Compact(CheckSession& session, bool sweep, bool always) noexcept;
+  // Moves the texts of the live entries appended since BeginFile to texts_
+  // (an entry in both lists keeps sharing them) and drops those of the
+  // flagged ones, which nobody reads again: the file's blocks are given
+  // back but for those still in use elsewhere.
+  void RepackFileTexts(CheckSession& session);
   void Compact(std::vector<ModuleVarCandidate>& entries,
                ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {
@@ -260,7 +273,12 @@ class CandidateIndex {
   std::vector<OddEntry> odd_;
   // The paths by id, and their ids (keys: the texts of paths_).
   std::vector<SharedText> paths_;
-  SharedTextStore texts_;
+  SharedTextStore texts_;       // lasting
+  SharedTextStore file_texts_;  // of the file being scanned
+  // Where the file's entries start in each list (BeginFile), while the
+  // lists have not been compacted since.
+  size_t file_start_[2] = {0, 0};
+  bool file_open_ = false;
   std::unordered_map<StrView, uint32_t> files_;
   uint32_t cached_file_ = 0;
   bool has_cached_file_ = false;
