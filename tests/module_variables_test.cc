@@ -15,6 +15,51 @@
 namespace zk {
 namespace {
 
+// The candidates' texts are kept in shared blocks: every text kept reads
+// back as it was given, also once the store and the other copies are gone,
+// across block ends, in blocks that grow, and for texts too long to share a
+// block (own blocks).
+TEST(SharedTextTest, KeptTextsReadBackAsGiven) {
+  std::mt19937 random(7);
+  std::vector<Str> given;
+  std::vector<SharedText> kept;
+  {
+    SharedTextStore store;
+    for (int k = 0; k < 400; ++k) {
+      // Mostly short texts, some empty, some longer than the first blocks
+      // hold, some longer than a shared block takes.
+      const size_t length = k % 50 == 0   ? 2049 + random() % 3000
+                            : k % 11 == 0 ? 200 + random() % 1849
+                            : k % 7 == 0  ? 0
+                                          : random() % 200;
+      Str text;
+      for (size_t i = 0; i < length; ++i) {
+        text += static_cast<char16_t>(u'!' + random() % 0x3000);
+      }
+      given.push_back(text);
+      kept.push_back(store.Keep(text));
+      if (k % 3 == 0) {
+        SharedText copy = kept.back();  // dropped again right away
+        EXPECT_EQ(copy, kept.back());
+      }
+    }
+  }
+  ASSERT_EQ(given.size(), kept.size());
+  for (size_t k = 0; k < given.size(); ++k) {
+    EXPECT_EQ(kept[k].view(), StrView(given[k])) << k;
+    EXPECT_EQ(kept[k], given[k]) << k;
+    EXPECT_EQ(kept[k].str(), given[k]) << k;
+    EXPECT_EQ(SharedText(given[k]), kept[k]) << k;
+  }
+  // Equality is of the texts, wherever they lie.
+  const SharedText a(u"m_count"), b = SharedTextStore().Keep(u"m_count");
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a != b);
+  EXPECT_TRUE(a != SharedText(u"m_coun"));
+  EXPECT_TRUE(SharedText() == Str());
+  EXPECT_EQ(a + u"@" + b, Str(u"m_count@m_count"));
+}
+
 TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
   const struct {
     const char16_t* text;  // after the scope word

@@ -49,6 +49,7 @@ CandidateIndex& CheckCandidateIndex(FileScan& s) {
   CandidateScan& scan = s.candidate_scan;
   CandidateIndex& index = CandidateIndex::Of(session);
   scan.file_id = index.FileId(session.current_source_file);
+  index.BeginFile(session);
   scan.checked = true;
   return index;
 }
@@ -75,6 +76,14 @@ void CandidateIndex::Compact(CheckSession& session, bool sweep,
   if (!session.candidate_index) return;
   CandidateIndex& index = *session.candidate_index;
   if (!index.InStep(session)) return;  // changed by others: rebuilt later
+  if (index.file_open_) {
+    index.file_open_ = false;
+    // Should a copy fail, the texts not yet moved stay where they are.
+    try {
+      index.RepackFileTexts(session);
+    } catch (...) {
+    }
+  }
   for (int list = 0; list < 2; ++list) {
     std::vector<ModuleVarCandidate>& entries =
         Entries(session, static_cast<ListId>(list));
@@ -96,6 +105,66 @@ void CandidateIndex::Compact(CheckSession& session, bool sweep,
       }
     }
   }
+}
+
+void CandidateIndex::BeginFile(const CheckSession& session) {
+  file_start_[kModuleList] = session.module_var_candidates.size();
+  file_start_[kPublicList] = session.public_var_candidates.size();
+  file_open_ = true;
+}
+
+void CandidateIndex::RepackFileTexts(CheckSession& session) {
+  std::vector<ModuleVarCandidate>& modules = session.module_var_candidates;
+  std::vector<ModuleVarCandidate>& publics = session.public_var_candidates;
+  const size_t module_start = file_start_[kModuleList];
+  const size_t public_start = file_start_[kPublicList];
+  if (module_start > modules.size() || public_start > publics.size()) return;
+  const std::vector<uint8_t>& module_dead = lists_[kModuleList].dead;
+  const std::vector<uint8_t>& public_dead = lists_[kPublicList].dead;
+  // The public entries are a part of the module entries, in their order;
+  // an entry and its twin in the module list hold the same texts (the same
+  // characters, not only equal ones).
+  auto twins = [](const ModuleVarCandidate& a, const ModuleVarCandidate& b) {
+    return !a.declaration.empty() &&
+           a.declaration.view().data() == b.declaration.view().data() &&
+           a.name.view().data() == b.name.view().data() &&
+           a.name.size() == b.name.size();
+  };
+  std::vector<uint8_t> moved(modules.size() - module_start, 0);
+  size_t m = module_start;
+  for (size_t k = public_start; k < publics.size(); ++k) {
+    ModuleVarCandidate& entry = publics[k];
+    size_t twin = m;
+    while (twin < modules.size() && !twins(modules[twin], entry)) ++twin;
+    const bool has_twin = twin < modules.size();
+    if (has_twin) m = twin + 1;
+    if (public_dead[k]) continue;  // its twin, if live, is moved below
+    const SharedText name = texts_.Keep(entry.name);
+    const SharedText declaration = texts_.Keep(entry.declaration);
+    if (has_twin && !module_dead[twin]) {
+      modules[twin].name = name;
+      modules[twin].declaration = declaration;
+      moved[twin - module_start] = 1;
+    }
+    entry.name = name;
+    entry.declaration = declaration;
+  }
+  for (size_t k = module_start; k < modules.size(); ++k) {
+    if (module_dead[k] || moved[k - module_start]) continue;
+    modules[k].name = texts_.Keep(modules[k].name);
+    modules[k].declaration = texts_.Keep(modules[k].declaration);
+  }
+  // The flagged entries' texts are read no more (they leave the lists).
+  for (int list = 0; list < 2; ++list) {
+    std::vector<ModuleVarCandidate>& entries = Entries(session, ListId(list));
+    for (size_t k = file_start_[list]; k < entries.size(); ++k) {
+      if (!lists_[list].dead[k]) continue;
+      entries[k].name = SharedText();
+      entries[k].declaration = SharedText();
+    }
+    if (file_start_[list] < entries.size()) lists_[list].last_entry_due = true;
+  }
+  file_texts_ = SharedTextStore();
 }
 
 bool CandidateIndex::InStep(const CheckSession& session) const {
@@ -141,26 +210,49 @@ void CandidateIndex::Rebuild(CheckSession& session) {
 
 void CandidateIndex::Append(CheckSession& session, ListId list,
                             ModuleVarCandidate entry) {
+  const int slot = WordSlotOf(entry.name);
+  AddToList(list, entry, slot, FileId(entry.file));
+  Entries(session, list).push_back(std::move(entry));
+}
+
+void CandidateIndex::AppendToBoth(CheckSession& session,
+                                  ModuleVarCandidate entry) {
+  const int slot = WordSlotOf(entry.name);
+  const uint32_t file = FileId(entry.file);
+  AddToList(kPublicList, entry, slot, file);
+  AddToList(kModuleList, entry, slot, file);
+  Entries(session, kPublicList).push_back(entry);
+  Entries(session, kModuleList).push_back(std::move(entry));
+}
+
+void CandidateIndex::AddToList(ListId list, const ModuleVarCandidate& entry,
+                               int slot, uint32_t file) {
   ListState& state = lists_[list];
-  Index(list, entry, state.next_id);
+  IndexIn(list, entry, slot, file, state.next_id);
   state.ids.push_back(state.next_id++);
   state.dead.push_back(0);
   state.last_entry_due = true;
   ++live_[list];
-  Entries(session, list).push_back(std::move(entry));
 }
 
 void CandidateIndex::Index(ListId list, const ModuleVarCandidate& entry,
                            uint32_t id) {
-  StrView name = entry.name;
-  uint32_t file = FileId(entry.file);
-  if (!IsPlainWord(name)) {
-    odd_.push_back(OddEntry{Str(name), id, file, list});
+  IndexIn(list, entry, WordSlotOf(entry.name), FileId(entry.file), id);
+}
+
+int CandidateIndex::WordSlotOf(StrView name) {
+  if (!IsPlainWord(name)) return -1;
+  const uint64_t hash = HashWord(name);
+  const int slot = FindWord(name, hash);
+  return slot >= 0 ? slot : InsertWord(name, hash);
+}
+
+void CandidateIndex::IndexIn(ListId list, const ModuleVarCandidate& entry,
+                             int slot, uint32_t file, uint32_t id) {
+  if (slot < 0) {
+    odd_.push_back(OddEntry{entry.name.str(), id, file, list});
     return;
   }
-  uint64_t hash = HashWord(name);
-  int slot = FindWord(name, hash);
-  if (slot < 0) slot = InsertWord(name, hash);
   WordSlot& word = slots_[slot];
   if (!IsLive(word)) CountLive(word, +1);
   int32_t& head = list == kModuleList ? word.module_head : word.public_head;
@@ -197,15 +289,27 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {
-  // Compared byte for byte (it runs for every declaration).
-  if (has_cached_file_ && path.size() == cached_path_.size() &&
-      std::memcmp(path.data(), cached_path_.data(),
-                  path.size() * sizeof(char16_t)) == 0) {
-    return cached_file_;
+  // Compared byte for byte (it runs for every declaration); an entry's own
+  // path is the shared text itself.
+  if (has_cached_file_) {
+    const StrView cached = paths_[cached_file_].view();
+    if (path.size() == cached.size() &&
+        (path.data() == cached.data() ||
+         std::memcmp(path.data(), cached.data(),
+                     path.size() * sizeof(char16_t)) == 0)) {
+      return cached_file_;
+    }
   }
-  Str key(path);
-  auto it = files_.emplace(key, static_cast<uint32_t>(files_.size())).first;
-  cached_path_ = std::move(key);
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    paths_.emplace_back(path);
+    // The key is the shared text's own characters, which live as long as
+    // the index.
+    it = files_
+             .emplace(paths_.back().view(),
+                      static_cast<uint32_t>(paths_.size() - 1))
+             .first;
+  }
   cached_file_ = it->second;
   has_cached_file_ = true;
   return cached_file_;

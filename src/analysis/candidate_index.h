@@ -48,6 +48,9 @@ class CandidateIndex {
 
   // Appends entry to the list and indexes it.
   void Append(CheckSession& session, ListId list, ModuleVarCandidate entry);
+  // Appends entry to the public list and to the module list (Append to
+  // each), looking its name up once.
+  void AppendToBoth(CheckSession& session, ModuleVarCandidate entry);
 
   // Entries of either list not yet flagged.
   size_t live() const { return live_[0] + live_[1]; }
@@ -55,6 +58,19 @@ class CandidateIndex {
   // Id of the file path, as the entries' file part is compared with the
   // path of the file being scanned (exact text).
   uint32_t FileId(StrView path);
+  // The path of id FileId(path), kept once for the entries declared there.
+  const SharedText& FilePath(uint32_t id) const { return paths_[id]; }
+  // A text of an entry appended next (its name, its declaration line), kept
+  // with others in blocks of the index's.
+  //
+  // A block lives while one of its texts does: so that the texts of the
+  // entries found used in their own file (most of them) are given back, the
+  // texts of a file's entries go to blocks of their own first, and the end
+  // of the file's scan moves those of the entries still alive to the
+  // index's lasting blocks (RepackFileTexts).
+  SharedText KeepText(StrView text) { return file_texts_.Keep(text); }
+  // The scan of a file starts: its entries are appended from here on.
+  void BeginFile(const CheckSession& session);
 
   // Entry names that are plain words (not empty, free of the word boundary
   // characters " (#.-,;)$&@!%") are kept in word slots. The slot of `word`,
@@ -189,6 +205,15 @@ class CandidateIndex {
   bool InStep(const CheckSession& session) const;
   void Rebuild(CheckSession& session);
   void Index(ListId list, const ModuleVarCandidate& entry, uint32_t id);
+  // The word slot of a plain name, made if need be; -1 for a name that is
+  // no plain word (an odd entry).
+  int WordSlotOf(StrView name);
+  // Index with the name's WordSlotOf and the file's FileId.
+  void IndexIn(ListId list, const ModuleVarCandidate& entry, int slot,
+               uint32_t file, uint32_t id);
+  // The list's part of Append, but for the entry itself.
+  void AddToList(ListId list, const ModuleVarCandidate& entry, int slot,
+                 uint32_t file);
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
   void FlagDead(ListId list, uint32_t id);
@@ -196,6 +221,11 @@ class CandidateIndex {
   // the lists: with `always`, whenever they hold flagged entries; with
   // `sweep` when the flagged ones are more than half of a list.
   static void Compact(CheckSession& session, bool sweep, bool always) noexcept;
+  // Moves the texts of the live entries appended since BeginFile to texts_
+  // (an entry in both lists keeps sharing them) and drops those of the
+  // flagged ones, which nobody reads again: the file's blocks are given
+  // back but for those still in use elsewhere.
+  void RepackFileTexts(CheckSession& session);
   void Compact(std::vector<ModuleVarCandidate>& entries,
                ListState& state) noexcept;
   StrView SlotName(const WordSlot& slot) const {
@@ -241,8 +271,15 @@ class CandidateIndex {
   size_t ends_mask_ = kMinFilterSize - 1;
   uint32_t placeholder_names_ = 0;
   std::vector<OddEntry> odd_;
-  std::unordered_map<Str, uint32_t> files_;
-  Str cached_path_;
+  // The paths by id, and their ids (keys: the texts of paths_).
+  std::vector<SharedText> paths_;
+  SharedTextStore texts_;       // lasting
+  SharedTextStore file_texts_;  // of the file being scanned
+  // Where the file's entries start in each list (BeginFile), while the
+  // lists have not been compacted since.
+  size_t file_start_[2] = {0, 0};
+  bool file_open_ = false;
+  std::unordered_map<StrView, uint32_t> files_;
   uint32_t cached_file_ = 0;
   bool has_cached_file_ = false;
   bool stale_ = false;  // rebuild before the next use

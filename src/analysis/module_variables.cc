@@ -46,7 +46,7 @@ bool MayBeUntracked(StrView text) {
   return false;
 }
 
-bool IsUntrackedDeclaration(const Str& text) {
+bool IsUntrackedDeclaration(StrView text) {
   if (!MayBeUntracked(text)) return false;
   Str s = u" " + MaskStringLiterals(text);
   size_t konst = FindText(s, kConst);
@@ -81,32 +81,30 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-ModuleVarCandidate CandidateEntry(const FileScan& s, Str name) {
-  ModuleVarCandidate c;
-  c.name = std::move(name);
-  c.file = s.session().current_source_file;
-  c.line = s.ReportedLine(s.line_counter);
-  c.physical_line = s.PhysicalOf(s.line_counter);
-  c.declaration = s.current_line;
-  return c;
+// ParseModuleVariable with the name as a part of the text.
+bool ParseName(StrView text, StrView* name) {
+  if (IsUntrackedDeclaration(text)) return false;
+  size_t as = FindText(text, kAs);
+  if (as != Str::npos) {
+    const StrView h = TrimmedView(text.substr(0, as));
+    *name = CutAtParen(h.substr(NameStartBeforeAs(h)));
+    return true;
+  }
+  StrView n = CutAtParen(text);
+  if (n.find(u' ') != Str::npos) return false;  // Type Point, Enum Colors
+  if (!n.empty() && kTypeSuffixes.find(n.back()) != StrView::npos) {
+    n.remove_suffix(1);
+  }
+  *name = n;
+  return true;
 }
 
 }  // namespace
 
 bool ParseModuleVariable(const Str& text, Str* name) {
-  if (IsUntrackedDeclaration(text)) return false;
-  size_t as = FindText(text, kAs);
-  if (as != Str::npos) {
-    const StrView h = TrimmedView(StrView(text).substr(0, as));
-    name->assign(CutAtParen(h.substr(NameStartBeforeAs(h))));
-    return true;
-  }
-  Str n(CutAtParen(text));
-  if (n.find(u' ') != Str::npos) return false;  // Type Point, Enum Colors
-  if (!n.empty() && kTypeSuffixes.find(n.back()) != StrView::npos) {
-    n.pop_back();
-  }
-  *name = std::move(n);
+  StrView n;
+  if (!ParseName(text, &n)) return false;
+  name->assign(n);
   return true;
 }
 
@@ -116,15 +114,23 @@ void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
       s.line_marked || s.session().second_pass) {
     return;
   }
-  Str name;
-  if (!ParseModuleVariable(text, &name)) return;
+  StrView name;
+  if (!ParseName(text, &name)) return;
   CheckSession& session = s.ctx.state.session;
   CandidateIndex& index = CandidateIndexOf(s);
-  ModuleVarCandidate entry = CandidateEntry(s, std::move(name));
+  // The path is the one the index keeps for the file; the name and the
+  // declaration line are kept once for both lists.
+  ModuleVarCandidate entry;
+  entry.name = index.KeepText(name);
+  entry.file = index.FilePath(s.candidate_scan.file_id);
+  entry.line = s.ReportedLine(s.line_counter);
+  entry.declaration = index.KeepText(s.current_line);
+  entry.physical_line = s.PhysicalOf(s.line_counter);
   if (scope != kScopePrivate && !s.class_exposed) {
-    index.Append(session, CandidateIndex::kPublicList, entry);
+    index.AppendToBoth(session, std::move(entry));
+  } else {
+    index.Append(session, CandidateIndex::kModuleList, std::move(entry));
   }
-  index.Append(session, CandidateIndex::kModuleList, std::move(entry));
 }
 
 }  // namespace zk

@@ -3,9 +3,12 @@
 #ifndef ZENKARO_MODEL_STATE_H_
 #define ZENKARO_MODEL_STATE_H_
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/finding.h"
@@ -29,13 +32,118 @@ struct CheckSettings {
   bool module_variable_check = false;
 };
 
+// A text that is never changed once made, shared by its copies instead of
+// copied: the name, path and declaration line of a module-level variable,
+// which its entries in both candidate lists and the copies of the lists
+// hold. Its characters lie in a block that holds other texts too (a
+// SharedTextStore's) or its own; the block lives while a text in it does.
+// Copies may be read and dropped by several threads at once.
+class SharedText {
+ public:
+  SharedText() = default;
+  // A text in a block of its own.
+  SharedText(StrView text) : size_(text.size()) {  // NOLINT
+    if (text.empty()) return;
+    char16_t* block = new char16_t[text.size()];
+    chars_.reset(block, std::default_delete<const char16_t[]>());
+    std::memcpy(block, text.data(), text.size() * sizeof(char16_t));
+  }
+  SharedText(const Str& text)  // NOLINT(google-explicit-constructor)
+      : SharedText(StrView(text)) {}
+  SharedText(const char16_t* text)  // NOLINT(google-explicit-constructor)
+      : SharedText(StrView(text)) {}
+  // The text of `size` characters at `chars`, which lie in `block`.
+  SharedText(const std::shared_ptr<const char16_t>& block,
+             const char16_t* chars, size_t size)
+      : chars_(block, chars), size_(size) {}
+
+  StrView view() const { return StrView(chars_.get(), size_); }
+  operator StrView() const { return view(); }  // NOLINT
+  Str str() const { return Str(view()); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const SharedText& a, const Str& b) {
+    return a.view() == StrView(b);
+  }
+  friend bool operator==(const Str& a, const SharedText& b) {
+    return StrView(a) == b.view();
+  }
+  friend bool operator!=(const SharedText& a, const SharedText& b) {
+    return !(a == b);
+  }
+  friend bool operator!=(const SharedText& a, const Str& b) {
+    return !(a == b);
+  }
+  friend bool operator!=(const Str& a, const SharedText& b) {
+    return !(a == b);
+  }
+  friend Str operator+(const SharedText& a, StrView b) {
+    Str out;
+    out.reserve(a.size() + b.size());
+    out.append(a.view());
+    out.append(b);
+    return out;
+  }
+  friend Str operator+(Str&& a, const SharedText& b) {
+    a.append(b.view());
+    return std::move(a);
+  }
+  friend Str operator+(const Str& a, const SharedText& b) {
+    return Str(a).append(b.view());
+  }
+
+ private:
+  // Points at the first character and owns the block (none: empty).
+  std::shared_ptr<const char16_t> chars_;
+  size_t size_ = 0;
+};
+
+// Makes SharedTexts in blocks of many texts each, so that a text costs no
+// allocation of its own: declarations come by the thousand. The blocks grow
+// from a small first one, as a store may keep a few texts only (that of a
+// member analysed on its own, with several jobs), up to 2 KB: a block lives
+// while one of its texts does, so that small blocks give back most of the
+// texts of the entries found used.
+class SharedTextStore {
+ public:
+  SharedText Keep(StrView text) {
+    const size_t n = text.size();
+    if (n == 0 || n > kMaxBlockChars / 4) return SharedText(text);
+    if (n > room_) {
+      next_block_ =
+          std::min(std::max(next_block_ * 2, kFirstBlockChars), kMaxBlockChars);
+      const size_t size = std::max(next_block_, n);
+      free_ = new char16_t[size];
+      block_.reset(free_, std::default_delete<const char16_t[]>());
+      room_ = size;
+    }
+    std::memcpy(free_, text.data(), n * sizeof(char16_t));
+    SharedText kept(block_, free_, n);
+    free_ += n;
+    room_ -= n;
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kFirstBlockChars = 256;
+  static constexpr size_t kMaxBlockChars = 1024;
+  std::shared_ptr<const char16_t> block_;  // the block being filled
+  char16_t* free_ = nullptr;               // its first free character
+  size_t room_ = 0;                        // free characters from free_ on
+  size_t next_block_ = 0;  // the size of the last block made (0: none)
+};
+
 // A module-level variable that no line has been seen using yet.
 struct ModuleVarCandidate {
-  Str name;               // as declared, without a type suffix
-  Str file;               // the member's path as the project file names it
-  int line = 0;           // the reported line of the declaration
-  Str declaration;        // the declaration line, its comment cut off
-  int physical_line = 0;  // of the declaration (not part of the identity)
+  SharedText name;         // as declared, without a type suffix
+  SharedText file;         // the member's path as the project file names it
+  int line = 0;            // the reported line of the declaration
+  SharedText declaration;  // the declaration line, its comment cut off
+  int physical_line = 0;   // of the declaration (not part of the identity)
 
   bool operator==(const ModuleVarCandidate& o) const {
     return line == o.line && name == o.name && file == o.file &&

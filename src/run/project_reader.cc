@@ -287,10 +287,10 @@ int ReportCandidate(Context& ctx, ResultFile& out,
 
 // Equal for two candidates exactly when all their parts are equal.
 Str CandidateKey(const ModuleVarCandidate& c) {
-  Str key = c.name;
-  for (const Str* part : {&c.file, &c.declaration}) {
+  Str key(c.name.view());
+  for (const SharedText* part : {&c.file, &c.declaration}) {
     key += u'\0';
-    key += *part;
+    key += part->view();
   }
   key += u'\0';
   key += Decimal(c.line);
