@@ -235,6 +235,78 @@ TEST(GroupMembers, AgreesWithMovingOneByOne) {
   }
 }
 
+// The rule as first written: a public entry is also unused when the keys
+// of the unused entries (name, file, declaration line and line number,
+// joined by U+0000) hold its key.
+std::vector<char> AlsoUnusedByKeys(
+    const std::vector<ModuleVarCandidate>& modules,
+    const std::vector<ModuleVarCandidate>& publics) {
+  auto key = [](const ModuleVarCandidate& c) {
+    return c.name + u'\0' + c.file + u'\0' + c.declaration + u'\0' +
+           Decimal(c.line);
+  };
+  std::vector<Str> keys;
+  for (const ModuleVarCandidate& c : modules) keys.push_back(key(c));
+  std::vector<char> out;
+  for (const ModuleVarCandidate& c : publics) {
+    out.push_back(std::find(keys.begin(), keys.end(), key(c)) != keys.end());
+  }
+  return out;
+}
+
+// Random entries of few distinct parts, some holding U+0000, the physical
+// line (no part of the key) drawn apart; among the public ones copies of
+// unused ones and entries of the same key split at other U+0000 (equal
+// keys, other parts).
+TEST(AlsoUnused, AgreesWithTheKeys) {
+  const std::vector<Str> texts = {
+      Str(),         Str(u"a"),       Str(u"b"),      Str(u"a\0b", 3),
+      Str(u"\0", 1), Str(u"b\0a", 3), Str(u"a\0", 2), Str(u"\0b", 2)};
+  std::mt19937 random(23);
+  auto entry = [&]() {
+    ModuleVarCandidate c;
+    c.name = texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.file = texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.declaration =
+        texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.line = static_cast<int>(random() % 3);
+    c.physical_line = static_cast<int>(random() % 3);
+    return c;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<ModuleVarCandidate> modules, publics;
+    for (int k = static_cast<int>(random() % 8); k > 0; --k) {
+      modules.push_back(entry());
+    }
+    for (int k = static_cast<int>(random() % 8); k > 0; --k) {
+      if (modules.empty() || random() % 3 == 0) {
+        publics.push_back(entry());
+        continue;
+      }
+      ModuleVarCandidate c = modules[random() % modules.size()];
+      if (random() % 2 == 0) {
+        // Split name, file and declaration line at two other U+0000.
+        const Str joined = c.name + u'\0' + c.file + u'\0' + c.declaration;
+        std::vector<size_t> nuls;
+        for (size_t i = 0; i < joined.size(); ++i) {
+          if (joined[i] == u'\0') nuls.push_back(i);
+        }
+        size_t a = nuls[random() % nuls.size()];
+        size_t b = nuls[random() % nuls.size()];
+        if (a > b) std::swap(a, b);
+        if (a != b) {
+          c.name = joined.substr(0, a);
+          c.file = joined.substr(a + 1, b - a - 1);
+          c.declaration = joined.substr(b + 1);
+        }
+      }
+      publics.push_back(c);
+    }
+    ASSERT_EQ(AlsoUnused(modules, publics), AlsoUnusedByKeys(modules, publics))
+        << "round " << round;
+  }
+}
+
 TEST_F(ProjectReaderTest, StartupSubMain) {
   static const struct {
     std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -168,6 +169,71 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 
 }  // namespace
 
+namespace {
+
+// The key of AlsoUnused.
+Str CandidateKey(const ModuleVarCandidate& c) {
+  Str key = c.name;
+  for (const Str* part : {&c.file, &c.declaration}) {
+    key += u'\0';
+    key += *part;
+  }
+  key += u'\0';
+  key += Decimal(c.line);
+  return key;
+}
+
+// Whether no text of the candidate holds U+0000. The keys of two such
+// candidates are equal exactly when their parts are (operator==), and
+// never equal to the key of a candidate with one, which holds more than
+// three U+0000: those are compared as keys, the others by their parts,
+// without making their keys.
+bool PlainParts(const ModuleVarCandidate& c) {
+  for (const Str* part : {&c.name, &c.file, &c.declaration}) {
+    if (part->find(u'\0') != Str::npos) return false;
+  }
+  return true;
+}
+
+// Equal parts give equal hashes (the declaration line, seldom the only
+// part that differs, is left to the comparison).
+struct PartsHash {
+  size_t operator()(const ModuleVarCandidate* c) const {
+    const std::hash<StrView> hash;
+    const size_t h = hash(c->name) * 0x9E3779B97F4A7C15ull ^ hash(c->file);
+    return h ^ (static_cast<size_t>(c->line) << 17);
+  }
+};
+struct SameParts {
+  bool operator()(const ModuleVarCandidate* a,
+                  const ModuleVarCandidate* b) const {
+    return *a == *b;
+  }
+};
+
+}  // namespace
+
+std::vector<char> AlsoUnused(const std::vector<ModuleVarCandidate>& modules,
+                             const std::vector<ModuleVarCandidate>& publics) {
+  std::unordered_set<const ModuleVarCandidate*, PartsHash, SameParts> plain;
+  plain.reserve(modules.size());
+  std::unordered_set<Str> keys;  // of the candidates with U+0000
+  for (const ModuleVarCandidate& c : modules) {
+    if (PlainParts(c)) {
+      plain.insert(&c);
+    } else {
+      keys.insert(CandidateKey(c));
+    }
+  }
+  std::vector<char> unused(publics.size(), 0);
+  for (size_t k = 0; k < publics.size(); ++k) {
+    const ModuleVarCandidate& c = publics[k];
+    unused[k] = PlainParts(c) ? plain.count(&c) != 0
+                              : !keys.empty() && keys.count(CandidateKey(c));
+  }
+  return unused;
+}
+
 // Wherever a member is followed by one of another kind, the first later
 // member of its own kind moves up behind it: that gathers the members of
 // each kind in file order, the kinds in the order of their first members.
@@ -285,32 +351,21 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   return 1;
 }
 
-// Equal for two candidates exactly when all their parts are equal.
-Str CandidateKey(const ModuleVarCandidate& c) {
-  Str key = c.name;
-  for (const Str* part : {&c.file, &c.declaration}) {
-    key += u'\0';
-    key += *part;
-  }
-  key += u'\0';
-  key += Decimal(c.line);
-  return key;
-}
-
 // The module-level variable report: unused variables first, then the
 // non-private ones used only in their own file (an entry in both lists is
-// reported once, as unused).
+// reported once, as unused: AlsoUnused).
 int ReportModuleVariables(Context& ctx, ResultFile& out) {
   const CheckSession& session = ctx.state.session;
   int count = 0;
-  std::unordered_set<Str> unused;
   for (const ModuleVarCandidate& entry : session.module_var_candidates) {
     count += ReportCandidate(ctx, out, entry, u"use");
-    unused.insert(CandidateKey(entry));
   }
-  for (const ModuleVarCandidate& entry : session.public_var_candidates) {
-    if (unused.count(CandidateKey(entry))) continue;
-    count += ReportCandidate(ctx, out, entry, u"scope");
+  const std::vector<ModuleVarCandidate>& publics =
+      session.public_var_candidates;
+  const std::vector<char> unused =
+      AlsoUnused(session.module_var_candidates, publics);
+  for (size_t k = 0; k < publics.size(); ++k) {
+    if (!unused[k]) count += ReportCandidate(ctx, out, publics[k], u"scope");
   }
   return count;
 }
