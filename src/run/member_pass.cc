@@ -14,6 +14,7 @@
 
 #include "analysis/candidate_index.h"
 #include "analysis/module_scanner.h"
+#include "analysis/module_variable_uses.h"
 #include "run/finding.h"
 
 namespace zk {
@@ -634,11 +635,18 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   session.failed_members.insert(r.failed_members.begin(),
                                 r.failed_members.end());
   if (failed && TracksModuleVariables(ctx.state)) return;
+  if (r.module_var_candidates.empty() && r.public_var_candidates.empty()) {
+    return;
+  }
+  // Through the index, which so stays in step with the lists: the
+  // cross-reference pass finds it made (the run's thread waits for the
+  // workers now and then; it would build it alone at the end).
+  CandidateIndex& index = CandidateIndex::Of(session);
   for (ModuleVarCandidate& c : r.module_var_candidates) {
-    session.module_var_candidates.push_back(std::move(c));
+    index.Append(session, CandidateIndex::kModuleList, std::move(c));
   }
   for (ModuleVarCandidate& c : r.public_var_candidates) {
-    session.public_var_candidates.push_back(std::move(c));
+    index.Append(session, CandidateIndex::kPublicList, std::move(c));
   }
 }
 
@@ -763,6 +771,83 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
 }
 
 }  // namespace
+
+void MarkKeptWordsInParallel(Context& ctx,
+                             const std::vector<ProjectMember>& members) {
+  CheckSession& session = ctx.state.session;
+  CandidateIndex& index = CandidateIndex::Of(session);
+  const KeptWords& kept = *session.kept_words;
+  // The file ids here: FileId changes the index.
+  constexpr uint32_t kPassedOver = UINT32_MAX;
+  std::vector<uint32_t> files(members.size(), kPassedOver);
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (session.failed_members.count(members[i].path) == 0) {
+      files[i] = index.FileId(members[i].path);
+    }
+  }
+  const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
+  const size_t threads = std::min(jobs, members.size());
+  // Members are taken this many at a time (a few hundred words each).
+  constexpr size_t kTake = 8;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<KeptWordUses> uses(threads);
+  std::vector<std::exception_ptr> errors(threads);
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t running = threads;
+  auto look_up = [&](size_t t) {
+    try {
+      for (;;) {
+        const size_t begin = next.fetch_add(kTake);
+        if (begin >= members.size() || stop.load(std::memory_order_relaxed)) {
+          break;
+        }
+        const size_t end = std::min(begin + kTake, members.size());
+        for (size_t i = begin; i < end; ++i) {
+          if (files[i] != kPassedOver) {
+            FindKeptWordUses(index, kept, i, files[i], &uses[t]);
+          }
+        }
+      }
+    } catch (...) {
+      errors[t] = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--running == 0) done.notify_one();
+  };
+  std::vector<std::thread> workers;
+  struct Joiner {
+    std::vector<std::thread>& workers;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      for (std::thread& w : workers) {
+        if (w.joinable()) w.join();
+      }
+    }
+  } joiner{workers, stop};
+  for (size_t t = 0; t < threads; ++t) workers.emplace_back(look_up, t);
+  std::unique_lock<std::mutex> lock(mutex);
+  while (running > 0) {
+    const size_t at = std::min(next.load(), members.size() - 1);
+    session.current_source_file = members[at].path;
+    lock.unlock();
+    ctx.host.SetPhaseText(members[at].path);
+    ctx.host.YieldToWindow();
+    if (session.cancel_requested) return;  // the joiner stops the threads
+    lock.lock();
+    done.wait_for(lock, std::chrono::milliseconds(50),
+                  [&] { return running == 0; });
+  }
+  lock.unlock();
+  for (std::thread& w : workers) w.join();
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  for (const KeptWordUses& u : uses) MarkKeptWordUses(index, u);
+  session.current_source_file = members.back().path;
+}
 
 int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,

@@ -38,6 +38,15 @@ void RunCrossReferencePassInParallel(Context& ctx,
                                      const std::vector<ProjectMember>& members,
                                      ResultFile& file, FindingSink& out);
 
+// The cross-reference pass from the words the first pass kept
+// (CanMarkKeptWords holds), with ProgramState::jobs threads: each looks
+// members up in the session's index (FindKeptWordUses), which the run's
+// thread then marks (MarkKeptWordUses). A member that failed is passed
+// over. The progress line names a member the threads are at; after a stop
+// the marks are left unmade.
+void MarkKeptWordsInParallel(Context& ctx,
+                             const std::vector<ProjectMember>& members);
+
 }  // namespace zk
 
 #endif  // ZENKARO_RUN_MEMBER_PASS_H_

@@ -310,7 +310,10 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
   CheckSession& session = ctx.state.session;
-  if (CanMarkKeptWords(session, members.size())) {
+  const bool several = ctx.state.jobs > 1 && members.size() > 1;
+  if (several && CanMarkKeptWords(session, members.size())) {
+    MarkKeptWordsInParallel(ctx, members);
+  } else if (CanMarkKeptWords(session, members.size())) {
     // From the words the first pass kept, member by member as CheckSourceFile
     // would read them again (a member that failed in the first pass is
     // passed over).
@@ -324,7 +327,7 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
       if (session.cancel_requested) break;
       MarkKeptWords(session, i);
     }
-  } else if (ctx.state.jobs > 1 && members.size() > 1) {
+  } else if (several) {
     RunCrossReferencePassInParallel(ctx, members, file, out);
   } else {
     for (const ProjectMember& m : members) {
