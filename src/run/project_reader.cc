@@ -484,8 +484,10 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   }
 
   int count = CheckMembers(ctx, std::move(members), project_path, *out);
-  DropCandidates(session);
+  // The lists go after the close: the Linux platform lets the old result
+  // file go in a thread of its own meanwhile.
   CloseOrThrow(*out);
+  DropCandidates(session);
   return count;
 }
 
