@@ -849,6 +849,75 @@ void MarkKeptWordsInParallel(Context& ctx,
   session.current_source_file = members.back().path;
 }
 
+int OutputFindingsInParallel(Context& ctx, const std::vector<Finding>& findings,
+                             ResultFile& file, int mark_kind,
+                             bool mark_module) {
+  // The lines of findings [k * per, (k + 1) * per), each with its CR LF,
+  // and where each finding's lines end.
+  struct Part {
+    std::string bytes;
+    std::vector<size_t> ends;
+    std::exception_ptr error;
+  };
+  const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
+  const size_t threads = std::max<size_t>(1, std::min(jobs, findings.size()));
+  const size_t per = (findings.size() + threads - 1) / threads;
+  std::vector<Part> parts(threads);
+  auto put_together = [&](size_t k) {
+    Part& part = parts[k];
+    try {
+      struct Encoder : FindingLines {
+        explicit Encoder(std::string& bytes)
+            : FindingLines(bytes, /*line_ends=*/true) {}
+        void LineEnd() override {}
+      } encoder(part.bytes);
+      const size_t end = std::min(findings.size(), (k + 1) * per);
+      for (size_t i = k * per; i < end; ++i) {
+        FormatFinding(ctx, findings[i], encoder);
+        part.ends.push_back(part.bytes.size());
+      }
+    } catch (...) {
+      part.error = std::current_exception();
+    }
+  };
+  {
+    // The state is only read meanwhile: this thread waits.
+    std::vector<std::thread> workers;
+    struct Joiner {
+      std::vector<std::thread>& workers;
+      ~Joiner() {
+        for (std::thread& w : workers) w.join();
+      }
+    } joiner{workers};
+    for (size_t k = 1; k < threads; ++k) workers.emplace_back(put_together, k);
+    put_together(0);
+  }
+  const bool listening = ctx.state.finding_listener != nullptr;
+  size_t i = 0;
+  for (const Part& part : parts) {
+    if (part.error) std::rethrow_exception(part.error);
+    size_t written = 0;
+    for (size_t e = 0; e < part.ends.size(); ++e) {
+      // One finding at a time for the listener, else all of the part.
+      if (!listening && e + 1 < part.ends.size()) continue;
+      const size_t end = part.ends[e];
+      if (end > written) {
+        // Without the last line's CR LF: WriteRawLine puts it.
+        WriteJoinedLines(part.bytes.data() + written,
+                         part.bytes.data() + end - 2, file);
+        written = end;
+      }
+      const size_t first = listening ? i + e : i;
+      for (size_t f = first; f <= i + e; ++f) {
+        if (listening) NotifyFinding(ctx, findings[f]);
+        ctx.host.ShowErrorMark(mark_kind, mark_module);
+      }
+    }
+    i += part.ends.size();
+  }
+  return static_cast<int>(findings.size());
+}
+
 int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,
                            ResultFile& file, FindingSink& out) {

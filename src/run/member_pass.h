@@ -47,6 +47,14 @@ void RunCrossReferencePassInParallel(Context& ctx,
 void MarkKeptWordsInParallel(Context& ctx,
                              const std::vector<ProjectMember>& members);
 
+// Writes the findings to `file` in their order, each as OutputCheckError
+// does and followed by ctx.host.ShowErrorMark(mark_kind, mark_module): their
+// lines are put together by ProgramState::jobs threads, then written here
+// (without a FindingListener, a run of them in one go, their marks shown
+// after it). Returns the findings written.
+int OutputFindingsInParallel(Context& ctx, const std::vector<Finding>& findings,
+                             ResultFile& file, int mark_kind, bool mark_module);
+
 }  // namespace zk
 
 #endif  // ZENKARO_RUN_MEMBER_PASS_H_

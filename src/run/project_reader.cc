@@ -340,8 +340,8 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
   CandidateIndex::Settle(session);  // as the report reads them
 }
 
-int ReportCandidate(Context& ctx, ResultFile& out,
-                    const ModuleVarCandidate& entry, const char16_t* word) {
+Finding CandidateFinding(const ModuleVarCandidate& entry,
+                         const char16_t* word) {
   Finding f;
   f.kind = kModuleVariable;
   f.source_file = entry.file;
@@ -349,28 +349,40 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   f.physical_line = entry.physical_line;
   f.procedure_name = entry.name;
   f.word = word;
-  OutputCheckError(ctx, out, f);
-  ctx.host.ShowErrorMark(0, true);
-  return 1;
+  return f;
 }
+
+// With several jobs a report of at least this many findings has their
+// lines put together by as many threads.
+constexpr size_t kReportInParallel = 32;
 
 // The module-level variable report: unused variables first, then the
 // non-private ones used only in their own file (an entry in both lists is
-// reported once, as unused: AlsoUnused).
+// reported once, as unused: AlsoUnused). Each finding lights the
+// module-variable mark.
 int ReportModuleVariables(Context& ctx, ResultFile& out) {
   const CheckSession& session = ctx.state.session;
-  int count = 0;
+  std::vector<Finding> findings;
+  findings.reserve(session.module_var_candidates.size() +
+                   session.public_var_candidates.size());
   for (const ModuleVarCandidate& entry : session.module_var_candidates) {
-    count += ReportCandidate(ctx, out, entry, u"use");
+    findings.push_back(CandidateFinding(entry, u"use"));
   }
   const std::vector<ModuleVarCandidate>& publics =
       session.public_var_candidates;
   const std::vector<char> unused =
       AlsoUnused(session.module_var_candidates, publics);
   for (size_t k = 0; k < publics.size(); ++k) {
-    if (!unused[k]) count += ReportCandidate(ctx, out, publics[k], u"scope");
+    if (!unused[k]) findings.push_back(CandidateFinding(publics[k], u"scope"));
   }
-  return count;
+  if (ctx.state.jobs > 1 && findings.size() >= kReportInParallel) {
+    return OutputFindingsInParallel(ctx, findings, out, 0, true);
+  }
+  for (const Finding& f : findings) {
+    OutputCheckError(ctx, out, f);
+    ctx.host.ShowErrorMark(0, true);
+  }
+  return static_cast<int>(findings.size());
 }
 
 bool WantsModuleVariableReport(const ProgramState& state) {
