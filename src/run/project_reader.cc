@@ -186,8 +186,8 @@ Str CandidateKey(const ModuleVarCandidate& c) {
 // Whether no text of the candidate holds U+0000. The keys of two such
 // candidates are equal exactly when their parts are (operator==), and
 // never equal to the key of a candidate with one, which holds more than
-// three U+0000: those are compared as keys, the others by their parts,
-// without making their keys.
+// three U+0000: the unused entries of plain parts are found by their
+// parts, without making their keys, the others (rare) by their keys.
 bool PlainParts(const ModuleVarCandidate& c) {
   for (const Str* part : {&c.name, &c.file, &c.declaration}) {
     if (part->find(u'\0') != Str::npos) return false;
@@ -195,13 +195,13 @@ bool PlainParts(const ModuleVarCandidate& c) {
   return true;
 }
 
-// Equal parts give equal hashes (the declaration line, seldom the only
-// part that differs, is left to the comparison).
+// Equal parts give equal hashes. Only the name's text is read (the file
+// and the declaration line, seldom the only parts that differ, are left to
+// the comparison): the lists' texts are mostly cold in the cache by now.
 struct PartsHash {
   size_t operator()(const ModuleVarCandidate* c) const {
-    const std::hash<StrView> hash;
-    const size_t h = hash(c->name) * 0x9E3779B97F4A7C15ull ^ hash(c->file);
-    return h ^ (static_cast<size_t>(c->line) << 17);
+    const size_t h = std::hash<StrView>()(c->name) * 0x9E3779B97F4A7C15ull;
+    return h ^ c->file.size() ^ (static_cast<size_t>(c->line) << 17);
   }
 };
 struct SameParts {
@@ -225,11 +225,13 @@ std::vector<char> AlsoUnused(const std::vector<ModuleVarCandidate>& modules,
       keys.insert(CandidateKey(c));
     }
   }
+  // An entry equal in its parts to a plain one is plain too; one that is
+  // not can only have the key of an unused entry that is not plain.
   std::vector<char> unused(publics.size(), 0);
   for (size_t k = 0; k < publics.size(); ++k) {
     const ModuleVarCandidate& c = publics[k];
-    unused[k] = PlainParts(c) ? plain.count(&c) != 0
-                              : !keys.empty() && keys.count(CandidateKey(c));
+    unused[k] = plain.count(&c) != 0 || (!keys.empty() && !PlainParts(c) &&
+                                         keys.count(CandidateKey(c)));
   }
   return unused;
 }
