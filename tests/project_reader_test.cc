@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -497,6 +498,47 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
 
 // The module-level variable findings name the member and line where the
 // variable was declared, whatever characters the member's file name holds.
+// Members with findings of several kinds (each lighting its mark, most
+// more than once) and a report of module-level variables long enough for
+// the threads that put its lines together: with several jobs the window's
+// marks and the result file are those of one job.
+TEST_F(ProjectReaderTest, SeveralJobsLightTheMarksOfOneJob) {
+  Lines project = {"Type=Exe"};
+  for (int m = 0; m < 6; ++m) {
+    const std::string name = "m" + std::to_string(m);
+    Lines module = {"Attribute VB_Name = \"" + name + "\""};
+    if (m % 2 == 0) module.push_back("Option Explicit");
+    for (int v = 0; v < 12; ++v) {
+      module.push_back("Public g" + name + "_" + std::to_string(v) +
+                       " As Long");
+    }
+    for (int p = 0; p < 3; ++p) {
+      module.push_back("Sub P" + std::to_string(p) + "(a)");
+      if (m % 3 == 0) module.push_back("    x = Left(\"ab\", 1)");
+      module.push_back("End Sub");
+    }
+    platform.AddFile(u"C:\\p\\" + FromUtf8(name) + u".bas", module);
+    project.push_back("Module=" + name + "; " + name + ".bas");
+  }
+  platform.AddFile(u"C:\\p\\App.vbp", project);
+  state.window.chk_ext_option[kExtModuleVariables] = 1;
+  std::vector<std::array<bool, 15>> marks;
+  std::vector<Lines> results;
+  for (int jobs : {1, 3}) {
+    state.jobs = jobs;
+    state.window.marks_visible.fill(false);
+    const int count = CheckProject(ctx, u"C:\\p\\App.vbp");
+    EXPECT_GT(count, 72) << jobs;
+    marks.emplace_back();
+    std::copy(state.window.marks_visible.begin(),
+              state.window.marks_visible.end(), marks.back().begin());
+    results.push_back(platform.Utf8Lines(u"C:\\p\\App.ERR"));
+  }
+  EXPECT_EQ(marks[1], marks[0]);
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_GT(std::count(marks[0].begin(), marks[0].end(), true), 3);
+}
+
 TEST_F(ProjectReaderTest, ModuleVariableFindingsKeepOddFileNames) {
   state.csv_output = true;
   state.tables.user_words.push_back({0, u"zzz", u"m"});

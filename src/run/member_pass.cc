@@ -23,7 +23,7 @@ namespace {
 
 // One thing a member's analysis did that reaches the result file or the
 // window, kept to be done again in member order. Small, as a heavy member
-// has one for each finding and one for each mark.
+// has many (one for each run of findings, each mark once, each record).
 struct Event {
   enum Type : uint8_t { kFinding, kLine, kMark, kMessage, kBeep, kRecord };
   Type type;
@@ -31,7 +31,8 @@ struct Event {
   // kMark: the kind; kFinding: more than 0 when it has lines (the times
   // they were told to the Encoder).
   int32_t kind = 0;
-  // kFinding: where its lines (with their CR LF) end in
+  // kFinding (one or more findings in a row): where their lines (with
+  // their CR LF) end in
   // MemberResult::encoded (they begin where the lines before them end);
   // kLine, kMessage: the index of the text in MemberResult::texts;
   // kRecord: of the record in MemberResult::records.
@@ -118,10 +119,21 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
-    Event e{Event::kFinding};
-    e.kind = encoder.told;
-    e.at = result_->encoded.size();
-    result_->events.push_back(e);
+    // Findings one after the other (no record or other event between them,
+    // their marks being recorded once a member) are one event: the replay
+    // writes their lines in one go anyway.
+    std::vector<Event>& events = result_->events;
+    if (!events.empty() && events.back().type == Event::kFinding) {
+      if (encoder.told > 0) {
+        events.back().kind += encoder.told;
+        events.back().at = result_->encoded.size();
+      }
+    } else {
+      Event e{Event::kFinding};
+      e.kind = encoder.told;
+      e.at = result_->encoded.size();
+      events.push_back(e);
+    }
     NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
   }
   void WriteLine(StrView text) override {
@@ -159,7 +171,15 @@ class RecordingHost : public RunHost {
       : real_(real), stop_(stop), session_(session), result_(result) {}
 
   void SetIdleState(bool) override {}
+  // A mark once visible stays so until all are hidden: it is recorded
+  // again only after that.
   void ShowErrorMark(int kind, bool module_check) override {
+    const bool known = kind >= 0 && kind < 32;
+    const uint64_t bit =
+        known ? uint64_t{1} << (kind + (module_check ? 32 : 0)) : 0;
+    if (kind < 0) shown_ = 0;
+    if ((shown_ & bit) != 0) return;
+    shown_ |= bit;
     Event e{Event::kMark};
     e.kind = kind;
     e.module_check = module_check;
@@ -194,6 +214,7 @@ class RecordingHost : public RunHost {
   const std::atomic<bool>& stop_;
   CheckSession& session_;
   MemberResult* result_;
+  uint64_t shown_ = 0;  // the marks recorded: bit kind, + 32 module_check
 };
 
 // A window that shows nothing: for reading a member again without output.
