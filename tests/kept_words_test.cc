@@ -103,8 +103,9 @@ class KeptWordsPassTest : public CheckTest,
 // Random members declare plain names and use them in random lines (marked
 // lines and local declarations among them, which the first pass reads for
 // no use); the first pass keeps their words, the cross-reference pass marks
-// from them. The lists left equal those of the rule as written over every
-// line of every member. Parameter 1 adds names the kept words cannot tell
+// from them, in one step (MarkKeptWords) and in two (FindKeptWordUses,
+// MarkKeptWordUses). The lists left equal those of the rule as written over
+// every line of every member. Parameter 1 adds names the kept words cannot tell
 // (no plain word, or ending in the placeholder's word): then the pass must
 // read the members again.
 TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
@@ -191,6 +192,22 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
       EXPECT_TRUE(odd) << "trial " << trial;
       continue;
     }
+    // The same in two steps (FindKeptWordUses, MarkKeptWordUses), as
+    // several threads do it: the members in a random order, their uses
+    // split among one to three KeptWordUses, on a copy with its own index.
+    CheckSession split = state_.session;
+    split.candidate_index.reset();
+    CandidateIndex& index = CandidateIndex::Of(split);
+    std::vector<KeptWordUses> uses(1 + random() % 3);
+    size_t order[] = {0, 1, 2, 3};
+    std::shuffle(std::begin(order), std::end(order), random);
+    for (size_t m : order) {
+      FindKeptWordUses(index, *split.kept_words, m, index.FileId(files[m]),
+                       &uses[random() % uses.size()]);
+    }
+    for (const KeptWordUses& u : uses) MarkKeptWordUses(index, u);
+    CandidateIndex::Settle(split);
+
     for (size_t m = 0; m < 4; ++m) {
       state_.session.current_source_file = files[m];
       MarkKeptWords(state_.session, m);
@@ -200,6 +217,8 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
         << "trial " << trial;
     ASSERT_EQ(own_file, state_.session.public_var_candidates)
         << "trial " << trial;
+    ASSERT_EQ(unused, split.module_var_candidates) << "trial " << trial;
+    ASSERT_EQ(own_file, split.public_var_candidates) << "trial " << trial;
   }
 }
 

@@ -2,6 +2,7 @@
 // than a block (the buffer grown at once for them), two-byte characters cut
 // by a block's end, and a file whose size differs from the one it was opened
 // with. Each is read whole and must give the lines decoded as one piece.
+// LineWriter writes a result file in whole blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -418,6 +419,86 @@ TEST(LineReaderTest, LongLinesReadTrimmed) {
     const std::vector<Str> lines = ReadAllTrimmed(bytes, Codec(), step);
     ASSERT_EQ(lines.size(), 3u) << step;
     for (const Str& line : lines) EXPECT_TRUE(line == want) << step;
+  }
+}
+
+// Keeps what LineWriter writes and where each write starts; refuses every
+// write from the `fail_at`-th on.
+class RecordingFile : public RawFile {
+ public:
+  RecordingFile(std::string* bytes, std::vector<size_t>* starts, int fail_at)
+      : bytes_(bytes), starts_(starts), fail_at_(fail_at) {}
+  long long Read(char*, size_t) override { return -1; }
+  bool Write(const char* data, size_t n) override {
+    if (static_cast<int>(starts_->size()) == fail_at_) return false;
+    starts_->push_back(bytes_->size());
+    bytes_->append(data, n);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string* bytes_;
+  std::vector<size_t>* starts_;
+  int fail_at_;
+};
+
+// Lines of every size written every way a result file is written (a text,
+// raw bytes, lines put together in the writer's buffer, lines longer than
+// a block): the file holds them in order, each ended by CR LF, and every
+// write but the last starts and ends at a multiple of the block. After a
+// refused write nothing more is written, and every later call and the
+// close report the failure.
+TEST(LineWriterTest, WritesTheLinesInWholeBlocks) {
+  constexpr size_t kBlock = LineWriter::kWriteBlock;
+  std::mt19937 random(29);
+  for (int fail_at : {-1, 0, 1, 3}) {
+    for (int round = 0; round < 4; ++round) {
+      std::string written;
+      std::vector<size_t> starts;
+      LineWriter writer(
+          std::make_unique<RecordingFile>(&written, &starts, fail_at), Codec());
+      std::string want;
+      bool ok = true;
+      while (want.size() < 5 * kBlock) {
+        const size_t sizes[] = {0, 1, 37, 4000, kBlock - 1, kBlock + 3};
+        std::string line(sizes[random() % 6] / (1 + random() % 4),
+                         static_cast<char>('a' + random() % 26));
+        bool ok_now;
+        switch (random() % 4) {
+          case 0:
+            ok_now = writer.WriteLine(Str(line.begin(), line.end()));
+            break;
+          case 1:
+            ok_now = writer.WriteRawLine(line);
+            break;
+          case 2:
+            ok_now = writer.WriteRawBytesLine(line.data(), line.size());
+            break;
+          default:
+            *writer.LineBuffer() += line + "\r\n";
+            ok_now = writer.EndBufferedLines();
+            break;
+        }
+        want += line + "\r\n";
+        if (ok && !ok_now) {
+          // What the refused write held and everything after it is lost.
+          ok = false;
+          EXPECT_EQ(static_cast<int>(starts.size()), fail_at);
+        }
+        ASSERT_EQ(ok_now, ok) << fail_at << " " << round;
+      }
+      EXPECT_EQ(writer.Close(), ok);
+      if (ok) {
+        EXPECT_EQ(written, want);
+      } else {
+        EXPECT_EQ(written, want.substr(0, written.size()));
+        EXPECT_FALSE(writer.WriteLine(u"x"));
+      }
+      for (size_t k = 0; k < starts.size(); ++k) {
+        EXPECT_EQ(starts[k] % kBlock, 0u) << k;
+      }
+    }
   }
 }
 

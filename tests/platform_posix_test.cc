@@ -183,7 +183,7 @@ TEST_F(PosixPlatformTest, ReportsFailedWritesAndReads) {
   auto writer = platform_->OpenTextWrite(u"\\dev\\full", WriteMode::kReplace);
   ASSERT_TRUE(writer != nullptr);
   bool all_written = true;
-  for (int i = 0; i < 10000 && all_written; ++i) {
+  for (int i = 0; i < 100000 && all_written; ++i) {
     all_written = writer->WriteLine(u"ZENKARO Output List");
   }
   EXPECT_FALSE(all_written);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -235,6 +236,79 @@ TEST(GroupMembers, AgreesWithMovingOneByOne) {
   }
 }
 
+// The rule as first written: a public entry is also unused when the keys
+// of the unused entries (name, file, declaration line and line number,
+// joined by U+0000) hold its key.
+std::vector<char> AlsoUnusedByKeys(
+    const std::vector<ModuleVarCandidate>& modules,
+    const std::vector<ModuleVarCandidate>& publics) {
+  auto key = [](const ModuleVarCandidate& c) {
+    return c.name.str() + u'\0' + c.file.str() + u'\0' + c.declaration.str() +
+           u'\0' + Decimal(c.line);
+  };
+  std::vector<Str> keys;
+  for (const ModuleVarCandidate& c : modules) keys.push_back(key(c));
+  std::vector<char> out;
+  for (const ModuleVarCandidate& c : publics) {
+    out.push_back(std::find(keys.begin(), keys.end(), key(c)) != keys.end());
+  }
+  return out;
+}
+
+// Random entries of few distinct parts, some holding U+0000, the physical
+// line (no part of the key) drawn apart; among the public ones copies of
+// unused ones and entries of the same key split at other U+0000 (equal
+// keys, other parts).
+TEST(AlsoUnused, AgreesWithTheKeys) {
+  const std::vector<Str> texts = {
+      Str(),         Str(u"a"),       Str(u"b"),      Str(u"a\0b", 3),
+      Str(u"\0", 1), Str(u"b\0a", 3), Str(u"a\0", 2), Str(u"\0b", 2)};
+  std::mt19937 random(23);
+  auto entry = [&]() {
+    ModuleVarCandidate c;
+    c.name = texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.file = texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.declaration =
+        texts[random() % 3 == 0 ? random() % texts.size() : random() % 3];
+    c.line = static_cast<int>(random() % 3);
+    c.physical_line = static_cast<int>(random() % 3);
+    return c;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<ModuleVarCandidate> modules, publics;
+    for (int k = static_cast<int>(random() % 8); k > 0; --k) {
+      modules.push_back(entry());
+    }
+    for (int k = static_cast<int>(random() % 8); k > 0; --k) {
+      if (modules.empty() || random() % 3 == 0) {
+        publics.push_back(entry());
+        continue;
+      }
+      ModuleVarCandidate c = modules[random() % modules.size()];
+      if (random() % 2 == 0) {
+        // Split name, file and declaration line at two other U+0000.
+        const Str joined =
+            c.name.str() + u'\0' + c.file.str() + u'\0' + c.declaration.str();
+        std::vector<size_t> nuls;
+        for (size_t i = 0; i < joined.size(); ++i) {
+          if (joined[i] == u'\0') nuls.push_back(i);
+        }
+        size_t a = nuls[random() % nuls.size()];
+        size_t b = nuls[random() % nuls.size()];
+        if (a > b) std::swap(a, b);
+        if (a != b) {
+          c.name = joined.substr(0, a);
+          c.file = joined.substr(a + 1, b - a - 1);
+          c.declaration = joined.substr(b + 1);
+        }
+      }
+      publics.push_back(c);
+    }
+    ASSERT_EQ(AlsoUnused(modules, publics), AlsoUnusedByKeys(modules, publics))
+        << "round " << round;
+  }
+}
+
 TEST_F(ProjectReaderTest, StartupSubMain) {
   static const struct {
     std::vector<std::string> lines;
@@ -425,6 +499,47 @@ TEST_F(ProjectReaderTest, FailuresAfterTheHeaderEndTheCall) {
 
 // The module-level variable findings name the member and line where the
 // variable was declared, whatever characters the member's file name holds.
+// Members with findings of several kinds (each lighting its mark, most
+// more than once) and a report of module-level variables long enough for
+// the threads that put its lines together: with several jobs the window's
+// marks and the result file are those of one job.
+TEST_F(ProjectReaderTest, SeveralJobsLightTheMarksOfOneJob) {
+  Lines project = {"Type=Exe"};
+  for (int m = 0; m < 6; ++m) {
+    const std::string name = "m" + std::to_string(m);
+    Lines module = {"Attribute VB_Name = \"" + name + "\""};
+    if (m % 2 == 0) module.push_back("Option Explicit");
+    for (int v = 0; v < 12; ++v) {
+      module.push_back("Public g" + name + "_" + std::to_string(v) +
+                       " As Long");
+    }
+    for (int p = 0; p < 3; ++p) {
+      module.push_back("Sub P" + std::to_string(p) + "(a)");
+      if (m % 3 == 0) module.push_back("    x = Left(\"ab\", 1)");
+      module.push_back("End Sub");
+    }
+    platform.AddFile(u"C:\\p\\" + FromUtf8(name) + u".bas", module);
+    project.push_back("Module=" + name + "; " + name + ".bas");
+  }
+  platform.AddFile(u"C:\\p\\App.vbp", project);
+  state.window.chk_ext_option[kExtModuleVariables] = 1;
+  std::vector<std::array<bool, 15>> marks;
+  std::vector<Lines> results;
+  for (int jobs : {1, 3}) {
+    state.jobs = jobs;
+    state.window.marks_visible.fill(false);
+    const int count = CheckProject(ctx, u"C:\\p\\App.vbp");
+    EXPECT_GT(count, 72) << jobs;
+    marks.emplace_back();
+    std::copy(state.window.marks_visible.begin(),
+              state.window.marks_visible.end(), marks.back().begin());
+    results.push_back(platform.Utf8Lines(u"C:\\p\\App.ERR"));
+  }
+  EXPECT_EQ(marks[1], marks[0]);
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_GT(std::count(marks[0].begin(), marks[0].end(), true), 3);
+}
+
 TEST_F(ProjectReaderTest, ModuleVariableFindingsKeepOddFileNames) {
   state.csv_output = true;
   state.tables.user_words.push_back({0, u"zzz", u"m"});

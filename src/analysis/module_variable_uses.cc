@@ -445,4 +445,36 @@ void MarkKeptWords(CheckSession& session, size_t member) {
   });
 }
 
+void KeptWordUses::Add(int slot, uint32_t file) {
+  const size_t k = static_cast<size_t>(slot);
+  if (k >= first_file_.size()) {
+    first_file_.resize(k + 1, 0);
+    both_.resize(k + 1, false);
+  }
+  if (both_[k] || first_file_[k] == file + 1) return;
+  if (first_file_[k] == 0) {
+    first_file_[k] = file + 1;
+  } else {
+    both_[k] = true;
+  }
+  uses_.emplace_back(slot, file);
+}
+
+void FindKeptWordUses(const CandidateIndex& index, const KeptWords& kept,
+                      size_t member, uint32_t file, KeptWordUses* uses) {
+  if (index.live() == 0) return;
+  kept.ForEachWord(member, [&](uint64_t hash) {
+    if (!index.MayBeWord(hash)) return;
+    index.ForEachSlotOfHash(hash, [&](int slot) {
+      if (index.HasRemovable(slot, file)) uses->Add(slot, file);
+    });
+  });
+}
+
+void MarkKeptWordUses(CandidateIndex& index, const KeptWordUses& uses) {
+  for (const auto& [slot, file] : uses.uses()) {
+    if (index.HasRemovable(slot, file)) index.MarkUsed(slot, file);
+  }
+}
+
 }  // namespace zk

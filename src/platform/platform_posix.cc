@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/ansi_codec.h"
@@ -149,6 +150,18 @@ bool CopyBytes(int from, PosixFile& to) {
   }
 }
 
+// Closes `fd` in a thread of its own, or here when none can be started.
+// For the last hold on a deleted file: the system frees the file's pages
+// at that close (some 15 ms for a result file of 186 MB), which so keeps
+// the run's thread waiting no longer.
+void CloseInBackground(int fd) {
+  try {
+    std::thread([fd] { close(fd); }).detach();
+  } catch (...) {
+    close(fd);
+  }
+}
+
 // Puts the file `from` in the place of an existing `to` by exchanging the
 // two names in one step, then removes `from`, which names the old entry
 // then (a link or a pipe there is itself exchanged and removed, never
@@ -157,7 +170,9 @@ bool CopyBytes(int from, PosixFile& to) {
 // system without it, no `to`): the caller renames then. Renaming over an
 // existing file makes ext4 start writing the new file's data out inside the
 // rename (tens of milliseconds for a large result file, on the run's
-// thread); an exchange leaves that to the usual writeback.
+// thread); an exchange leaves that to the usual writeback. The old entry
+// is held (O_PATH: nothing of it is opened) while its name is removed, and
+// let go by CloseInBackground.
 bool ExchangeOver(const std::string& from, const std::string& to) {
 #if defined(RENAME_EXCHANGE)
   struct stat st;
@@ -167,7 +182,16 @@ bool ExchangeOver(const std::string& from, const std::string& to) {
                 RENAME_EXCHANGE) != 0) {
     return false;
   }
-  if (unlink(from.c_str()) == 0) return true;
+  const int old = open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const bool removed = unlink(from.c_str()) == 0;
+  if (old >= 0) {
+    if (removed) {
+      CloseInBackground(old);
+    } else {
+      close(old);
+    }
+  }
+  if (removed) return true;
   // What took the old file's place since (a folder): the exchange is
   // undone, so that the rename that follows fails as it would have.
   return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),

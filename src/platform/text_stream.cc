@@ -277,18 +277,22 @@ bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
   return EndLine();
 }
 
-bool LineWriter::Flush() {
-  if (ok_ && !buf_.empty() && !file_->Write(buf_.data(), buf_.size())) {
-    ok_ = false;
+bool LineWriter::Flush(bool all) {
+  const size_t n = all ? buf_.size() : buf_.size() / kWriteBlock * kWriteBlock;
+  if (ok_ && n > 0 && !file_->Write(buf_.data(), n)) ok_ = false;
+  // What a failed write left is dropped: nothing is written after it.
+  if (!ok_ || n == buf_.size()) {
+    buf_.clear();
+  } else {
+    buf_.erase(0, n);
   }
-  buf_.clear();
   return ok_;
 }
 
 bool LineWriter::Close() {
   if (!closed_) {
     closed_ = true;
-    Flush();
+    Flush(/*all=*/true);
     if (!file_->Close()) ok_ = false;
   }
   return ok_;

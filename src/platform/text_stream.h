@@ -86,8 +86,13 @@ class LineReader : public TextReader {
   long long read_total_ = 0;  // bytes read from the file so far
 };
 
-// Collects lines in a buffer and writes it in large blocks. A failed write
-// is reported by the call that triggered it, by every later call and by
+// Collects lines in a buffer and writes it in whole blocks of kWriteBlock
+// bytes (what is left of a block stays in the buffer until Close), so that
+// every write but the last starts and ends at a multiple of the block in
+// the file: the system can then keep the file's pages in large pieces,
+// which costs about half of what small pieces cost, both when a large
+// result file is written and when it is deleted. A failed write is
+// reported by the call that triggered it, by every later call and by
 // Close().
 class LineWriter : public TextWriter {
  public:
@@ -105,10 +110,10 @@ class LineWriter : public TextWriter {
   }
   bool Close() override;
 
- private:
-  // The buffer is written out once it holds this many bytes.
-  static constexpr size_t kWriteBlock = size_t{64} * 1024;
+  // The buffer's whole blocks are written out once it holds one.
+  static constexpr size_t kWriteBlock = size_t{256} * 1024;
 
+ private:
   // Ends the line in the buffer with CR LF (inline: a finding ends several
   // lines, each of a few ten bytes).
   bool EndLine() {
@@ -117,7 +122,8 @@ class LineWriter : public TextWriter {
     if (buf_.size() >= kWriteBlock) Flush();
     return ok_;
   }
-  bool Flush();
+  // Writes the buffer's whole blocks, or with `all` every byte it holds.
+  bool Flush(bool all = false);
 
   std::unique_ptr<RawFile> file_;
   const AnsiCodec& codec_;

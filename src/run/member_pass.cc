@@ -14,6 +14,7 @@
 
 #include "analysis/candidate_index.h"
 #include "analysis/module_scanner.h"
+#include "analysis/module_variable_uses.h"
 #include "run/finding.h"
 
 namespace zk {
@@ -22,7 +23,7 @@ namespace {
 
 // One thing a member's analysis did that reaches the result file or the
 // window, kept to be done again in member order. Small, as a heavy member
-// has one for each finding and one for each mark.
+// has many (one for each run of findings, each mark once, each record).
 struct Event {
   enum Type : uint8_t { kFinding, kLine, kMark, kMessage, kBeep, kRecord };
   Type type;
@@ -30,7 +31,8 @@ struct Event {
   // kMark: the kind; kFinding: more than 0 when it has lines (the times
   // they were told to the Encoder).
   int32_t kind = 0;
-  // kFinding: where its lines (with their CR LF) end in
+  // kFinding (one or more findings in a row): where their lines (with
+  // their CR LF) end in
   // MemberResult::encoded (they begin where the lines before them end);
   // kLine, kMessage: the index of the text in MemberResult::texts;
   // kRecord: of the record in MemberResult::records.
@@ -117,10 +119,21 @@ class RecordingSink : public FindingSink {
                                (n / 40 + 1) * 20 + 4096);
     }
     FormatFinding(ctx_, finding, encoder);
-    Event e{Event::kFinding};
-    e.kind = encoder.told;
-    e.at = result_->encoded.size();
-    result_->events.push_back(e);
+    // Findings one after the other (no record or other event between them,
+    // their marks being recorded once a member) are one event: the replay
+    // writes their lines in one go anyway.
+    std::vector<Event>& events = result_->events;
+    if (!events.empty() && events.back().type == Event::kFinding) {
+      if (encoder.told > 0) {
+        events.back().kind += encoder.told;
+        events.back().at = result_->encoded.size();
+      }
+    } else {
+      Event e{Event::kFinding};
+      e.kind = encoder.told;
+      e.at = result_->encoded.size();
+      events.push_back(e);
+    }
     NotifyFinding(ctx_, finding);  // to the RecordingListener, if any
   }
   void WriteLine(StrView text) override {
@@ -158,7 +171,15 @@ class RecordingHost : public RunHost {
       : real_(real), stop_(stop), session_(session), result_(result) {}
 
   void SetIdleState(bool) override {}
+  // A mark once visible stays so until all are hidden: it is recorded
+  // again only after that.
   void ShowErrorMark(int kind, bool module_check) override {
+    const bool known = kind >= 0 && kind < 32;
+    const uint64_t bit =
+        known ? uint64_t{1} << (kind + (module_check ? 32 : 0)) : 0;
+    if (kind < 0) shown_ = 0;
+    if ((shown_ & bit) != 0) return;
+    shown_ |= bit;
     Event e{Event::kMark};
     e.kind = kind;
     e.module_check = module_check;
@@ -193,6 +214,7 @@ class RecordingHost : public RunHost {
   const std::atomic<bool>& stop_;
   CheckSession& session_;
   MemberResult* result_;
+  uint64_t shown_ = 0;  // the marks recorded: bit kind, + 32 module_check
 };
 
 // A window that shows nothing: for reading a member again without output.
@@ -634,11 +656,18 @@ void MergeSession(Context& ctx, const ProjectMember& m, MemberResult& r,
   session.failed_members.insert(r.failed_members.begin(),
                                 r.failed_members.end());
   if (failed && TracksModuleVariables(ctx.state)) return;
+  if (r.module_var_candidates.empty() && r.public_var_candidates.empty()) {
+    return;
+  }
+  // Through the index, which so stays in step with the lists: the
+  // cross-reference pass finds it made (the run's thread waits for the
+  // workers now and then; it would build it alone at the end).
+  CandidateIndex& index = CandidateIndex::Of(session);
   for (ModuleVarCandidate& c : r.module_var_candidates) {
-    session.module_var_candidates.push_back(std::move(c));
+    index.Append(session, CandidateIndex::kModuleList, std::move(c));
   }
   for (ModuleVarCandidate& c : r.public_var_candidates) {
-    session.public_var_candidates.push_back(std::move(c));
+    index.Append(session, CandidateIndex::kPublicList, std::move(c));
   }
 }
 
@@ -763,6 +792,152 @@ int RunInParallel(Context& ctx, const std::vector<ProjectMember>& members,
 }
 
 }  // namespace
+
+void MarkKeptWordsInParallel(Context& ctx,
+                             const std::vector<ProjectMember>& members) {
+  CheckSession& session = ctx.state.session;
+  CandidateIndex& index = CandidateIndex::Of(session);
+  const KeptWords& kept = *session.kept_words;
+  // The file ids here: FileId changes the index.
+  constexpr uint32_t kPassedOver = UINT32_MAX;
+  std::vector<uint32_t> files(members.size(), kPassedOver);
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (session.failed_members.count(members[i].path) == 0) {
+      files[i] = index.FileId(members[i].path);
+    }
+  }
+  const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
+  const size_t threads = std::min(jobs, members.size());
+  // Members are taken this many at a time (a few hundred words each).
+  constexpr size_t kTake = 8;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<KeptWordUses> uses(threads);
+  std::vector<std::exception_ptr> errors(threads);
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t running = threads;
+  auto look_up = [&](size_t t) {
+    try {
+      for (;;) {
+        const size_t begin = next.fetch_add(kTake);
+        if (begin >= members.size() || stop.load(std::memory_order_relaxed)) {
+          break;
+        }
+        const size_t end = std::min(begin + kTake, members.size());
+        for (size_t i = begin; i < end; ++i) {
+          if (files[i] != kPassedOver) {
+            FindKeptWordUses(index, kept, i, files[i], &uses[t]);
+          }
+        }
+      }
+    } catch (...) {
+      errors[t] = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--running == 0) done.notify_one();
+  };
+  std::vector<std::thread> workers;
+  struct Joiner {
+    std::vector<std::thread>& workers;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      for (std::thread& w : workers) {
+        if (w.joinable()) w.join();
+      }
+    }
+  } joiner{workers, stop};
+  for (size_t t = 0; t < threads; ++t) workers.emplace_back(look_up, t);
+  std::unique_lock<std::mutex> lock(mutex);
+  while (running > 0) {
+    const size_t at = std::min(next.load(), members.size() - 1);
+    session.current_source_file = members[at].path;
+    lock.unlock();
+    ctx.host.SetPhaseText(members[at].path);
+    ctx.host.YieldToWindow();
+    if (session.cancel_requested) return;  // the joiner stops the threads
+    lock.lock();
+    done.wait_for(lock, std::chrono::milliseconds(50),
+                  [&] { return running == 0; });
+  }
+  lock.unlock();
+  for (std::thread& w : workers) w.join();
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  for (const KeptWordUses& u : uses) MarkKeptWordUses(index, u);
+  session.current_source_file = members.back().path;
+}
+
+int OutputFindingsInParallel(Context& ctx, const std::vector<Finding>& findings,
+                             ResultFile& file, int mark_kind,
+                             bool mark_module) {
+  // The lines of findings [k * per, (k + 1) * per), each with its CR LF,
+  // and where each finding's lines end.
+  struct Part {
+    std::string bytes;
+    std::vector<size_t> ends;
+    std::exception_ptr error;
+  };
+  const size_t jobs = static_cast<size_t>(std::max(1, ctx.state.jobs));
+  const size_t threads = std::max<size_t>(1, std::min(jobs, findings.size()));
+  const size_t per = (findings.size() + threads - 1) / threads;
+  std::vector<Part> parts(threads);
+  auto put_together = [&](size_t k) {
+    Part& part = parts[k];
+    try {
+      struct Encoder : FindingLines {
+        explicit Encoder(std::string& bytes)
+            : FindingLines(bytes, /*line_ends=*/true) {}
+        void LineEnd() override {}
+      } encoder(part.bytes);
+      const size_t end = std::min(findings.size(), (k + 1) * per);
+      for (size_t i = k * per; i < end; ++i) {
+        FormatFinding(ctx, findings[i], encoder);
+        part.ends.push_back(part.bytes.size());
+      }
+    } catch (...) {
+      part.error = std::current_exception();
+    }
+  };
+  {
+    // The state is only read meanwhile: this thread waits.
+    std::vector<std::thread> workers;
+    struct Joiner {
+      std::vector<std::thread>& workers;
+      ~Joiner() {
+        for (std::thread& w : workers) w.join();
+      }
+    } joiner{workers};
+    for (size_t k = 1; k < threads; ++k) workers.emplace_back(put_together, k);
+    put_together(0);
+  }
+  const bool listening = ctx.state.finding_listener != nullptr;
+  size_t i = 0;
+  for (const Part& part : parts) {
+    if (part.error) std::rethrow_exception(part.error);
+    size_t written = 0;
+    for (size_t e = 0; e < part.ends.size(); ++e) {
+      // One finding at a time for the listener, else all of the part.
+      if (!listening && e + 1 < part.ends.size()) continue;
+      const size_t end = part.ends[e];
+      if (end > written) {
+        // Without the last line's CR LF: WriteRawLine puts it.
+        WriteJoinedLines(part.bytes.data() + written,
+                         part.bytes.data() + end - 2, file);
+        written = end;
+      }
+      const size_t first = listening ? i + e : i;
+      for (size_t f = first; f <= i + e; ++f) {
+        if (listening) NotifyFinding(ctx, findings[f]);
+        ctx.host.ShowErrorMark(mark_kind, mark_module);
+      }
+    }
+    i += part.ends.size();
+  }
+  return static_cast<int>(findings.size());
+}
 
 int RunFirstPassInParallel(Context& ctx,
                            const std::vector<ProjectMember>& members,

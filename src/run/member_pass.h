@@ -38,6 +38,23 @@ void RunCrossReferencePassInParallel(Context& ctx,
                                      const std::vector<ProjectMember>& members,
                                      ResultFile& file, FindingSink& out);
 
+// The cross-reference pass from the words the first pass kept
+// (CanMarkKeptWords holds), with ProgramState::jobs threads: each looks
+// members up in the session's index (FindKeptWordUses), which the run's
+// thread then marks (MarkKeptWordUses). A member that failed is passed
+// over. The progress line names a member the threads are at; after a stop
+// the marks are left unmade.
+void MarkKeptWordsInParallel(Context& ctx,
+                             const std::vector<ProjectMember>& members);
+
+// Writes the findings to `file` in their order, each as OutputCheckError
+// does and followed by ctx.host.ShowErrorMark(mark_kind, mark_module): their
+// lines are put together by ProgramState::jobs threads, then written here
+// (without a FindingListener, a run of them in one go, their marks shown
+// after it). Returns the findings written.
+int OutputFindingsInParallel(Context& ctx, const std::vector<Finding>& findings,
+                             ResultFile& file, int mark_kind, bool mark_module);
+
 }  // namespace zk
 
 #endif  // ZENKARO_RUN_MEMBER_PASS_H_

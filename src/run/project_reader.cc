@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -168,6 +169,74 @@ std::vector<ProjectMember> ReadMembers(Context& ctx, TextReader& reader,
 
 }  // namespace
 
+namespace {
+
+// The key of AlsoUnused.
+Str CandidateKey(const ModuleVarCandidate& c) {
+  Str key(c.name.view());
+  for (const SharedText* part : {&c.file, &c.declaration}) {
+    key += u'\0';
+    key += part->view();
+  }
+  key += u'\0';
+  key += Decimal(c.line);
+  return key;
+}
+
+// Whether no text of the candidate holds U+0000. The keys of two such
+// candidates are equal exactly when their parts are (operator==), and
+// never equal to the key of a candidate with one, which holds more than
+// three U+0000: the unused entries of plain parts are found by their
+// parts, without making their keys, the others (rare) by their keys.
+bool PlainParts(const ModuleVarCandidate& c) {
+  for (const SharedText* part : {&c.name, &c.file, &c.declaration}) {
+    if (part->view().find(u'\0') != StrView::npos) return false;
+  }
+  return true;
+}
+
+// Equal parts give equal hashes. Only the name's text is read (the file
+// and the declaration line, seldom the only parts that differ, are left to
+// the comparison): the lists' texts are mostly cold in the cache by now.
+struct PartsHash {
+  size_t operator()(const ModuleVarCandidate* c) const {
+    const size_t h =
+        std::hash<StrView>()(c->name.view()) * 0x9E3779B97F4A7C15ull;
+    return h ^ c->file.size() ^ (static_cast<size_t>(c->line) << 17);
+  }
+};
+struct SameParts {
+  bool operator()(const ModuleVarCandidate* a,
+                  const ModuleVarCandidate* b) const {
+    return *a == *b;
+  }
+};
+
+}  // namespace
+
+std::vector<char> AlsoUnused(const std::vector<ModuleVarCandidate>& modules,
+                             const std::vector<ModuleVarCandidate>& publics) {
+  std::unordered_set<const ModuleVarCandidate*, PartsHash, SameParts> plain;
+  plain.reserve(modules.size());
+  std::unordered_set<Str> keys;  // of the candidates with U+0000
+  for (const ModuleVarCandidate& c : modules) {
+    if (PlainParts(c)) {
+      plain.insert(&c);
+    } else {
+      keys.insert(CandidateKey(c));
+    }
+  }
+  // An entry equal in its parts to a plain one is plain too; one that is
+  // not can only have the key of an unused entry that is not plain.
+  std::vector<char> unused(publics.size(), 0);
+  for (size_t k = 0; k < publics.size(); ++k) {
+    const ModuleVarCandidate& c = publics[k];
+    unused[k] = plain.count(&c) != 0 || (!keys.empty() && !PlainParts(c) &&
+                                         keys.count(CandidateKey(c)));
+  }
+  return unused;
+}
+
 // Wherever a member is followed by one of another kind, the first later
 // member of its own kind moves up behind it: that gathers the members of
 // each kind in file order, the kinds in the order of their first members.
@@ -244,7 +313,10 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
                    ResultFile& file, FindingSink& out) {
   SecondPassScope scope(ctx.state);
   CheckSession& session = ctx.state.session;
-  if (CanMarkKeptWords(session, members.size())) {
+  const bool several = ctx.state.jobs > 1 && members.size() > 1;
+  if (several && CanMarkKeptWords(session, members.size())) {
+    MarkKeptWordsInParallel(ctx, members);
+  } else if (CanMarkKeptWords(session, members.size())) {
     // From the words the first pass kept, member by member as CheckSourceFile
     // would read them again (a member that failed in the first pass is
     // passed over).
@@ -258,7 +330,7 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
       if (session.cancel_requested) break;
       MarkKeptWords(session, i);
     }
-  } else if (ctx.state.jobs > 1 && members.size() > 1) {
+  } else if (several) {
     RunCrossReferencePassInParallel(ctx, members, file, out);
   } else {
     for (const ProjectMember& m : members) {
@@ -271,8 +343,8 @@ void RunSecondPass(Context& ctx, const std::vector<ProjectMember>& members,
   CandidateIndex::Settle(session);  // as the report reads them
 }
 
-int ReportCandidate(Context& ctx, ResultFile& out,
-                    const ModuleVarCandidate& entry, const char16_t* word) {
+Finding CandidateFinding(const ModuleVarCandidate& entry,
+                         const char16_t* word) {
   Finding f;
   f.kind = kModuleVariable;
   f.source_file = entry.file;
@@ -280,39 +352,40 @@ int ReportCandidate(Context& ctx, ResultFile& out,
   f.physical_line = entry.physical_line;
   f.procedure_name = entry.name;
   f.word = word;
-  OutputCheckError(ctx, out, f);
-  ctx.host.ShowErrorMark(0, true);
-  return 1;
+  return f;
 }
 
-// Equal for two candidates exactly when all their parts are equal.
-Str CandidateKey(const ModuleVarCandidate& c) {
-  Str key(c.name.view());
-  for (const SharedText* part : {&c.file, &c.declaration}) {
-    key += u'\0';
-    key += part->view();
-  }
-  key += u'\0';
-  key += Decimal(c.line);
-  return key;
-}
+// With several jobs a report of at least this many findings has their
+// lines put together by as many threads.
+constexpr size_t kReportInParallel = 32;
 
 // The module-level variable report: unused variables first, then the
 // non-private ones used only in their own file (an entry in both lists is
-// reported once, as unused).
+// reported once, as unused: AlsoUnused). Each finding lights the
+// module-variable mark.
 int ReportModuleVariables(Context& ctx, ResultFile& out) {
   const CheckSession& session = ctx.state.session;
-  int count = 0;
-  std::unordered_set<Str> unused;
+  std::vector<Finding> findings;
+  findings.reserve(session.module_var_candidates.size() +
+                   session.public_var_candidates.size());
   for (const ModuleVarCandidate& entry : session.module_var_candidates) {
-    count += ReportCandidate(ctx, out, entry, u"use");
-    unused.insert(CandidateKey(entry));
+    findings.push_back(CandidateFinding(entry, u"use"));
   }
-  for (const ModuleVarCandidate& entry : session.public_var_candidates) {
-    if (unused.count(CandidateKey(entry))) continue;
-    count += ReportCandidate(ctx, out, entry, u"scope");
+  const std::vector<ModuleVarCandidate>& publics =
+      session.public_var_candidates;
+  const std::vector<char> unused =
+      AlsoUnused(session.module_var_candidates, publics);
+  for (size_t k = 0; k < publics.size(); ++k) {
+    if (!unused[k]) findings.push_back(CandidateFinding(publics[k], u"scope"));
   }
-  return count;
+  if (ctx.state.jobs > 1 && findings.size() >= kReportInParallel) {
+    return OutputFindingsInParallel(ctx, findings, out, 0, true);
+  }
+  for (const Finding& f : findings) {
+    OutputCheckError(ctx, out, f);
+    ctx.host.ShowErrorMark(0, true);
+  }
+  return static_cast<int>(findings.size());
 }
 
 bool WantsModuleVariableReport(const ProgramState& state) {
@@ -426,8 +499,10 @@ int CheckOpenProject(Context& ctx, const Str& project_path,
   }
 
   int count = CheckMembers(ctx, std::move(members), project_path, *out);
-  DropCandidates(session);
+  // The lists go after the close: the Linux platform lets the old result
+  // file go in a thread of its own meanwhile.
   CloseOrThrow(*out);
+  DropCandidates(session);
   return count;
 }
 

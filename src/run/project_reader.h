@@ -19,6 +19,14 @@ struct ProjectMember {
 // file or folder cannot be used or the run was stopped).
 int CheckProject(Context& ctx, const Str& project_path);
 
+// For each entry of `publics` (the non-private module-level variables not
+// seen used outside their own file), whether `modules` (those not seen used
+// at all) holds one with the same key: its name, file, declaration line and
+// line number joined by U+0000 (the same parts, unless one holds U+0000).
+// The report names such a variable once, as unused.
+std::vector<char> AlsoUnused(const std::vector<ModuleVarCandidate>& modules,
+                             const std::vector<ModuleVarCandidate>& publics);
+
 // Reorders a member list so that members of one kind stand together: the
 // groups in the order in which their kind first occurs, each in file order.
 // Lists of two members or fewer keep their order.
