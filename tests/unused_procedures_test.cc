@@ -484,20 +484,72 @@ TEST_F(UnusedProceduresTest, ContinuationsToAClosingParenthesis) {
                         "  )", "End Sub"}));
 }
 
+// More code than the scan keeps of a file's first reading (16 M
+// characters): one line of 17 M.
+const std::string& CodeBeyondTheKeptBound() {
+  static const std::string line = "    y = " + std::string(17 << 20, 'x');
+  return line;
+}
+
 // A file with more code than the scan keeps of its first reading is read
-// once more: the same rows either way.
+// once more: the same rows either way. A long literal is kept masked.
 TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
   Lines code = {"Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
                 "Public Sub P()",     "    B",   "End Sub"};
   const Rows small = ScanModule(code);
   EXPECT_EQ((Rows{Unused(1, "Work")}), small);
-  // One line of 5 M characters, before and after the use of B.
+  // One line of 17 M characters, before and after the use of B.
   code.insert(code.begin() + 5,
-              "    x = \"" + std::string(5 << 20, 'B') + "\"");
+              "    x = \"" + std::string(17 << 20, 'B') + "\"");
+  platform_.opened_for_read.clear();
   EXPECT_EQ(small, ScanModule(code));
+  EXPECT_EQ(1u, platform_.opened_for_read.size());  // kept: read once
   code.erase(code.begin() + 5);
-  code.insert(code.begin() + 6, "    y = " + std::string(5 << 20, 'x'));
+  code.insert(code.begin() + 6, CodeBeyondTheKeptBound());
+  platform_.opened_for_read.clear();
   EXPECT_EQ(small, ScanModule(code));
+  EXPECT_EQ(2u, platform_.opened_for_read.size());
+}
+
+// A file read once more that has gone by then, or whose second reading
+// fails, fails as a whole: its failure record follows what the first
+// reading found (no procedure is reported unused), and the message tells
+// why.
+TEST_F(UnusedProceduresTest, AFileThatCannotBeReadAgainFails) {
+  const Lines code = {"Private Sub Work()", "End Sub", "Public Sub P()",
+                      CodeBeyondTheKeptBound(), "End Sub"};
+  const struct {
+    const char* what;
+    bool vanishes;  // else its second reading fails after a line
+    const char16_t* cause;
+  } cases[] = {
+      {"gone", true, u"ファイルが見つかりません。"},
+      {"failing", false, u"デバイス I/O エラーです。"},
+  };
+  for (const auto& c : cases) {
+    int opened = 0;
+    platform_.before_open_read = [&](const Str& path) {
+      if (++opened != 2) return;
+      if (c.vanishes) {
+        platform_.fail_open_read.insert(path);
+      } else {
+        platform_.fail_read_after_lines[path] = 1;
+      }
+    };
+    host_.messages.clear();
+    const Rows rows = ScanModule(code);
+    platform_.before_open_read = nullptr;
+    platform_.fail_open_read.clear();
+    platform_.fail_read_after_lines.clear();
+    EXPECT_EQ(2, opened) << c.what;
+    EXPECT_EQ((Rows{"Module1.bas(5): End Sub",
+                    "→関数:P 上記のソース解析中に異常終了しました."}),
+              rows)
+        << c.what;
+    ASSERT_EQ(1u, host_.messages.size()) << c.what;
+    const Str& message = host_.messages[0];
+    EXPECT_EQ(c.cause, message.substr(message.rfind(u'\n') + 1)) << c.what;
+  }
 }
 
 // Masked literals can make the kept code longer than the file ("" becomes

@@ -433,9 +433,11 @@ void ScanReferences(FileScan& s, TextReader& lines) {
   if (lines.failed()) throw AnalysisError(kTextErrorDeviceIO);
 }
 
-// The most code kept of one file: 4 M characters (8 MB), far more than any
-// real module holds.
-constexpr size_t kKeptCodeLimit = size_t{1} << 22;
+// The most code kept of one file: 16 M characters (32 MB), far more than
+// any real module holds and some three times the code of a module of
+// 200,000 lines, whose reading once more would cost about a third of its
+// whole analysis.
+constexpr size_t kKeptCodeLimit = size_t{1} << 24;
 
 void StopKeeping(KeptReferences& kept) {
   // Too large to keep: the file is read again once scanned.
