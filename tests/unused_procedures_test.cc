@@ -160,6 +160,8 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
         }
       }
       hits += ExpectFindsAsPlainSearch(matcher, names, t);
+      // Ending in a character of no name, as the kept code does.
+      ExpectFindsAsPlainSearch(matcher, names, t + u"(");
     }
   }
   EXPECT_GT(hits, 100u);  // the texts do hold names
@@ -492,23 +494,31 @@ const std::string& CodeBeyondTheKeptBound() {
 }
 
 // A file with more code than the scan keeps of its first reading is read
-// once more: the same rows either way. A long literal is kept masked.
+// once more: the same rows either way. A long literal is kept masked; code
+// past the bound is not kept, with a literal after it too (masked into the
+// kept code as it is cleaned), before or after the use of B.
 TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
-  Lines code = {"Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
-                "Public Sub P()",     "    B",   "End Sub"};
+  const Lines code = {
+      "Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
+      "Public Sub P()",     "    B",   "End Sub"};
   const Rows small = ScanModule(code);
   EXPECT_EQ((Rows{Unused(1, "Work")}), small);
-  // One line of 17 M characters, before and after the use of B.
-  code.insert(code.begin() + 5,
-              "    x = \"" + std::string(17 << 20, 'B') + "\"");
-  platform_.opened_for_read.clear();
-  EXPECT_EQ(small, ScanModule(code));
-  EXPECT_EQ(1u, platform_.opened_for_read.size());  // kept: read once
-  code.erase(code.begin() + 5);
-  code.insert(code.begin() + 6, CodeBeyondTheKeptBound());
-  platform_.opened_for_read.clear();
-  EXPECT_EQ(small, ScanModule(code));
-  EXPECT_EQ(2u, platform_.opened_for_read.size());
+  const struct {
+    std::string line;
+    size_t at;  // inserted before code[at]
+    size_t readings;
+  } cases[] = {
+      {"    x = \"" + std::string(17 << 20, 'B') + "\"", 5, 1},
+      {CodeBeyondTheKeptBound(), 6, 2},
+      {CodeBeyondTheKeptBound() + " & \"B\" & \"\"", 5, 2},
+  };
+  for (const auto& c : cases) {
+    Lines with = code;
+    with.insert(with.begin() + c.at, c.line);
+    platform_.opened_for_read.clear();
+    EXPECT_EQ(small, ScanModule(with)) << c.at;
+    EXPECT_EQ(c.readings, platform_.opened_for_read.size()) << c.at;
+  }
 }
 
 // A file read once more that has gone by then, or whose second reading

@@ -448,9 +448,11 @@ void StopKeeping(KeptReferences& kept) {
   Str().swap(kept.names);
 }
 
-// Makes kept.code room for at least n characters.
+// Makes kept.code room for at least n characters (n within the bound,
+// which the room never passes).
 void GrowKept(KeptReferences& kept, size_t n) {
-  const size_t capacity = std::max(n, kept.capacity * 2);
+  const size_t capacity =
+      std::max(n, std::min(kept.capacity * 2, kKeptCodeLimit));
   std::unique_ptr<char16_t[]> code(new char16_t[capacity]);
   if (kept.size != 0) {
     std::memcpy(code.get(), kept.code.get(), kept.size * sizeof(char16_t));
@@ -465,13 +467,20 @@ inline char16_t* KeptRoom(KeptReferences& kept, size_t n) {
   return kept.code.get() + kept.size;
 }
 
-// The kept code as AppendCleaned() writes to it.
+// The kept code as AppendCleaned() writes to it. Text that would take the
+// code and the line's "(" past the bound is left out, and the sink is then
+// over it.
 class KeptCodeSink {
  public:
   explicit KeptCodeSink(KeptReferences& kept) : kept_(kept) {}
+  bool over() const { return over_; }
   size_t size() const { return kept_.size; }
   void append(StrView text) {
-    if (text.empty()) return;
+    if (text.empty() || over_) return;
+    if (kept_.size + text.size() + 1 > kKeptCodeLimit) {
+      over_ = true;
+      return;
+    }
     std::memcpy(KeptRoom(kept_, text.size()), text.data(),
                 text.size() * sizeof(char16_t));
     kept_.size += text.size();
@@ -482,6 +491,7 @@ class KeptCodeSink {
 
  private:
   KeptReferences& kept_;
+  bool over_ = false;
 };
 
 // Ends the code of a line just put in kept.code with its "(" (there is
@@ -520,7 +530,7 @@ bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
   if (first == cut.size() || cut[first] == u'\'') return false;
   KeptCodeSink sink(kept);
   AppendCleaned(cut, first, &sink);
-  if (kept.size + 1 > kKeptCodeLimit) {
+  if (sink.over()) {
     StopKeeping(kept);
     return true;
   }
