@@ -467,9 +467,10 @@ inline char16_t* KeptRoom(KeptReferences& kept, size_t n) {
   return kept.code.get() + kept.size;
 }
 
-// The kept code as AppendCleaned() writes to it. Text that would take the
-// code and the line's "(" past the bound is left out, and the sink is then
-// over it.
+// The kept code as AppendCleaned() writes to it. Unless the room for the
+// whole line is made first (kRoomMade), text that would take the code and
+// the line's "(" past the bound is left out, and the sink is then over it.
+template <bool kRoomMade>
 class KeptCodeSink {
  public:
   explicit KeptCodeSink(KeptReferences& kept) : kept_(kept) {}
@@ -477,11 +478,14 @@ class KeptCodeSink {
   size_t size() const { return kept_.size; }
   void append(StrView text) {
     if (text.empty() || over_) return;
-    if (kept_.size + text.size() + 1 > kKeptCodeLimit) {
-      over_ = true;
-      return;
+    if (!kRoomMade) {
+      if (kept_.size + text.size() + 1 > kKeptCodeLimit) {
+        over_ = true;
+        return;
+      }
+      KeptRoom(kept_, text.size());
     }
-    std::memcpy(KeptRoom(kept_, text.size()), text.data(),
+    std::memcpy(kept_.code.get() + kept_.size, text.data(),
                 text.size() * sizeof(char16_t));
     kept_.size += text.size();
   }
@@ -528,13 +532,23 @@ void KeepCode(KeptReferences& kept, const Str& code) {
 bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
   const size_t first = FindQuoteOrApostrophe(cut, 0);
   if (first == cut.size() || cut[first] == u'\'') return false;
-  KeptCodeSink sink(kept);
-  AppendCleaned(cut, first, &sink);
-  if (sink.over()) {
-    StopKeeping(kept);
-    return true;
+  // Masking makes a line at most half the placeholder's length times as
+  // long (an empty literal, two quotes, becomes the placeholder). Where the
+  // room for that is there already (within the bound, as all room is), the
+  // line's parts need no check each.
+  const size_t most = cut.size() * ((kPlaceholder.size() + 1) / 2) + 1;
+  if (kept.size + most <= kept.capacity) {
+    KeptCodeSink<true> sink(kept);
+    AppendCleaned(cut, first, &sink);
+  } else {
+    KeptCodeSink<false> sink(kept);
+    AppendCleaned(cut, first, &sink);
+    if (sink.over()) {
+      StopKeeping(kept);
+      return true;
+    }
+    KeptRoom(kept, 1);
   }
-  KeptRoom(kept, 1);
   EndKeptLine(kept);
   return true;
 }
