@@ -562,8 +562,8 @@ TEST_F(UnusedProceduresTest, AFileThatCannotBeReadAgainFails) {
   }
 }
 
-// Masked literals can make the kept code longer than the file ("" becomes
-// the placeholder): the code kept before and after it grew is searched alike.
+// Many masked literals in a line (each "" a stand-in in the kept code),
+// between the uses of First and Last: both are found.
 TEST_F(UnusedProceduresTest, KeptCodeLongerThanTheFile) {
   Lines code = {"Private Sub First()", "End Sub",
                 "Private Sub Last()",  "End Sub",
@@ -624,11 +624,17 @@ std::vector<std::string> UnusedAsWritten(const std::vector<Str>& lines,
 }
 
 // Random bodies made of the names, parts of them, literals and comments.
+// Past 256 K characters (after a long line of a public procedure, in half
+// the rounds) the kept code holds a masked literal as a stand-in, searched
+// as the placeholder only when a name can overlap that: the rounds take
+// turns with no such name, one within the placeholder, and one running
+// into it (FoZEN after Fo and a literal).
 TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
   std::mt19937 random(11);
   const std::vector<Str> pieces = {u"x",  u" ",  u"\"", u"'", u"(",   u")",
                                    u"Fo", u"oB", u"表", u"=", u"\"\""};
-  for (int round = 0; round < 40; ++round) {
+  const Str overlapping[] = {u"", u"DUMMY", u"FoZEN", u"MY"};
+  for (int round = 0; round < 80; ++round) {
     std::vector<Str> names;
     for (int k = 0; k < 12; ++k) {
       Str name = k % 3 ? u"Fo" : u"表";
@@ -637,8 +643,14 @@ TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
       }
       names.push_back(name + Decimal(k % 5));
     }
-    names.push_back(u"DUMMY");  // found in every masked literal
+    const Str& extra = overlapping[round % 4];
+    if (!extra.empty()) names.push_back(extra);
     std::vector<Str> lines = {u"Attribute VB_Name = \"Module1\""};
+    if (round % 8 >= 4) {
+      lines.push_back(u"Public Sub Filler()");
+      lines.push_back(u"y = " + Str(300000, u'x'));
+      lines.push_back(u"End Sub");
+    }
     for (const Str& name : names) {
       lines.push_back(u"Private Sub " + name + u"()");
       for (int b = random() % 4; b > 0; --b) {
@@ -649,6 +661,8 @@ TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
         }
         lines.push_back(body);
       }
+      // A literal after Fo, where FoZEN runs into the placeholder.
+      if (random() % 4 == 0) lines.push_back(u"yFo\"a\" & x");
       lines.push_back(u"End Sub");
     }
     Lines utf8;
