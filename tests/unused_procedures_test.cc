@@ -160,6 +160,8 @@ TEST(NameMatcherTest, TableAndEdgeListsAgreeWithPlainSearch) {
         }
       }
       hits += ExpectFindsAsPlainSearch(matcher, names, t);
+      // Ending in a character of no name, as the kept code does.
+      ExpectFindsAsPlainSearch(matcher, names, t + u"(");
     }
   }
   EXPECT_GT(hits, 100u);  // the texts do hold names
@@ -484,24 +486,84 @@ TEST_F(UnusedProceduresTest, ContinuationsToAClosingParenthesis) {
                         "  )", "End Sub"}));
 }
 
-// A file with more code than the scan keeps of its first reading is read
-// once more: the same rows either way.
-TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
-  Lines code = {"Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
-                "Public Sub P()",     "    B",   "End Sub"};
-  const Rows small = ScanModule(code);
-  EXPECT_EQ((Rows{Unused(1, "Work")}), small);
-  // One line of 5 M characters, before and after the use of B.
-  code.insert(code.begin() + 5,
-              "    x = \"" + std::string(5 << 20, 'B') + "\"");
-  EXPECT_EQ(small, ScanModule(code));
-  code.erase(code.begin() + 5);
-  code.insert(code.begin() + 6, "    y = " + std::string(5 << 20, 'x'));
-  EXPECT_EQ(small, ScanModule(code));
+// More code than the scan keeps of a file's first reading (16 M
+// characters): one line of 17 M.
+const std::string& CodeBeyondTheKeptBound() {
+  static const std::string line = "    y = " + std::string(17 << 20, 'x');
+  return line;
 }
 
-// Masked literals can make the kept code longer than the file ("" becomes
-// the placeholder): the code kept before and after it grew is searched alike.
+// A file with more code than the scan keeps of its first reading is read
+// once more: the same rows either way. A long literal is kept masked; code
+// past the bound is not kept, with a literal after it too (masked into the
+// kept code as it is cleaned), before or after the use of B.
+TEST_F(UnusedProceduresTest, AFileTooLargeToKeepIsReadAgain) {
+  const Lines code = {
+      "Private Sub Work()", "End Sub", "Private Sub B()", "End Sub",
+      "Public Sub P()",     "    B",   "End Sub"};
+  const Rows small = ScanModule(code);
+  EXPECT_EQ((Rows{Unused(1, "Work")}), small);
+  const struct {
+    std::string line;
+    size_t at;  // inserted before code[at]
+    size_t readings;
+  } cases[] = {
+      {"    x = \"" + std::string(17 << 20, 'B') + "\"", 5, 1},
+      {CodeBeyondTheKeptBound(), 6, 2},
+      {CodeBeyondTheKeptBound() + " & \"B\" & \"\"", 5, 2},
+  };
+  for (const auto& c : cases) {
+    Lines with = code;
+    with.insert(with.begin() + c.at, c.line);
+    platform_.opened_for_read.clear();
+    EXPECT_EQ(small, ScanModule(with)) << c.at;
+    EXPECT_EQ(c.readings, platform_.opened_for_read.size()) << c.at;
+  }
+}
+
+// A file read once more that has gone by then, or whose second reading
+// fails, fails as a whole: its failure record follows what the first
+// reading found (no procedure is reported unused), and the message tells
+// why.
+TEST_F(UnusedProceduresTest, AFileThatCannotBeReadAgainFails) {
+  const Lines code = {"Private Sub Work()", "End Sub", "Public Sub P()",
+                      CodeBeyondTheKeptBound(), "End Sub"};
+  const struct {
+    const char* what;
+    bool vanishes;  // else its second reading fails after a line
+    const char16_t* cause;
+  } cases[] = {
+      {"gone", true, u"ファイルが見つかりません。"},
+      {"failing", false, u"デバイス I/O エラーです。"},
+  };
+  for (const auto& c : cases) {
+    int opened = 0;
+    platform_.before_open_read = [&](const Str& path) {
+      if (++opened != 2) return;
+      if (c.vanishes) {
+        platform_.fail_open_read.insert(path);
+      } else {
+        platform_.fail_read_after_lines[path] = 1;
+      }
+    };
+    host_.messages.clear();
+    const Rows rows = ScanModule(code);
+    platform_.before_open_read = nullptr;
+    platform_.fail_open_read.clear();
+    platform_.fail_read_after_lines.clear();
+    EXPECT_EQ(2, opened) << c.what;
+    EXPECT_EQ((Rows{"Module1.bas(5): End Sub",
+                    "→関数:P 上記のソース解析中に異常終了しました."}),
+              rows)
+        << c.what;
+    ASSERT_EQ(1u, host_.messages.size()) << c.what;
+    const Str& message = host_.messages[0];
+    EXPECT_EQ(c.cause, message.substr(message.rfind(u'\n') + 1)) << c.what;
+  }
+}
+
+// Many masked literals in a line (each "" a stand-in in the kept code),
+// between the uses of First and Last: both are found.
 TEST_F(UnusedProceduresTest, KeptCodeLongerThanTheFile) {
   Lines code = {"Private Sub First()", "End Sub",
                 "Private Sub Last()",  "End Sub",
@@ -562,11 +624,17 @@ std::vector<std::string> UnusedAsWritten(const std::vector<Str>& lines,
 }
 
 // Random bodies made of the names, parts of them, literals and comments.
+// Past 256 K characters (after a long line of a public procedure, in half
+// the rounds) the kept code holds a masked literal as a stand-in, searched
+// as the placeholder only when a name can overlap that: the rounds take
+// turns with no such name, one within the placeholder, and one running
+// into it (FoZEN after Fo and a literal).
 TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
   std::mt19937 random(11);
   const std::vector<Str> pieces = {u"x",  u" ",  u"\"", u"'", u"(",   u")",
                                    u"Fo", u"oB", u"表", u"=", u"\"\""};
-  for (int round = 0; round < 40; ++round) {
+  const Str overlapping[] = {u"", u"DUMMY", u"FoZEN", u"MY"};
+  for (int round = 0; round < 80; ++round) {
     std::vector<Str> names;
     for (int k = 0; k < 12; ++k) {
       Str name = k % 3 ? u"Fo" : u"表";
@@ -575,8 +643,14 @@ TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
       }
       names.push_back(name + Decimal(k % 5));
     }
-    names.push_back(u"DUMMY");  // found in every masked literal
+    const Str& extra = overlapping[round % 4];
+    if (!extra.empty()) names.push_back(extra);
     std::vector<Str> lines = {u"Attribute VB_Name = \"Module1\""};
+    if (round % 8 >= 4) {
+      lines.push_back(u"Public Sub Filler()");
+      lines.push_back(u"y = " + Str(300000, u'x'));
+      lines.push_back(u"End Sub");
+    }
     for (const Str& name : names) {
       lines.push_back(u"Private Sub " + name + u"()");
       for (int b = random() % 4; b > 0; --b) {
@@ -587,6 +661,8 @@ TEST_F(UnusedProceduresTest, ScanEqualsTheRuleAsWritten) {
         }
         lines.push_back(body);
       }
+      // A literal after Fo, where FoZEN runs into the placeholder.
+      if (random() % 4 == 0) lines.push_back(u"yFo\"a\" & x");
       lines.push_back(u"End Sub");
     }
     Lines utf8;

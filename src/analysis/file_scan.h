@@ -126,6 +126,8 @@ struct ReferenceLineState {
 // that the file is not read again for it: the code of the lines that it
 // searches, procedure by procedure, each line followed by "(" (which no
 // procedure's name holds), within a bound; above it the file is read again.
+// Past a size, a literal masked as the line is kept is one "(" in the
+// code, noted in stand_ins, for the placeholder it stands for.
 struct KeptReferences {
   struct Part {
     size_t end = 0;  // in code
@@ -139,6 +141,7 @@ struct KeptReferences {
   std::unique_ptr<char16_t[]> code;
   size_t size = 0, capacity = 0;
   std::vector<Part> parts;
+  std::vector<uint32_t> stand_ins;  // in code, ascending
   Str names;  // the parts' procedure names, one after the other
   std::vector<size_t> closing_joins;  // of the current logical line
   Str reference;                      // its reference form, when different

@@ -264,6 +264,24 @@ void NameMatcher::ScanTable(StrView text, Found& found) {
   const uint32_t* const table = table_.get();
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
+  if (p == end) return;
+  // A character of no name (class 0) leads every node back to the root.
+  // When the text ends in one (the kept code of the reference scan ends
+  // each line with "("), a walk from the root is back there by the end of
+  // the text at the latest: within a walk the end need not be looked for.
+  if (ClassOf(end[-1]) == 0) {
+    for (;;) {
+      p = SkipToStart(p, end);
+      if (p == end) return;
+      uint32_t entry = table[ClassOf(*p++)];
+      while (entry != 0) {
+        if (entry & 1) {
+          ReportNames(static_cast<int32_t>((entry >> 1) / classes_), found);
+        }
+        entry = table[(entry >> 1) + ClassOf(*p++)];
+      }
+    }
+  }
   uint32_t entry = 0;  // the root's row, no name ending
   while (p < end) {
     if (entry == 0) {

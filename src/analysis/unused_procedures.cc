@@ -1,6 +1,7 @@
 #include "analysis/unused_procedures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,8 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr StrView kPlaceholder = kLiteralPlaceholder;
+
+bool OverlapsPlaceholder(StrView name);
 
 // The private procedures' names, each distinct name once, with the entries
 // that carry it. Entries with an empty name are kept apart: an empty name
@@ -120,6 +123,10 @@ class ReferenceScan {
   std::vector<size_t> searched_;
   std::vector<StrView> searched_names_;  // the matcher's names
   size_t searched_unused_ = 0;           // names_.unused then
+  // Whether a name of the file can overlap the literal placeholder, so that
+  // the stand-ins of the kept code must be searched as placeholders.
+  bool placeholder_matters_ = false;
+  Str expanded_;  // a part of the kept code with its placeholders
   ReferenceLineState state_;
   ReferenceLines lines_{state_};
 };
@@ -284,10 +291,42 @@ size_t SkipLiteral(StrView line, size_t pos) {
   return n;
 }
 
+// Whether a name can share a character with an occurrence of the literal
+// placeholder in a text: it lies within the placeholder or holds it, or it
+// starts with an end of the placeholder or ends with a start of it. All but
+// the first take a name holding the placeholder's first or last character:
+// most names are told apart by their first character and one search.
+bool OverlapsPlaceholder(StrView name) {
+  const StrView p = kPlaceholder;
+  // The placeholder's characters (ASCII), one bit each.
+  static const std::array<uint64_t, 2> kChars = [] {
+    std::array<uint64_t, 2> bits{};
+    for (char16_t c : kPlaceholder) bits[c >> 6] |= uint64_t{1} << (c & 63);
+    return bits;
+  }();
+  size_t i = 0;
+  while (i < name.size() && name[i] < 128 &&
+         (kChars[name[i] >> 6] >> (name[i] & 63) & 1) != 0) {
+    ++i;
+  }
+  if (i == name.size() && p.find(name) != StrView::npos) return true;
+  if (FindEither(name, 0, p.front(), p.back()) == name.size()) return false;
+  if (name.find(p) != StrView::npos) return true;
+  for (size_t k = 1; k <= std::min(name.size(), p.size()); ++k) {
+    if (name.substr(0, k) == p.substr(p.size() - k) ||
+        name.substr(name.size() - k) == p.substr(0, k)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+inline void AppendPlaceholder(Str* out) { out->append(kPlaceholder); }
+
 // Appends to *out (a Str or a KeptCodeSink) the line without its comment
 // and with its literals masked, as MaskStringLiterals(StripComment(line))
-// gives it, in one walk from quote to quote; first is
-// FindQuoteOrApostrophe(line, 0).
+// gives it (in the kept code each placeholder a stand-in), in one walk
+// from quote to quote; first is FindQuoteOrApostrophe(line, 0).
 template <typename Out>
 void AppendCleaned(StrView line, size_t first, Out* out) {
   const size_t n = line.size();
@@ -308,7 +347,7 @@ void AppendCleaned(StrView line, size_t first, Out* out) {
       break;
     }
     out->append(line.substr(i, at - i));
-    out->append(kPlaceholder);
+    AppendPlaceholder(out);
     i = close + 1;
   }
   while (out->size() > base && out->back() == u' ') out->pop_back();
@@ -382,17 +421,45 @@ void ReferenceScan::Use(size_t entry) {
 
 // Each part as the lines of one procedure would be: a name found anywhere in
 // the part counts as a use (the lines' separator "(" is in no name), and
-// whether an entry is used does not depend on the order of the lines.
+// whether an entry is used does not depend on the order of the lines. A
+// stand-in "(" is searched as the placeholder it stands for only when a
+// name looked for can overlap that: otherwise neither finds a name there.
 void ReferenceScan::CountKept(const KeptReferences& kept) {
+  if (!kept.stand_ins.empty()) {
+    for (StrView name : names_.names) {
+      if (OverlapsPlaceholder(name)) placeholder_matters_ = true;
+    }
+  }
   size_t begin = 0;
+  size_t stand_in = 0;  // the first in the part or after it
   for (const KeptReferences::Part& part : kept.parts) {
     if (names_.unused == 0) return;
     const StrView code(kept.code.get() + begin, part.end - begin);
-    begin = part.end;
     const StrView name =
         StrView(kept.names)
             .substr(part.name_begin, part.name_end - part.name_begin);
-    matcher_.Scan(code, [&](size_t m) { UseName(searched_[m], name); });
+    StrView text = code;
+    const size_t first = stand_in;
+    if (placeholder_matters_) {
+      while (stand_in < kept.stand_ins.size() &&
+             kept.stand_ins[stand_in] < part.end) {
+        ++stand_in;
+      }
+    }
+    if (stand_in != first) {
+      expanded_.clear();
+      size_t from = begin;
+      for (size_t i = first; i < stand_in; ++i) {
+        const size_t at = kept.stand_ins[i];
+        expanded_.append(kept.code.get() + from, at - from);
+        expanded_.append(kPlaceholder);
+        from = at + 1;
+      }
+      expanded_.append(kept.code.get() + from, part.end - from);
+      text = expanded_;
+    }
+    begin = part.end;
+    matcher_.Scan(text, [&](size_t m) { UseName(searched_[m], name); });
     UseUnnamed(name);
     if (names_.unused > 0 && names_.unused * 2 <= searched_unused_) {
       SearchUnusedNames();
@@ -433,9 +500,11 @@ void ScanReferences(FileScan& s, TextReader& lines) {
   if (lines.failed()) throw AnalysisError(kTextErrorDeviceIO);
 }
 
-// The most code kept of one file: 4 M characters (8 MB), far more than any
-// real module holds.
-constexpr size_t kKeptCodeLimit = size_t{1} << 22;
+// The most code kept of one file: 16 M characters (32 MB), far more than
+// any real module holds and some three times the code of a module of
+// 200,000 lines, whose reading once more would cost about a third of its
+// whole analysis.
+constexpr size_t kKeptCodeLimit = size_t{1} << 24;
 
 void StopKeeping(KeptReferences& kept) {
   // Too large to keep: the file is read again once scanned.
@@ -443,12 +512,21 @@ void StopKeeping(KeptReferences& kept) {
   kept.code.reset();
   kept.size = kept.capacity = 0;
   std::vector<KeptReferences::Part>().swap(kept.parts);
+  std::vector<uint32_t>().swap(kept.stand_ins);
   Str().swap(kept.names);
 }
 
-// Makes kept.code room for at least n characters.
+// Where the kept code holds masked literals as stand-ins: from 256 K
+// characters on (no module of some thousand lines reaches it). In a large
+// module the placeholder's fourteen characters cost the search more than a
+// stand-in's note costs; in a small one the notes would cost more.
+constexpr size_t kStandInsFrom = size_t{1} << 18;
+
+// Makes kept.code room for at least n characters (n within the bound,
+// which the room never passes).
 void GrowKept(KeptReferences& kept, size_t n) {
-  const size_t capacity = std::max(n, kept.capacity * 2);
+  const size_t capacity =
+      std::max(n, std::min(kept.capacity * 2, kKeptCodeLimit));
   std::unique_ptr<char16_t[]> code(new char16_t[capacity]);
   if (kept.size != 0) {
     std::memcpy(code.get(), kept.code.get(), kept.size * sizeof(char16_t));
@@ -463,24 +541,65 @@ inline char16_t* KeptRoom(KeptReferences& kept, size_t n) {
   return kept.code.get() + kept.size;
 }
 
-// The kept code as AppendCleaned() writes to it.
+// The kept code as AppendCleaned() writes to it. Unless the room for the
+// whole line is made first (kRoomMade), text that would take the code and
+// the line's "(" past the bound is left out, and the sink is then over it.
+template <bool kRoomMade>
 class KeptCodeSink {
  public:
   explicit KeptCodeSink(KeptReferences& kept) : kept_(kept) {}
+  bool over() const { return over_; }
   size_t size() const { return kept_.size; }
   void append(StrView text) {
-    if (text.empty()) return;
-    std::memcpy(KeptRoom(kept_, text.size()), text.data(),
+    if (text.empty() || over_) return;
+    if (!kRoomMade) {
+      if (kept_.size + text.size() + 1 > kKeptCodeLimit) {
+        over_ = true;
+        return;
+      }
+      KeptRoom(kept_, text.size());
+    }
+    std::memcpy(kept_.code.get() + kept_.size, text.data(),
                 text.size() * sizeof(char16_t));
     kept_.size += text.size();
   }
-  void resize(size_t size) { kept_.size = size; }  // never larger
+  // A masked literal: the placeholder, or from kStandInsFrom on its
+  // stand-in.
+  void append_placeholder() {
+    if (kept_.size < kStandInsFrom) {
+      append(kPlaceholder);
+      return;
+    }
+    if (over_) return;
+    if (!kRoomMade) {
+      if (kept_.size + 2 > kKeptCodeLimit) {
+        over_ = true;
+        return;
+      }
+      KeptRoom(kept_, 1);
+    }
+    kept_.stand_ins.push_back(static_cast<uint32_t>(kept_.size));
+    kept_.code[kept_.size++] = u'(';
+  }
+  // Never larger; the stand-ins cut off go.
+  void resize(size_t size) {
+    kept_.size = size;
+    while (!kept_.stand_ins.empty() && kept_.stand_ins.back() >= size) {
+      kept_.stand_ins.pop_back();
+    }
+  }
   char16_t back() const { return kept_.code[kept_.size - 1]; }
   void pop_back() { --kept_.size; }
 
  private:
   KeptReferences& kept_;
+  bool over_ = false;
 };
+
+template <bool kRoomMade>
+void AppendPlaceholder(KeptCodeSink<kRoomMade>* out) {
+  out->append_placeholder();
+}
 
 // Ends the code of a line just put in kept.code with its "(" (there is
 // room for it), in the part of the current procedure.
@@ -510,19 +629,33 @@ void KeepCode(KeptReferences& kept, const Str& code) {
 }
 
 // A procedure line holding a quote: its literals are masked straight into
-// the kept code, as CodeOfCut() would give it. Unless an apostrophe comes
-// before the first quote, its cleaned text holds the quote or a masked
-// literal, which no end line does.
+// the kept code, as CodeOfCut() would give it but with stand-ins. Unless an
+// apostrophe comes before the first quote, its cleaned text holds the quote or
+// a masked literal, which no end line does.
 bool KeepQuotedLine(KeptReferences& kept, const Str& cut) {
   const size_t first = FindQuoteOrApostrophe(cut, 0);
   if (first == cut.size() || cut[first] == u'\'') return false;
-  KeptCodeSink sink(kept);
-  AppendCleaned(cut, first, &sink);
-  if (kept.size + 1 > kKeptCodeLimit) {
-    StopKeeping(kept);
-    return true;
+  // Masking makes a line at most half the placeholder's length times as
+  // long (a literal of two quotes becomes the placeholder), and with
+  // stand-ins no longer than it was. Where the room for that and its "("
+  // is there already (within the bound, as all room is), the line's parts
+  // need no check each.
+  const size_t most =
+      (kept.size < kStandInsFrom ? cut.size() * ((kPlaceholder.size() + 1) / 2)
+                                 : cut.size()) +
+      1;
+  if (kept.size + most <= kept.capacity) {
+    KeptCodeSink<true> sink(kept);
+    AppendCleaned(cut, first, &sink);
+  } else {
+    KeptCodeSink<false> sink(kept);
+    AppendCleaned(cut, first, &sink);
+    if (sink.over()) {
+      StopKeeping(kept);
+      return true;
+    }
+    KeptRoom(kept, 1);
   }
-  KeptRoom(kept, 1);
   EndKeptLine(kept);
   return true;
 }
