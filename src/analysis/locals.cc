@@ -43,11 +43,9 @@ size_t FindAs(StrView element) {
   return StrView::npos;
 }
 
-// The name one element of a "Dim " / "Static " list declares; an element
-// with neither " As " nor a type-suffix character is a Variant (kind 2).
-StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
-  size_t as = FindAs(element);
-  if (as != StrView::npos) return TrimmedView(element.substr(0, as));
+// The name an element without " As " declares: its trimmed text without a
+// type-suffix character; without one it is a Variant (kind 2).
+StrView UntypedName(FileScan& s, const Str& line, StrView element) {
   StrView name = TrimmedView(element);
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
     name.remove_suffix(1);
@@ -56,6 +54,14 @@ StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
            StrView());
   }
   return name;
+}
+
+// The name one element of a "Dim " / "Static " list declares; an element
+// with neither " As " nor a type-suffix character is a Variant (kind 2).
+StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
+  size_t as = FindAs(element);
+  if (as != StrView::npos) return TrimmedView(element.substr(0, as));
+  return UntypedName(s, line, element);
 }
 
 // A declaration list as SplitArguments splits it, when it holds neither a
@@ -352,7 +358,7 @@ size_t ChainKey(size_t length, char16_t last) {
 uint64_t FirstCharBit(char16_t c) { return uint64_t{1} << (c & 63); }
 
 // Sorts the entries added to the list since the last line.
-void ClassifyNewLocals(std::vector<LocalEntry>& locals,
+void ClassifyNewLocals(LocalList& locals,
                        const UseClasses& classes, LocalNameKinds& kinds) {
   if (kinds.classified > locals.size()) kinds.Reset();  // not the same list
   for (size_t k = kinds.classified; k < locals.size(); ++k) {
@@ -375,7 +381,7 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
 // Counts a use of every plain entry whose name is the word, from the
 // first entry of the word's chain (-1: none). The first and the last
 // characters are compared first; they are the whole of a shorter name.
-inline void CountWord(std::vector<LocalEntry>& locals,
+inline void CountWord(LocalList& locals,
                       const LocalNameKinds& kinds, int32_t first,
                       const char16_t* word, size_t length) {
   for (int32_t k = first; k >= 0; k = kinds.next[k]) {
@@ -393,7 +399,7 @@ inline void CountWord(std::vector<LocalEntry>& locals,
 // the plain names (most words have no chain: that is looked up first).
 class WordLookup {
  public:
-  WordLookup(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
+  WordLookup(LocalList& locals, const LocalNameKinds& kinds,
              StrView text)
       : locals_(locals),
         kinds_(kinds),
@@ -413,7 +419,7 @@ class WordLookup {
   }
 
  private:
-  std::vector<LocalEntry>& locals_;
+  LocalList& locals_;
   const LocalNameKinds& kinds_;
   const StrView text_;
   const uint64_t first_chars_;
@@ -487,13 +493,128 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
   for (size_t start : waiting) words.Look(start, n);
 }
 
+// The units of a declaration list of at most kShortList units that
+// SplitPlainList and FindAs look for, one bit each (bit k for list[k]):
+// quotes and "(" (a list holding one is not plain), commas and spaces.
+constexpr size_t kShortList = 64;
+struct ListBits {
+  uint64_t breaks = 0, commas = 0, spaces = 0;
+};
+
+#if defined(__SSE2__)
+// The bits of the 8 units at p: breaks, commas and spaces, 8 bits each.
+inline void ListBits8(const char16_t* p, unsigned* breaks, unsigned* commas,
+                      unsigned* spaces) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote_or_paren =
+      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'"')),
+                   _mm_cmpeq_epi16(units, _mm_set1_epi16(u'(')));
+  const __m128i comma = _mm_cmpeq_epi16(units, _mm_set1_epi16(u','));
+  const __m128i space = _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '));
+  const unsigned first =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(quote_or_paren, comma)));
+  *breaks = first & 0xFF;
+  *commas = first >> 8;
+  *spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(space, space))) & 0xFF;
+}
+#endif
+
+// The bits of a list of at most kShortList units: eight units at a time,
+// the last ones from the eight that end the list (their first bits
+// dropped); a list shorter than eight units unit by unit.
+ListBits ShortListBits(StrView list) {
+  ListBits bits;
+  const char16_t* const p = list.data();
+  const size_t n = list.size();
+  size_t k = 0;
+#if defined(__SSE2__)
+  unsigned b, c, sp;
+  for (; k + 8 <= n; k += 8) {
+    ListBits8(p + k, &b, &c, &sp);
+    bits.breaks |= uint64_t{b} << k;
+    bits.commas |= uint64_t{c} << k;
+    bits.spaces |= uint64_t{sp} << k;
+  }
+  if (k < n && n >= 8) {
+    const unsigned drop = static_cast<unsigned>(8 - (n - k));
+    ListBits8(p + n - 8, &b, &c, &sp);
+    bits.breaks |= uint64_t{b >> drop} << k;
+    bits.commas |= uint64_t{c >> drop} << k;
+    bits.spaces |= uint64_t{sp >> drop} << k;
+    return bits;
+  }
+#endif
+  for (; k < n; ++k) {
+    const char16_t u = p[k];
+    bits.breaks |= uint64_t{u == u'"' || u == u'('} << k;
+    bits.commas |= uint64_t{u == u','} << k;
+    bits.spaces |= uint64_t{u == u' '} << k;
+  }
+  return bits;
+}
+
+// What DeclaredName gives for list[start, end), with the list's spaces:
+// " As " is a space that has a space three units after it and "As"
+// between them.
+StrView ShortListName(FileScan& s, const Str& line, StrView list, size_t start,
+                      size_t end, uint64_t spaces) {
+  const size_t n = end - start;
+  const char16_t* const e = list.data() + start;
+  const uint64_t in_element = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  const uint64_t own = (spaces >> start) & in_element;
+  for (uint64_t at = own & (own >> 3); at != 0; at &= at - 1) {
+    const size_t as = static_cast<unsigned>(__builtin_ctzll(at));
+    if (e[as + 1] != u'A' || e[as + 2] != u's') continue;
+    size_t b = 0, z = as;
+    while (b < z && e[b] == u' ') ++b;
+    while (z > b && e[z - 1] == u' ') --z;
+    return StrView(e + b, z - b);
+  }
+  return UntypedName(s, line, StrView(e, n));
+}
+
+// The elements of a plain list of at most kShortList units (no quote, no
+// "("), as SplitPlainList finds them: the pieces between its ", "
+// separators, the last one only when it is not empty.
+void DeclareShortList(FileScan& s, const Str& line, StrView list,
+                      const ListBits& bits) {
+  const size_t n = list.size();
+  uint64_t separators = bits.commas & (bits.spaces >> 1);
+  size_t start = 0;
+  for (;;) {
+    size_t end = n;
+    if (separators != 0) {
+      end = static_cast<unsigned>(__builtin_ctzll(separators));
+      separators &= separators - 1;
+    } else if (start >= n) {
+      return;
+    }
+    s.AddLocal(ShortListName(s, line, list, start, end, bits.spaces),
+               s.line_counter);
+    if (end == n) return;
+    start = end + 2;
+  }
+}
+
 }  // namespace
 
+// A list of up to kShortList units is read from its bits (most are:
+// "Dim s As String, n As Long"); a longer one by SplitPlainList, and one
+// holding a quote or a "(" by SplitArguments.
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
   size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
   size_t ends[kMaxPlainElements];
-  const size_t plain_count = SplitPlainList(list, ends);
+  size_t plain_count = kNotPlain;
+  if (list.size() <= kShortList) {
+    const ListBits bits = ShortListBits(list);
+    if (bits.breaks == 0) {
+      DeclareShortList(s, line, list, bits);
+      return;
+    }
+  } else {
+    plain_count = SplitPlainList(list, ends);
+  }
   if (plain_count != kNotPlain) {
     size_t start = 0;
     for (size_t k = 0; k < plain_count; ++k) {
