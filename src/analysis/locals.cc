@@ -378,18 +378,39 @@ void ClassifyNewLocals(LocalList& locals,
   kinds.classified = locals.size();
 }
 
+// Four units as one number, to compare them at once.
+inline uint64_t FourUnits(const char16_t* p) {
+  uint64_t units;
+  std::memcpy(&units, p, sizeof(units));
+  return units;
+}
+
+// Whether a[0, n) and b[0, n) are the same units (memcmp of them, without
+// its call for the few units of a name): four at a time, the last four
+// read from the end.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
+  if (n < 4) {
+    for (size_t k = 0; k < n; ++k) {
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
+  for (size_t k = 0; k + 4 < n; k += 4) {
+    if (FourUnits(a + k) != FourUnits(b + k)) return false;
+  }
+  return FourUnits(a + n - 4) == FourUnits(b + n - 4);
+}
+
 // Counts a use of every plain entry whose name is the word, from the
 // first entry of the word's chain (-1: none). The first and the last
 // characters are compared first; they are the whole of a shorter name.
-inline void CountWord(LocalList& locals,
-                      const LocalNameKinds& kinds, int32_t first,
-                      const char16_t* word, size_t length) {
+inline void CountWord(LocalList& locals, const LocalNameKinds& kinds,
+                      int32_t first, const char16_t* word, size_t length) {
   for (int32_t k = first; k >= 0; k = kinds.next[k]) {
     const Str& name = locals[k].name;
     if (name.size() == length && name[0] == word[0] &&
         name[length - 1] == word[length - 1] &&
-        (length <= 2 || std::memcmp(name.data() + 1, word + 1,
-                                    (length - 2) * sizeof(char16_t)) == 0)) {
+        (length <= 2 || SameUnits(name.data() + 1, word + 1, length - 2))) {
       CountUse(locals[k]);
     }
   }

@@ -71,12 +71,16 @@ void QuoteAndApostropheBits(const char16_t* p, unsigned* quotes,
     *quotes = bits & 0xFF;
     *apostrophes = bits >> 8;
   } else {
+    // The sixteen units as bytes first: those up to U+00FF keep their
+    // value, the others become 0x00 or 0xFF, neither of which is a quote or
+    // an apostrophe.
     const __m128i high =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    *quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-        _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
-    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-        _mm_cmpeq_epi16(low, apostrophe), _mm_cmpeq_epi16(high, apostrophe))));
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    *quotes = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
   }
 #else
   *quotes = 0;
@@ -156,12 +160,10 @@ size_t CommentCut(StrView line, bool* holds_quote) {
       quotes |= (last_quotes >> (16 - rest)) << 8;
       apostrophes |= (last_apostrophes >> (16 - rest)) << 8;
     } else {
-      quotes = 0;
-      apostrophes = 0;
-      for (unsigned k = 0; k < rest; ++k) {
-        quotes |= static_cast<unsigned>(p[i + k] == u'"') << k;
-        apostrophes |= static_cast<unsigned>(p[i + k] == u'\'') << k;
-      }
+      // A copy padded with U+0000 (no quote, no apostrophe); i is 0.
+      char16_t padded[8] = {};
+      for (unsigned k = 0; k < rest; ++k) padded[k] = p[k];
+      QuoteAndApostropheBits<8>(padded, &quotes, &apostrophes);
     }
     end = CutInBlock(i, rest, quotes, apostrophes, &inside, &quote_seen);
   }
