@@ -328,10 +328,16 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
       u"9",      u"x1",     u"\"", u"\t", u"\u0120",
       u"\uFF08", u"\u2028", u"漢", u"q",  u"qqqqqqqqqqqqqqqqqqqq",
       u"\u3000", long_name};
+  // Names of one length, first and last character that differ in one
+  // unit of the middle (compared four units at a time), and tokens of them.
+  const std::vector<Str> alike = {u"qqqqqqqqq", u"qqqqqqqaq", u"qqqaqqqqq",
+                                  u"qaqqqqqqq", u"qqaq", u"qaqq"};
   std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
                             u"x1", u"漢",     u"q",          u"b",
                             u"ab", long_name, Str(64, u'q'), u"a-b"};
+  names.insert(names.end(), alike.begin(), alike.end());
   tokens.insert(tokens.end(), unusual.begin(), unusual.end());
+  tokens.insert(tokens.end(), alike.begin(), alike.end());
   names.insert(names.end(), unusual.begin(), unusual.end());
   const struct {
     std::vector<Str> chars;

@@ -480,7 +480,8 @@ void LookUpWordsOneByOne(const UseClasses& classes, StrView text,
 // start and after each character after which a use can start, unless a use
 // ends there, and runs up to the next character that can end a use (or the
 // line's end). A word whose end lies in a later block waits in
-// `waiting` for it.
+// `waiting` for it (or for the end of the line, when that falls at the
+// end of a block).
 void LookUpWordsByBlocks(StrView text, const WordLookup& words,
                          std::vector<size_t>& waiting) {
   const size_t n = text.size();
@@ -494,6 +495,10 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
         count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
     uint64_t word_starts = ((starts << 1) | start_before) & ~ends & in_text;
     start_before = starts >> 63;
+    // The line's end ends a use too: in a block that holds it, it is the
+    // bit after the text's, so that the words of the last block need not
+    // wait for the end of the line.
+    if (count < 64) ends |= uint64_t{1} << count;
     if (ends != 0 && !waiting.empty()) {
       const size_t end = k + LowestBit(ends);
       for (size_t start : waiting) words.Look(start, end);
