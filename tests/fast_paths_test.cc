@@ -331,7 +331,7 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
   // Names of one length, first and last character that differ in one
   // unit of the middle (compared four units at a time), and tokens of them.
   const std::vector<Str> alike = {u"qqqqqqqqq", u"qqqqqqqaq", u"qqqaqqqqq",
-                                  u"qaqqqqqqq", u"qqaq", u"qaqq"};
+                                  u"qaqqqqqqq", u"qqaq",      u"qaqq"};
   std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
                             u"x1", u"漢",     u"q",          u"b",
                             u"ab", long_name, Str(64, u'q'), u"a-b"};

@@ -186,9 +186,8 @@ void ExpectCommentCutAsStripCommentLength(const std::vector<Str>& pieces,
 // U+FF02, U+8027) are neither.
 TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
   const std::vector<Str> pieces = {
-      u"a",   u" ",      u"\"",     u"'",      u"\"\"",     u"表",
-      u"abc", u"  ",     u"Rem ",   u"\u2722", u"\u0122", u"\u0127",
-      u"\uFF02", u"\u8027"};
+      u"a",  u" ",    u"\"",     u"'",      u"\"\"",   u"表",     u"abc",
+      u"  ", u"Rem ", u"\u2722", u"\u0122", u"\u0127", u"\uFF02", u"\u8027"};
   ExpectCommentCutAsStripCommentLength(pieces, 21, 14);
 }
 

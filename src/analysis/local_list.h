@@ -53,7 +53,8 @@ class LocalList {
   // for that of names longer than kKeptCapacity.
   void clear() {
     for (size_t k = 0; k < size_; ++k) {
-      if (entries_[k].name.capacity() > kKeptCapacity) Str().swap(entries_[k].name);
+      Str& name = entries_[k].name;
+      if (name.capacity() > kKeptCapacity) Str().swap(name);
     }
     size_ = 0;
   }

@@ -358,8 +358,8 @@ size_t ChainKey(size_t length, char16_t last) {
 uint64_t FirstCharBit(char16_t c) { return uint64_t{1} << (c & 63); }
 
 // Sorts the entries added to the list since the last line.
-void ClassifyNewLocals(LocalList& locals,
-                       const UseClasses& classes, LocalNameKinds& kinds) {
+void ClassifyNewLocals(LocalList& locals, const UseClasses& classes,
+                       LocalNameKinds& kinds) {
   if (kinds.classified > locals.size()) kinds.Reset();  // not the same list
   for (size_t k = kinds.classified; k < locals.size(); ++k) {
     const Str& name = locals[k].name;
@@ -420,8 +420,7 @@ inline void CountWord(LocalList& locals, const LocalNameKinds& kinds,
 // the plain names (most words have no chain: that is looked up first).
 class WordLookup {
  public:
-  WordLookup(LocalList& locals, const LocalNameKinds& kinds,
-             StrView text)
+  WordLookup(LocalList& locals, const LocalNameKinds& kinds, StrView text)
       : locals_(locals),
         kinds_(kinds),
         text_(text),
@@ -537,11 +536,13 @@ inline void ListBits8(const char16_t* p, unsigned* breaks, unsigned* commas,
                    _mm_cmpeq_epi16(units, _mm_set1_epi16(u'(')));
   const __m128i comma = _mm_cmpeq_epi16(units, _mm_set1_epi16(u','));
   const __m128i space = _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '));
-  const unsigned first =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(quote_or_paren, comma)));
+  const unsigned first = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(quote_or_paren, comma)));
   *breaks = first & 0xFF;
   *commas = first >> 8;
-  *spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(space, space))) & 0xFF;
+  *spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(space, space))) &
+      0xFF;
 }
 #endif
 

@@ -77,10 +77,10 @@ void QuoteAndApostropheBits(const char16_t* p, unsigned* quotes,
     const __m128i high =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
     const __m128i bytes = _mm_packus_epi16(low, high);
-    *quotes = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
+    *quotes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    *apostrophes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
   }
 #else
   *quotes = 0;
