@@ -243,8 +243,12 @@ inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
       // then cut to the characters decoded.
       text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
     } else if (n <= kLongLine) {
+      // (clear and append: assign's general case, for a text that may lie
+      // in the string itself, is not needed here.)
       char16_t* const units = Units(n);
-      text->assign(units, codec_.DecodeTo(line, n, units));
+      const size_t decoded = codec_.DecodeTo(line, n, units);
+      text->clear();
+      text->append(units, decoded);
     } else {
       text->resize(n);
       text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
