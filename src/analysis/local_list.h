@@ -46,8 +46,15 @@ class LocalList {
     ++size_;
   }
   void push_back(const LocalEntry& entry) {
-    Add(entry.name, entry.line);
-    back().use_count = entry.use_count;
+    // (entry may be one of the list's own, which growing would move)
+    const int use_count = entry.use_count;
+    if (size_ == entries_.size()) {
+      entries_.push_back(entry);
+      ++size_;
+    } else {
+      Add(entry.name, entry.line);
+    }
+    back().use_count = use_count;
   }
   // Empties the list; the entries' storage stays for the next names, but
   // for that of names longer than kKeptCapacity.
