@@ -629,7 +629,8 @@ void DeclareShortList(FileScan& s, const Str& line, StrView list,
 // "Dim s As String, n As Long"); a longer one by SplitPlainList, and one
 // holding a quote or a "(" by SplitArguments.
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
-  size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
+  // The line starts with "Dim " or "Static ": its first unit tells which.
+  const size_t list_start = line[0] == u'D' ? 4 : 7;
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
   size_t ends[kMaxPlainElements];
   size_t plain_count = kNotPlain;
