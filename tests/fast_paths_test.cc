@@ -226,13 +226,16 @@ int RefUseCount(StrView line, StrView name) {
 using FastCheckTest = CheckTest;
 
 // Names that hold the characters before a use, one character long, not
-// ASCII, or standing at the very end of a line.
+// ASCII, or standing at the very end of a line; short names that hold
+// each character that can end a use (not counted from the words).
 TEST_F(FastCheckTest, UseCountsOfUnusualNames) {
-  const std::vector<Str> tokens = {u"a", u"b",  u"-",  u" ", u"(", u"=",
-                                   u",", u"#",  u"漢", u".", u"$", u"y",
-                                   u"x", u"字", u")",  u":"};
-  const std::vector<Str> names = {u"a-b", u"x y", u"=",  u"漢",   u"ab",
-                                  u"a",   u"b(",  u"-a", u"漢字", u"x"};
+  const std::vector<Str> tokens = {u"a", u"b",  u"-", u" ", u"(", u"=", u",",
+                                   u"#", u"漢", u".", u"$", u"y", u"x", u"字",
+                                   u")", u":",  u";", u"%", u"&", u"!", u"@"};
+  const std::vector<Str> names = {u"a-b", u"x y", u"=",    u"漢", u"ab",  u"a",
+                                  u"b(",  u"-a",  u"漢字", u"x",  u"a.b", u"b)",
+                                  u"a$",  u"a#",  u"x,y",  u"a:", u"a!",  u"b@",
+                                  u"x%",  u"y&",  u"a;"};
   std::mt19937 random(99);
   int uses = 0;
   for (int round = 0; round < 6000; ++round) {

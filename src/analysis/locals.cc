@@ -107,6 +107,23 @@ bool IsUsePrefix(char16_t c) {
   return d < 64 && ((kUsePrefixBits >> d) & 1);
 }
 
+// The characters that can end a use or come before one with the
+// type-suffix characters of VB6 (" ().,;:" " (,#=-" "$%&#!@"), one bit each
+// from U+0020 as for the use prefixes: what AnyUseUnit16 finds, a
+// character at a time (for the few units of a short name).
+constexpr uint64_t VbUseUnitBits() {
+  constexpr StrView kEnds = u" ().,;:$%&#!@";
+  uint64_t bits = kUsePrefixBits;
+  for (char16_t c : kEnds) bits |= uint64_t{1} << (c - 0x20);
+  return bits;
+}
+constexpr uint64_t kVbUseUnitBits = VbUseUnitBits();
+
+bool IsVbUseUnit(char16_t c) {
+  const unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d < 64 && ((kVbUseUnitBits >> d) & 1);
+}
+
 // Whether the occurrence of a name of length `length` at `at` is a use: it
 // follows the start of the line or one of " (,#=-", and the end of the line
 // or one of " ().,;:" or a type-suffix character follows it.
@@ -317,9 +334,10 @@ bool HoldsUseUnit(StrView text) {
   const size_t n = text.size();
   const char16_t* const p = text.data();
   if (n < 8) {
-    char16_t padded[16] = {};
-    for (size_t i = 0; i < n; ++i) padded[i] = p[i];
-    return AnyUseUnit16(padded, padded + 8);
+    for (size_t i = 0; i < n; ++i) {
+      if (IsVbUseUnit(p[i])) return true;
+    }
+    return false;
   }
   if (n < 16) return AnyUseUnit16(p, p + n - 8);
   size_t k = 0;
