@@ -226,13 +226,16 @@ int RefUseCount(StrView line, StrView name) {
 using FastCheckTest = CheckTest;
 
 // Names that hold the characters before a use, one character long, not
-// ASCII, or standing at the very end of a line.
+// ASCII, or standing at the very end of a line; short names that hold
+// each character that can end a use (not counted from the words).
 TEST_F(FastCheckTest, UseCountsOfUnusualNames) {
-  const std::vector<Str> tokens = {u"a", u"b",  u"-",  u" ", u"(", u"=",
-                                   u",", u"#",  u"漢", u".", u"$", u"y",
-                                   u"x", u"字", u")",  u":"};
-  const std::vector<Str> names = {u"a-b", u"x y", u"=",  u"漢",   u"ab",
-                                  u"a",   u"b(",  u"-a", u"漢字", u"x"};
+  const std::vector<Str> tokens = {u"a", u"b",  u"-", u" ", u"(", u"=", u",",
+                                   u"#", u"漢", u".", u"$", u"y", u"x", u"字",
+                                   u")", u":",  u";", u"%", u"&", u"!", u"@"};
+  const std::vector<Str> names = {u"a-b", u"x y", u"=",    u"漢", u"ab",  u"a",
+                                  u"b(",  u"-a",  u"漢字", u"x",  u"a.b", u"b)",
+                                  u"a$",  u"a#",  u"x,y",  u"a:", u"a!",  u"b@",
+                                  u"x%",  u"y&",  u"a;"};
   std::mt19937 random(99);
   int uses = 0;
   for (int round = 0; round < 6000; ++round) {
@@ -328,10 +331,16 @@ TEST_F(FastCheckTest, UseCountsOfLongLinesOverSeveralLines) {
       u"9",      u"x1",     u"\"", u"\t", u"\u0120",
       u"\uFF08", u"\u2028", u"漢", u"q",  u"qqqqqqqqqqqqqqqqqqqq",
       u"\u3000", long_name};
+  // Names of one length, first and last character that differ in one
+  // unit of the middle (compared four units at a time), and tokens of them.
+  const std::vector<Str> alike = {u"qqqqqqqqq", u"qqqqqqqaq", u"qqqaqqqqq",
+                                  u"qaqqqqqqq", u"qqaq",      u"qaqq"};
   std::vector<Str> names = {u"a",  u"ab",     u"ba",         u"s",
                             u"x1", u"漢",     u"q",          u"b",
                             u"ab", long_name, Str(64, u'q'), u"a-b"};
+  names.insert(names.end(), alike.begin(), alike.end());
   tokens.insert(tokens.end(), unusual.begin(), unusual.end());
+  tokens.insert(tokens.end(), alike.begin(), alike.end());
   names.insert(names.end(), unusual.begin(), unusual.end());
   const struct {
     std::vector<Str> chars;

@@ -90,5 +90,45 @@ TEST_F(LocalsTest, DeclarationsAreEnteredWithTheirLineCounter) {
   EXPECT_EQ(1, s.locals[3].use_count);
 }
 
+// The list reuses its entries from procedure to procedure: after clear()
+// each name entered is only its own (longer, shorter, empty, past the kept
+// capacity), with no use and its own line; an entry pushed from the list
+// itself while the list grows keeps its name and count.
+TEST(LocalListTest, EntriesStartAfreshAfterClear) {
+  const Str long_name(LocalList::kKeptCapacity + 50, u'n');
+  const std::vector<std::vector<Str>> procedures = {
+      {u"aRatherLongLocalName", u"b", long_name, u"c"},
+      {u"x", u"aLongerNameThanTheOneBeforeIt", u""},
+      {},
+      {long_name, u"yy", u"z", u"w", u"v", u"u"},
+  };
+  LocalList list;
+  int line = 0;
+  for (const auto& names : procedures) {
+    list.clear();
+    ++line;
+    for (const Str& name : names) {
+      list.Add(name, line);
+      EXPECT_EQ(0, list.back().use_count);
+      list.back().use_count = 5;  // left in the entry for the next one
+    }
+    ASSERT_EQ(names.size(), list.size());
+    size_t k = 0;
+    for (const LocalEntry& entry : list) {
+      EXPECT_EQ(names[k], entry.name);
+      EXPECT_EQ(line, entry.line);
+      EXPECT_EQ(5, entry.use_count);
+      ++k;
+    }
+  }
+  list = {{u"first", 3, 1}};
+  for (int k = 0; k < 40; ++k) list.push_back(list[0]);
+  ASSERT_EQ(41u, list.size());
+  for (const LocalEntry& entry : list) {
+    EXPECT_EQ(u"first", entry.name);
+    EXPECT_EQ(3, entry.use_count);
+  }
+}
+
 }  // namespace
 }  // namespace zk

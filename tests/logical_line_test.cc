@@ -181,10 +181,13 @@ void ExpectCommentCutAsStripCommentLength(const std::vector<Str>& pieces,
 
 // Random lines of quotes, apostrophes, spaces and other characters, most
 // of them shorter than the sixteen units looked at at once: the cut is the
-// one StripCommentLength gives, and it holds a quote when it does.
+// one StripCommentLength gives, and it holds a quote when it does. Units
+// that share a byte with a quote or an apostrophe (U+2722, U+0122, U+0127,
+// U+FF02, U+8027) are neither.
 TEST(LogicalLineTest, CommentCutEqualsStripCommentLength) {
-  const std::vector<Str> pieces = {u"a",  u" ",   u"\"", u"'",    u"\"\"",
-                                   u"表", u"abc", u"  ", u"Rem ", u"\u2722"};
+  const std::vector<Str> pieces = {
+      u"a",  u" ",    u"\"",     u"'",      u"\"\"",   u"表",     u"abc",
+      u"  ", u"Rem ", u"\u2722", u"\u0122", u"\u0127", u"\uFF02", u"\u8027"};
   ExpectCommentCutAsStripCommentLength(pieces, 21, 14);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/local_list.h"
 #include "analysis/text_scan.h"
 #include "model/context.h"
 #include "model/finding.h"
@@ -31,12 +32,6 @@ enum ProcedureKind : int {
   kProcPropertyGet = 3,
   kProcPropertyLet = 4,
   kProcPropertySet = 5,
-};
-
-struct LocalEntry {
-  Str name;
-  int use_count = 0;
-  int line = 0;  // line counter of the declaring line
 };
 
 struct PrivateProcedure {
@@ -180,7 +175,7 @@ struct FileScan {
   bool error_handler_seen = true;
   bool byref_reportable = false;
   bool variant_arg_reported = false;
-  std::vector<LocalEntry> locals;
+  LocalList locals;
   // The last head's arguments (procedure_head.cc), views of its line or of
   // the joined ones, kept with their storage for the next head.
   std::vector<ArgView> head_arguments;
@@ -212,30 +207,10 @@ struct FileScan {
   CandidateScan candidate_scan{ctx.state.session};
   std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use
 
-  // Enters a local or argument of the current procedure. Its name takes
-  // the storage of a name of an earlier procedure's list where there is one
-  // (ClearLocals), so that a procedure's names cost no allocation each.
-  void AddLocal(StrView name, int line) {
-    LocalEntry& entry = locals.emplace_back();
-    entry.line = line;
-    if (!spare_local_names.empty()) {
-      entry.name = std::move(spare_local_names.back());
-      spare_local_names.pop_back();
-    }
-    SetText(entry.name, name);
-  }
-  // Empties the list of locals for the next procedure; the storage of its
-  // (short) names is kept for AddLocal.
-  void ClearLocals() {
-    for (LocalEntry& entry : locals) {
-      if (entry.name.capacity() <= kSpareNameCapacity) {
-        spare_local_names.push_back(std::move(entry.name));
-      }
-    }
-    locals.clear();
-  }
-  static constexpr size_t kSpareNameCapacity = 256;
-  std::vector<Str> spare_local_names;
+  // Enters a local or argument of the current procedure.
+  void AddLocal(StrView name, int line) { locals.Add(name, line); }
+  // Empties the list of locals for the next procedure.
+  void ClearLocals() { locals.clear(); }
 
   const CheckSettings& settings() const { return ctx.state.settings; }
   const CheckSession& session() const { return ctx.state.session; }

@@ -43,11 +43,9 @@ size_t FindAs(StrView element) {
   return StrView::npos;
 }
 
-// The name one element of a "Dim " / "Static " list declares; an element
-// with neither " As " nor a type-suffix character is a Variant (kind 2).
-StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
-  size_t as = FindAs(element);
-  if (as != StrView::npos) return TrimmedView(element.substr(0, as));
+// The name an element without " As " declares: its trimmed text without a
+// type-suffix character; without one it is a Variant (kind 2).
+StrView UntypedName(FileScan& s, const Str& line, StrView element) {
   StrView name = TrimmedView(element);
   if (!name.empty() && IsTypeSuffix(s.tables(), name.back())) {
     name.remove_suffix(1);
@@ -56,6 +54,14 @@ StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
            StrView());
   }
   return name;
+}
+
+// The name one element of a "Dim " / "Static " list declares; an element
+// with neither " As " nor a type-suffix character is a Variant (kind 2).
+StrView DeclaredName(FileScan& s, const Str& line, StrView element) {
+  size_t as = FindAs(element);
+  if (as != StrView::npos) return TrimmedView(element.substr(0, as));
+  return UntypedName(s, line, element);
 }
 
 // A declaration list as SplitArguments splits it, when it holds neither a
@@ -99,6 +105,23 @@ constexpr uint64_t kUsePrefixBits = UsePrefixBits();
 bool IsUsePrefix(char16_t c) {
   const unsigned d = static_cast<unsigned>(c) - 0x20u;
   return d < 64 && ((kUsePrefixBits >> d) & 1);
+}
+
+// The characters that can end a use or come before one with the
+// type-suffix characters of VB6 (" ().,;:" " (,#=-" "$%&#!@"), one bit each
+// from U+0020 as for the use prefixes: what AnyUseUnit16 finds, a
+// character at a time (for the few units of a short name).
+constexpr uint64_t VbUseUnitBits() {
+  constexpr StrView kEnds = u" ().,;:$%&#!@";
+  uint64_t bits = kUsePrefixBits;
+  for (char16_t c : kEnds) bits |= uint64_t{1} << (c - 0x20);
+  return bits;
+}
+constexpr uint64_t kVbUseUnitBits = VbUseUnitBits();
+
+bool IsVbUseUnit(char16_t c) {
+  const unsigned d = static_cast<unsigned>(c) - 0x20u;
+  return d < 64 && ((kVbUseUnitBits >> d) & 1);
 }
 
 // Whether the occurrence of a name of length `length` at `at` is a use: it
@@ -311,9 +334,10 @@ bool HoldsUseUnit(StrView text) {
   const size_t n = text.size();
   const char16_t* const p = text.data();
   if (n < 8) {
-    char16_t padded[16] = {};
-    for (size_t i = 0; i < n; ++i) padded[i] = p[i];
-    return AnyUseUnit16(padded, padded + 8);
+    for (size_t i = 0; i < n; ++i) {
+      if (IsVbUseUnit(p[i])) return true;
+    }
+    return false;
   }
   if (n < 16) return AnyUseUnit16(p, p + n - 8);
   size_t k = 0;
@@ -352,8 +376,8 @@ size_t ChainKey(size_t length, char16_t last) {
 uint64_t FirstCharBit(char16_t c) { return uint64_t{1} << (c & 63); }
 
 // Sorts the entries added to the list since the last line.
-void ClassifyNewLocals(std::vector<LocalEntry>& locals,
-                       const UseClasses& classes, LocalNameKinds& kinds) {
+void ClassifyNewLocals(LocalList& locals, const UseClasses& classes,
+                       LocalNameKinds& kinds) {
   if (kinds.classified > locals.size()) kinds.Reset();  // not the same list
   for (size_t k = kinds.classified; k < locals.size(); ++k) {
     const Str& name = locals[k].name;
@@ -372,18 +396,39 @@ void ClassifyNewLocals(std::vector<LocalEntry>& locals,
   kinds.classified = locals.size();
 }
 
+// Four units as one number, to compare them at once.
+inline uint64_t FourUnits(const char16_t* p) {
+  uint64_t units;
+  std::memcpy(&units, p, sizeof(units));
+  return units;
+}
+
+// Whether a[0, n) and b[0, n) are the same units (memcmp of them, without
+// its call for the few units of a name): four at a time, the last four
+// read from the end.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
+  if (n < 4) {
+    for (size_t k = 0; k < n; ++k) {
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
+  for (size_t k = 0; k + 4 < n; k += 4) {
+    if (FourUnits(a + k) != FourUnits(b + k)) return false;
+  }
+  return FourUnits(a + n - 4) == FourUnits(b + n - 4);
+}
+
 // Counts a use of every plain entry whose name is the word, from the
 // first entry of the word's chain (-1: none). The first and the last
 // characters are compared first; they are the whole of a shorter name.
-inline void CountWord(std::vector<LocalEntry>& locals,
-                      const LocalNameKinds& kinds, int32_t first,
-                      const char16_t* word, size_t length) {
+inline void CountWord(LocalList& locals, const LocalNameKinds& kinds,
+                      int32_t first, const char16_t* word, size_t length) {
   for (int32_t k = first; k >= 0; k = kinds.next[k]) {
     const Str& name = locals[k].name;
     if (name.size() == length && name[0] == word[0] &&
         name[length - 1] == word[length - 1] &&
-        (length <= 2 || std::memcmp(name.data() + 1, word + 1,
-                                    (length - 2) * sizeof(char16_t)) == 0)) {
+        (length <= 2 || SameUnits(name.data() + 1, word + 1, length - 2))) {
       CountUse(locals[k]);
     }
   }
@@ -393,8 +438,7 @@ inline void CountWord(std::vector<LocalEntry>& locals,
 // the plain names (most words have no chain: that is looked up first).
 class WordLookup {
  public:
-  WordLookup(std::vector<LocalEntry>& locals, const LocalNameKinds& kinds,
-             StrView text)
+  WordLookup(LocalList& locals, const LocalNameKinds& kinds, StrView text)
       : locals_(locals),
         kinds_(kinds),
         text_(text),
@@ -413,7 +457,7 @@ class WordLookup {
   }
 
  private:
-  std::vector<LocalEntry>& locals_;
+  LocalList& locals_;
   const LocalNameKinds& kinds_;
   const StrView text_;
   const uint64_t first_chars_;
@@ -453,7 +497,8 @@ void LookUpWordsOneByOne(const UseClasses& classes, StrView text,
 // start and after each character after which a use can start, unless a use
 // ends there, and runs up to the next character that can end a use (or the
 // line's end). A word whose end lies in a later block waits in
-// `waiting` for it.
+// `waiting` for it (or for the end of the line, when that falls at the
+// end of a block).
 void LookUpWordsByBlocks(StrView text, const WordLookup& words,
                          std::vector<size_t>& waiting) {
   const size_t n = text.size();
@@ -467,6 +512,10 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
         count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
     uint64_t word_starts = ((starts << 1) | start_before) & ~ends & in_text;
     start_before = starts >> 63;
+    // The line's end ends a use too: in a block that holds it, it is the
+    // bit after the text's, so that the words of the last block need not
+    // wait for the end of the line.
+    if (count < 64) ends |= uint64_t{1} << count;
     if (ends != 0 && !waiting.empty()) {
       const size_t end = k + LowestBit(ends);
       for (size_t start : waiting) words.Look(start, end);
@@ -487,13 +536,131 @@ void LookUpWordsByBlocks(StrView text, const WordLookup& words,
   for (size_t start : waiting) words.Look(start, n);
 }
 
+// The units of a declaration list of at most kShortList units that
+// SplitPlainList and FindAs look for, one bit each (bit k for list[k]):
+// quotes and "(" (a list holding one is not plain), commas and spaces.
+constexpr size_t kShortList = 64;
+struct ListBits {
+  uint64_t breaks = 0, commas = 0, spaces = 0;
+};
+
+#if defined(__SSE2__)
+// The bits of the 8 units at p: breaks, commas and spaces, 8 bits each.
+inline void ListBits8(const char16_t* p, unsigned* breaks, unsigned* commas,
+                      unsigned* spaces) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote_or_paren =
+      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'"')),
+                   _mm_cmpeq_epi16(units, _mm_set1_epi16(u'(')));
+  const __m128i comma = _mm_cmpeq_epi16(units, _mm_set1_epi16(u','));
+  const __m128i space = _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '));
+  const unsigned first = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(quote_or_paren, comma)));
+  *breaks = first & 0xFF;
+  *commas = first >> 8;
+  *spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(space, space))) &
+      0xFF;
+}
+#endif
+
+// The bits of a list of at most kShortList units: eight units at a time,
+// the last ones from the eight that end the list (their first bits
+// dropped); a list shorter than eight units unit by unit.
+ListBits ShortListBits(StrView list) {
+  ListBits bits;
+  const char16_t* const p = list.data();
+  const size_t n = list.size();
+  size_t k = 0;
+#if defined(__SSE2__)
+  unsigned b, c, sp;
+  for (; k + 8 <= n; k += 8) {
+    ListBits8(p + k, &b, &c, &sp);
+    bits.breaks |= uint64_t{b} << k;
+    bits.commas |= uint64_t{c} << k;
+    bits.spaces |= uint64_t{sp} << k;
+  }
+  if (k < n && n >= 8) {
+    const unsigned drop = static_cast<unsigned>(8 - (n - k));
+    ListBits8(p + n - 8, &b, &c, &sp);
+    bits.breaks |= uint64_t{b >> drop} << k;
+    bits.commas |= uint64_t{c >> drop} << k;
+    bits.spaces |= uint64_t{sp >> drop} << k;
+    return bits;
+  }
+#endif
+  for (; k < n; ++k) {
+    const char16_t u = p[k];
+    bits.breaks |= uint64_t{u == u'"' || u == u'('} << k;
+    bits.commas |= uint64_t{u == u','} << k;
+    bits.spaces |= uint64_t{u == u' '} << k;
+  }
+  return bits;
+}
+
+// What DeclaredName gives for list[start, end), with the list's spaces:
+// " As " is a space that has a space three units after it and "As"
+// between them.
+StrView ShortListName(FileScan& s, const Str& line, StrView list, size_t start,
+                      size_t end, uint64_t spaces) {
+  const size_t n = end - start;
+  const char16_t* const e = list.data() + start;
+  const uint64_t in_element = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  const uint64_t own = (spaces >> start) & in_element;
+  for (uint64_t at = own & (own >> 3); at != 0; at &= at - 1) {
+    const size_t as = static_cast<unsigned>(__builtin_ctzll(at));
+    if (e[as + 1] != u'A' || e[as + 2] != u's') continue;
+    size_t b = 0, z = as;
+    while (b < z && e[b] == u' ') ++b;
+    while (z > b && e[z - 1] == u' ') --z;
+    return StrView(e + b, z - b);
+  }
+  return UntypedName(s, line, StrView(e, n));
+}
+
+// The elements of a plain list of at most kShortList units (no quote, no
+// "("), as SplitPlainList finds them: the pieces between its ", "
+// separators, the last one only when it is not empty.
+void DeclareShortList(FileScan& s, const Str& line, StrView list,
+                      const ListBits& bits) {
+  const size_t n = list.size();
+  uint64_t separators = bits.commas & (bits.spaces >> 1);
+  size_t start = 0;
+  for (;;) {
+    size_t end = n;
+    if (separators != 0) {
+      end = static_cast<unsigned>(__builtin_ctzll(separators));
+      separators &= separators - 1;
+    } else if (start >= n) {
+      return;
+    }
+    s.AddLocal(ShortListName(s, line, list, start, end, bits.spaces),
+               s.line_counter);
+    if (end == n) return;
+    start = end + 2;
+  }
+}
+
 }  // namespace
 
+// A list of up to kShortList units is read from its bits (most are:
+// "Dim s As String, n As Long"); a longer one by SplitPlainList, and one
+// holding a quote or a "(" by SplitArguments.
 void HandleLocalDeclaration(FileScan& s, const Str& line) {
-  size_t list_start = StartsWith(line, u"Dim ") ? 4 : 7;  // else "Static "
+  // The line starts with "Dim " or "Static ": its first unit tells which.
+  const size_t list_start = line[0] == u'D' ? 4 : 7;
   StrView list = StrView(line).substr(std::min(list_start, line.size()));
   size_t ends[kMaxPlainElements];
-  const size_t plain_count = SplitPlainList(list, ends);
+  size_t plain_count = kNotPlain;
+  if (list.size() <= kShortList) {
+    const ListBits bits = ShortListBits(list);
+    if (bits.breaks == 0) {
+      DeclareShortList(s, line, list, bits);
+      return;
+    }
+  } else {
+    plain_count = SplitPlainList(list, ends);
+  }
   if (plain_count != kNotPlain) {
     size_t start = 0;
     for (size_t k = 0; k < plain_count; ++k) {

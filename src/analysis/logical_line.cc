@@ -53,37 +53,29 @@ bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
   return true;
 }
 
-// The quotes and the apostrophes among the `width` units at p (8 or 16):
-// bit k of *quotes (of *apostrophes) is set when p[k] is one.
-template <unsigned width>
-void QuoteAndApostropheBits(const char16_t* p, unsigned* quotes,
-                            unsigned* apostrophes) {
+// The quotes and the apostrophes among the 8 units at low and the 8 at
+// high: bit k of *quotes (of *apostrophes) is set when low[k] is one, bit
+// 8 + k when high[k] is.
+void QuoteAndApostropheBits(const char16_t* low, const char16_t* high,
+                            unsigned* quotes, unsigned* apostrophes) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi16(u'"');
-  const __m128i apostrophe = _mm_set1_epi16(u'\'');
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (width == 8) {
-    // The two compares packed into one mask: quotes in the low eight bits,
-    // apostrophes in the high eight.
-    const unsigned bits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-            _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(low, apostrophe))));
-    *quotes = bits & 0xFF;
-    *apostrophes = bits >> 8;
-  } else {
-    const __m128i high =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    *quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-        _mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(high, quote))));
-    *apostrophes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
-        _mm_cmpeq_epi16(low, apostrophe), _mm_cmpeq_epi16(high, apostrophe))));
-  }
+  // The sixteen units as bytes first: those up to U+00FF keep their value,
+  // the others become 0x00 or 0xFF, neither of which is a quote or an
+  // apostrophe.
+  const __m128i bytes =
+      _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)));
+  *quotes = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+  *apostrophes = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
 #else
   *quotes = 0;
   *apostrophes = 0;
-  for (unsigned k = 0; k < width; ++k) {
-    *quotes |= static_cast<unsigned>(p[k] == u'"') << k;
-    *apostrophes |= static_cast<unsigned>(p[k] == u'\'') << k;
+  for (unsigned k = 0; k < 16; ++k) {
+    const char16_t c = k < 8 ? low[k] : high[k - 8];
+    *quotes |= static_cast<unsigned>(c == u'"') << k;
+    *apostrophes |= static_cast<unsigned>(c == u'\'') << k;
   }
 #endif
 }
@@ -132,7 +124,7 @@ size_t CommentCut(StrView line, bool* holds_quote) {
   unsigned apostrophes;
   size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    QuoteAndApostropheBits<16>(p + i, &quotes, &apostrophes);
+    QuoteAndApostropheBits(p + i, p + i + 8, &quotes, &apostrophes);
     if ((quotes | apostrophes) == 0) continue;
     end = CutInBlock(i, 16, quotes, apostrophes, &inside, &quote_seen);
     if (end != StrView::npos) break;
@@ -143,25 +135,21 @@ size_t CommentCut(StrView line, bool* holds_quote) {
     if (n >= 16) {
       // The line's last sixteen units, of which the first 16 - rest were
       // walked already.
-      QuoteAndApostropheBits<16>(p + n - 16, &quotes, &apostrophes);
+      QuoteAndApostropheBits(p + n - 16, p + n - 8, &quotes, &apostrophes);
       quotes >>= 16 - rest;
       apostrophes >>= 16 - rest;
     } else if (n >= 8) {
       // The first eight units and the last eight (i is 0), of which those
       // before unit 8 go.
-      unsigned last_quotes;
-      unsigned last_apostrophes;
-      QuoteAndApostropheBits<8>(p, &quotes, &apostrophes);
-      QuoteAndApostropheBits<8>(p + n - 8, &last_quotes, &last_apostrophes);
-      quotes |= (last_quotes >> (16 - rest)) << 8;
-      apostrophes |= (last_apostrophes >> (16 - rest)) << 8;
+      QuoteAndApostropheBits(p, p + n - 8, &quotes, &apostrophes);
+      quotes = (quotes & 0xFF) | ((quotes >> 8 >> (16 - rest)) << 8);
+      apostrophes =
+          (apostrophes & 0xFF) | ((apostrophes >> 8 >> (16 - rest)) << 8);
     } else {
-      quotes = 0;
-      apostrophes = 0;
-      for (unsigned k = 0; k < rest; ++k) {
-        quotes |= static_cast<unsigned>(p[i + k] == u'"') << k;
-        apostrophes |= static_cast<unsigned>(p[i + k] == u'\'') << k;
-      }
+      // A copy padded with U+0000 (no quote, no apostrophe); i is 0.
+      char16_t padded[16] = {};
+      for (unsigned k = 0; k < rest; ++k) padded[k] = p[k];
+      QuoteAndApostropheBits(padded, padded + 8, &quotes, &apostrophes);
     }
     end = CutInBlock(i, rest, quotes, apostrophes, &inside, &quote_seen);
   }

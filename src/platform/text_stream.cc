@@ -49,6 +49,24 @@ size_t FirstNonSpaceByte(const char* s, size_t n) {
   return i;
 }
 
+// The spaces at the start of the n bytes at p, when at least sixteen bytes
+// from p on may be read (the line's and those after it in the buffer): the
+// first sixteen looked at in one step, which most lines' indentation is
+// shorter than.
+size_t LeadingSpaceBytes(const char* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(
+                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) &
+                          0xFFFF;
+  if (others != 0) return std::min<size_t>(__builtin_ctz(others), n);
+  if (n <= 16) return n;
+  return 16 + FirstNonSpaceByte(p + 16, n - 16);
+#else
+  return FirstNonSpaceByte(p, n);
+#endif
+}
+
 // Removes the spaces at both ends of *s in place (tabs stay).
 void TrimSpaces(Str* s) {
   const char16_t* const text = s->data();
@@ -206,7 +224,9 @@ inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
   } else {
     if (raw != nullptr) raw->assign(line, n);
     if (trim && codec_.spaces_stand_alone()) {
-      const size_t spaces = FirstNonSpaceByte(line, n);
+      const size_t spaces = buf_.get() + end_ - line >= 16
+                                ? LeadingSpaceBytes(line, n)
+                                : FirstNonSpaceByte(line, n);
       line += spaces;
       n -= spaces;
       while (n > 0 && line[n - 1] == ' ') --n;
@@ -223,8 +243,12 @@ inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
       // then cut to the characters decoded.
       text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
     } else if (n <= kLongLine) {
+      // (clear and append: assign's general case, for a text that may lie
+      // in the string itself, is not needed here.)
       char16_t* const units = Units(n);
-      text->assign(units, codec_.DecodeTo(line, n, units));
+      const size_t decoded = codec_.DecodeTo(line, n, units);
+      text->clear();
+      text->append(units, decoded);
     } else {
       text->resize(n);
       text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
