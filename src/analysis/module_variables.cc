@@ -106,7 +106,8 @@ struct Shape {
   bool may_be_untracked = false;     // as MayBeUntracked
   size_t as = StrView::npos;         // the first " As "
   size_t last_stop = StrView::npos;  // the last " " or "," before it
-  bool close_before_as = false;      // a ")" before it
+  size_t open = StrView::npos;       // the first "(" after last_stop, before as
+  bool close_before_as = false;      // a ")" before as
 };
 
 // Whether one of the words of MayBeUntracked starts at i (after a space or
@@ -118,7 +119,8 @@ inline bool StartsUntrackedWord(StrView text, size_t i) {
          (a == u'E' && b == u'v') || (a == u'W' && b == u'i');
 }
 
-// Every " ", "," and ")" of the text in text order, eight units at a time.
+// Every " ", ",", "(" and ")" of the text in text order, eight units at a
+// time.
 Shape DeclarationShape(StrView text) {
   Shape shape;
   const size_t n = text.size();
@@ -133,24 +135,28 @@ Shape DeclarationShape(StrView text) {
         shape.as = p;
       } else {
         shape.last_stop = p;
+        shape.open = StrView::npos;
       }
     } else if (shape.as == StrView::npos) {
       if (c == u',') {
         shape.last_stop = p;
+        shape.open = StrView::npos;
+      } else if (c == u'(') {
+        if (shape.open == StrView::npos) shape.open = p;
       } else {
         shape.close_before_as = true;
       }
     }
   };
   const __m128i space = _mm_set1_epi16(u' '), comma = _mm_set1_epi16(u','),
-                close = _mm_set1_epi16(u')');
+                open = _mm_set1_epi16(u'('), close = _mm_set1_epi16(u')');
   size_t pos = 0;
   for (; pos + 8 <= n; pos += 8) {
     const __m128i v =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
     const __m128i hits = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, comma)),
-        _mm_cmpeq_epi16(v, close));
+        _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
     unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
     while (marks != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(marks));
@@ -160,17 +166,17 @@ Shape DeclarationShape(StrView text) {
   }
   for (; pos < n; ++pos) {
     const char16_t c = text[pos];
-    if (c == u' ' || c == u',' || c == u')') note(pos);
+    if (c == u' ' || c == u',' || c == u'(' || c == u')') note(pos);
   }
   return shape;
 }
 
-// ParseNamePlain for the usual declaration ("m_count As Long", "a, b(1 To
-// 2) As Long"), told by one walk (DeclarationShape): no word of the
-// untracked forms after a space, a " As ", and no ")" before it, so that the
-// walk back from " As " stops at the last space or comma inside the trimmed
-// text before it (or reaches its first character). Any other text takes the
-// plain rule.
+// ParseNamePlain for the usual declaration ("m_count As Long", "a, b As
+// Long"), told by one walk (DeclarationShape): no word of the untracked
+// forms after a space, a " As ", and no ")" before it, so that the walk back
+// from " As " stops at the last space or comma inside the trimmed text
+// before it (or reaches its first character), and the name ends at the first
+// "(" after that stop. Any other text takes the plain rule.
 bool ParseName(StrView text, StrView* name) {
   const Shape shape = DeclarationShape(text);
   if (shape.may_be_untracked || shape.as == StrView::npos ||
@@ -185,7 +191,9 @@ bool ParseName(StrView text, StrView* name) {
     if (shape.last_stop >= e) return ParseNamePlain(text, name);
     start = shape.last_stop + 1;
   }
-  *name = CutAtParen(text.substr(start, e - start));
+  // (Before " As " and after the stop, a "(" is inside the trimmed text.)
+  const size_t end = shape.open != StrView::npos ? shape.open : e;
+  *name = text.substr(start, end - start);
   return true;
 }
 
