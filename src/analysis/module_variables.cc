@@ -150,23 +150,31 @@ Shape DeclarationShape(StrView text) {
   };
   const __m128i space = _mm_set1_epi16(u' '), comma = _mm_set1_epi16(u','),
                 open = _mm_set1_epi16(u'('), close = _mm_set1_epi16(u')');
-  size_t pos = 0;
-  for (; pos + 8 <= n; pos += 8) {
+  // The marks of the eight units from `at` on, from the unit `from` on.
+  auto block = [&](size_t at, size_t from) {
     const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     const __m128i hits = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, comma)),
         _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
     unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    marks &= ~0u << (2 * (from - at));
     while (marks != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(marks));
-      note(pos + bit / 2);
+      note(at + bit / 2);
       marks &= ~(3u << bit);  // both bytes of the unit
     }
-  }
-  for (; pos < n; ++pos) {
-    const char16_t c = text[pos];
-    if (c == u' ' || c == u',' || c == u'(' || c == u')') note(pos);
+  };
+  size_t pos = 0;
+  for (; pos + 8 <= n; pos += 8) block(pos, pos);
+  if (pos < n && n >= 8) {
+    // The last units: the last eight, those before pos left out.
+    block(n - 8, pos);
+  } else {
+    for (; pos < n; ++pos) {
+      const char16_t c = text[pos];
+      if (c == u' ' || c == u',' || c == u'(' || c == u')') note(pos);
+    }
   }
   return shape;
 }
