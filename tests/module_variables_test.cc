@@ -102,6 +102,31 @@ TEST(ParseModuleVariableTest, NamesAndUntrackedForms) {
   }
 }
 
+// The one walk over a usual declaration gives what the rule as written
+// gives, for random texts of the pieces that steer it (spaces, commas,
+// brackets, " As " and its parts, the untracked words and their first
+// letters, literals), of every length around the eight-unit blocks.
+TEST(ParseModuleVariableTest, OneWalkEqualsTheRuleAsWritten) {
+  const std::vector<Str> pieces = {
+      u" ",        u"  ",   u",",    u", ",  u"(",  u")",      u"()",
+      u"(1 To 2)", u" As ", u"As",   u"A",   u"s",  u"x",      u"m_count",
+      u"\"",       u" Co",  u"De",   u" Ev", u"Wi", u"Const ", u" = ",
+      u"$",        u"#",    u"名前", u"\t"};
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    Str text;
+    for (int k = static_cast<int>(random() % 12); k >= 0; --k) {
+      text += pieces[random() % pieces.size()];
+    }
+    if (random() % 2 != 0) text += u" As Long";
+    if (random() % 3 == 0) text += Str(random() % 9, u' ');
+    Str fast = u"(unchanged)", plain = u"(unchanged)";
+    const bool declares = ParseModuleVariableByRule(text, &plain);
+    EXPECT_EQ(declares, ParseModuleVariable(text, &fast)) << ToUtf8(text);
+    EXPECT_EQ(plain, fast) << ToUtf8(text);
+  }
+}
+
 void ExpectUntrackedFormsArePatterns(const std::vector<Str>& pieces,
                                      unsigned seed, int most_pieces);
 

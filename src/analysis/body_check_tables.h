@@ -205,7 +205,8 @@ struct LocalNameKinds {
   void Reset() {
     classified = 0;
     others.clear();
-    heads = Empty();
+    // Only a plain entry sets a chain's head.
+    if (any_plain) heads.fill(-1);
     next.clear();
     any_plain = false;
     first_chars = 0;

@@ -180,9 +180,6 @@ struct FileScan {
   // the joined ones, kept with their storage for the next head.
   std::vector<ArgView> head_arguments;
   std::vector<Str> head_joined_arguments;
-  // A module-level declaration after its scope word (module_scanner.cc),
-  // kept with its storage for the next one.
-  Str declaration;
 
   std::vector<PrivateProcedure> private_procs;
   KeptReferences kept_references;

@@ -170,8 +170,7 @@ void RecognizeHead(FileScan& s, const Str& line, size_t pos, int scope) {
         continue;
       }
       if (property) return;  // neither Get, Let nor Set: not a head
-      FileScan::SetText(s.declaration, text);
-      TrackModuleVariable(s, s.declaration, scope);
+      TrackModuleVariable(s, text, scope);
       return;
     }
     s.in_procedure = true;

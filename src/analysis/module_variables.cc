@@ -1,5 +1,7 @@
 #include "analysis/module_variables.h"
 
+#include <emmintrin.h>
+
 #include <utility>
 
 #include "analysis/candidate_index.h"
@@ -81,8 +83,8 @@ size_t NameStartBeforeAs(StrView h) {
 
 StrView CutAtParen(StrView name) { return name.substr(0, name.find(u'(')); }
 
-// ParseModuleVariable with the name as a part of the text.
-bool ParseName(StrView text, StrView* name) {
+// ParseModuleVariable with the name as a part of the text: the plain rule.
+bool ParseNamePlain(StrView text, StrView* name) {
   if (IsUntrackedDeclaration(text)) return false;
   size_t as = FindText(text, kAs);
   if (as != Str::npos) {
@@ -99,16 +101,127 @@ bool ParseName(StrView text, StrView* name) {
   return true;
 }
 
+// What one walk over a declaration tells (DeclarationShape).
+struct Shape {
+  bool may_be_untracked = false;     // as MayBeUntracked
+  size_t as = StrView::npos;         // the first " As "
+  size_t last_stop = StrView::npos;  // the last " " or "," before it
+  size_t open = StrView::npos;       // the first "(" after last_stop, before as
+  bool close_before_as = false;      // a ")" before as
+};
+
+// Whether one of the words of MayBeUntracked starts at i (after a space or
+// at the start).
+inline bool StartsUntrackedWord(StrView text, size_t i) {
+  if (i + 1 >= text.size()) return false;
+  const char16_t a = text[i], b = text[i + 1];
+  return (a == u'C' && b == u'o') || (a == u'D' && b == u'e') ||
+         (a == u'E' && b == u'v') || (a == u'W' && b == u'i');
+}
+
+// Every " ", ",", "(" and ")" of the text in text order, eight units at a
+// time.
+Shape DeclarationShape(StrView text) {
+  Shape shape;
+  const size_t n = text.size();
+  shape.may_be_untracked = StartsUntrackedWord(text, 0);
+  auto note = [&](size_t p) {
+    const char16_t c = text[p];
+    if (c == u' ') {
+      if (StartsUntrackedWord(text, p + 1)) shape.may_be_untracked = true;
+      if (shape.as != StrView::npos) return;
+      if (p + 3 < n && text[p + 1] == u'A' && text[p + 2] == u's' &&
+          text[p + 3] == u' ') {
+        shape.as = p;
+      } else {
+        shape.last_stop = p;
+        shape.open = StrView::npos;
+      }
+    } else if (shape.as == StrView::npos) {
+      if (c == u',') {
+        shape.last_stop = p;
+        shape.open = StrView::npos;
+      } else if (c == u'(') {
+        if (shape.open == StrView::npos) shape.open = p;
+      } else {
+        shape.close_before_as = true;
+      }
+    }
+  };
+  const __m128i space = _mm_set1_epi16(u' '), comma = _mm_set1_epi16(u','),
+                open = _mm_set1_epi16(u'('), close = _mm_set1_epi16(u')');
+  // The marks of the eight units from `at` on, from the unit `from` on.
+  auto block = [&](size_t at, size_t from) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, comma)),
+        _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
+    unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    marks &= ~0u << (2 * (from - at));
+    while (marks != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(marks));
+      note(at + bit / 2);
+      marks &= ~(3u << bit);  // both bytes of the unit
+    }
+  };
+  size_t pos = 0;
+  for (; pos + 8 <= n; pos += 8) block(pos, pos);
+  if (pos < n && n >= 8) {
+    // The last units: the last eight, those before pos left out.
+    block(n - 8, pos);
+  } else {
+    for (; pos < n; ++pos) {
+      const char16_t c = text[pos];
+      if (c == u' ' || c == u',' || c == u'(' || c == u')') note(pos);
+    }
+  }
+  return shape;
+}
+
+// ParseNamePlain for the usual declaration ("m_count As Long", "a, b As
+// Long"), told by one walk (DeclarationShape): no word of the untracked
+// forms after a space, a " As ", and no ")" before it, so that the walk back
+// from " As " stops at the last space or comma inside the trimmed text
+// before it (or reaches its first character), and the name ends at the first
+// "(" after that stop. Any other text takes the plain rule.
+bool ParseName(StrView text, StrView* name) {
+  const Shape shape = DeclarationShape(text);
+  if (shape.may_be_untracked || shape.as == StrView::npos ||
+      shape.close_before_as) {
+    return ParseNamePlain(text, name);
+  }
+  size_t b = 0, e = shape.as;
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  size_t start = b;  // no stop inside: the walk reaches the first character
+  if (shape.last_stop != StrView::npos && shape.last_stop > b) {
+    if (shape.last_stop >= e) return ParseNamePlain(text, name);
+    start = shape.last_stop + 1;
+  }
+  // (Before " As " and after the stop, a "(" is inside the trimmed text.)
+  const size_t end = shape.open != StrView::npos ? shape.open : e;
+  *name = text.substr(start, end - start);
+  return true;
+}
+
 }  // namespace
 
-bool ParseModuleVariable(const Str& text, Str* name) {
+bool ParseModuleVariable(StrView text, Str* name) {
   StrView n;
   if (!ParseName(text, &n)) return false;
   name->assign(n);
   return true;
 }
 
-void TrackModuleVariable(FileScan& s, const Str& text, int scope) {
+bool ParseModuleVariableByRule(StrView text, Str* name) {
+  StrView n;
+  if (!ParseNamePlain(text, &n)) return false;
+  name->assign(n);
+  return true;
+}
+
+void TrackModuleVariable(FileScan& s, StrView text, int scope) {
   const CheckSettings& settings = s.settings();
   if (settings.function_list_mode || !settings.module_variable_check ||
       s.line_marked || s.session().second_pass) {
