@@ -45,6 +45,21 @@ inline bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   return true;
 }
 
+// RestAt for a prepared name (NameChains::PreparedName) that is `fast`:
+// each unit of the line is compared with the name's unit in both the ways
+// it can be written, and folded only when it lies past U+007F.
+inline bool PreparedAt(StrView m, size_t f,
+                       const NameChains::PreparedName& name, bool fold) {
+  const size_t size = name.size;
+  if (size > m.size() - f) return false;
+  for (size_t j = 1; j < size; ++j) {
+    const char16_t x = m[f + j], t = name.folded[j];
+    if (x == t || x == name.written[j]) continue;
+    if (!fold || x < 0x80 || FoldCase(x) != t) return false;
+  }
+  return true;
+}
+
 // Whether what follows a call-start occurrence of function fn ending at a
 // makes it a call of the plain form.
 bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
@@ -202,12 +217,20 @@ class StringFunctionSearch {
   // of the search of the starts, which then needs fewer registers).
   [[gnu::noinline]] void Compare(size_t f, const NameChains& chains) {
     const char16_t c = Folded(m_[f], fold_);
-    if (c < 0x80 && f + 1 < m_.size() &&
+    // At has tested the pair when both its characters are below U+0080.
+    if (c < 0x80 && f + 1 < m_.size() && (m_[f] | m_[f + 1]) >= 0x80 &&
         !chains.MayStartWith(c, Folded(m_[f + 1], fold_))) {
       return;
     }
     for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
-      if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
+      if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) {
+        const NameChains::PreparedName& name = chains.Prepared(k);
+        if (name.fast) {
+          if (PreparedAt(m_, f, name, fold_)) Found(k, f);
+        } else {
+          Try(k, f);
+        }
+      }
     }
     for (size_t k = NameChains::kChained; k < fns_.size(); ++k) {
       if (NameChains::Callable(fns_[k]) &&
@@ -219,11 +242,16 @@ class StringFunctionSearch {
 
   // Name k at the call start f; its first character matches.
   void Try(int k, size_t f) {
-    const StringFunction& fn = fns_[k];
-    const Str& name = fn.name;
-    if (fn.not_after_on && !error_examined_) return;
+    const Str& name = fns_[k].name;
     if (!RestAt(m_, f, name, fold_)) return;
-    const size_t a = f + name.size();
+    Found(k, f);
+  }
+
+  // Name k stands at the call start f.
+  void Found(int k, size_t f) {
+    const StringFunction& fn = fns_[k];
+    if (fn.not_after_on && !error_examined_) return;
+    const size_t a = f + fn.name.size();
     if (a < m_.size() && m_[a] == u'$') return;  // the "$" form is used
     if (fn.not_after_on && f >= 3 && m_.substr(f - 3, 2) == u"On"sv) {
       error_examined_ = false;
