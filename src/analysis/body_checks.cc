@@ -891,20 +891,25 @@ UserWordIndex& MakeUserWords(FileScan& s) {
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
   UserWordIndex& index = UserWordsOf(s);
-  index.found[0] = 0;  // the only word of bits for most lists
-  for (size_t w = 1; w < index.found.size(); ++w) index.found[w] = 0;
+  // Nothing below changes the index's sizes (Report writes findings only).
+  uint64_t* const found = index.found.data();
+  const size_t bit_words = index.found.size();
+  found[0] = 0;  // the only word of bits for most lists
+  for (size_t w = 1; w < bit_words; ++w) found[w] = 0;
   for (const UserWordIndex::Group& group : index.groups) {
     FindUserWordTexts(line, index, group);
   }
   for (uint32_t k : index.pattern_words) {
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     if (index.patterns[k].Match(line) == LikeResult::kMatch) {
-      index.found[k / 64] |= uint64_t{1} << (k % 64);
+      found[k / 64] |= uint64_t{1} << (k % 64);
     }
   }
-  const std::vector<UserWord>& words = s.tables().user_words;
-  for (size_t w = 0; w < index.found.size(); ++w) {
-    uint64_t hits = index.found[w] | index.every_line[w];
+  const uint64_t* const every_line = index.every_line.data();
+  for (size_t w = 0; w < bit_words; ++w) {
+    uint64_t hits = found[w] | every_line[w];
+    if (hits == 0) continue;
+    const std::vector<UserWord>& words = s.tables().user_words;
     while (hits != 0) {
       const size_t k = w * 64 + static_cast<unsigned>(__builtin_ctzll(hits));
       hits &= hits - 1;
