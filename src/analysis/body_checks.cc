@@ -47,11 +47,39 @@ inline bool RestAt(StrView m, size_t f, StrView name, bool fold) {
 
 // RestAt for a prepared name (NameChains::PreparedName) that is `fast`:
 // each unit of the line is compared with the name's unit in both the ways
-// it can be written, and folded only when it lies past U+007F.
+// it can be written, and folded only when it lies past U+007F. When eight
+// units of the line are there, they are compared with the name in one
+// step, and only a unit past U+007F that differs is looked at by itself.
 inline bool PreparedAt(StrView m, size_t f,
                        const NameChains::PreparedName& name, bool fold) {
   const size_t size = name.size;
   if (size > m.size() - f) return false;
+#if defined(__SSE2__)
+  static_assert(NameChains::kPrepared == 8, "eight units in one register");
+  if (m.size() - f >= NameChains::kPrepared) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.data() + f));
+    const __m128i same = _mm_or_si128(
+        _mm_cmpeq_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                               name.folded.data()))),
+        _mm_cmpeq_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                               name.written.data()))));
+    const __m128i zero = _mm_setzero_si128();
+    // Bit j: unit j (from the second on, within the name) is neither.
+    const uint32_t differ =
+        ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(same, zero))) &
+        ((uint32_t{1} << size) - 2);
+    if (differ == 0) return true;
+    if (!fold) return false;
+    // Bit j: unit j is below U+0080, and so folds only within ASCII.
+    const __m128i narrow =
+        _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(-0x80)), zero);
+    if ((differ & static_cast<uint32_t>(
+                      _mm_movemask_epi8(_mm_packs_epi16(narrow, zero)))) != 0) {
+      return false;
+    }
+  }
+#endif
   for (size_t j = 1; j < size; ++j) {
     const char16_t x = m[f + j], t = name.folded[j];
     if (x == t || x == name.written[j]) continue;
