@@ -200,6 +200,9 @@ struct UserWordIndex {
     std::array<uint32_t, kGroupSize + 1> begin{};
     std::vector<uint32_t> words;
     char16_t pad = 0;  // no first character of the group
+    // Bit (c1 & 63) of pairs[c & 63]: a text of the group may start with
+    // c and c1 (every bit for the first character of a one-unit text).
+    std::array<uint64_t, 64> pairs{};
   };
   std::vector<Str> texts;               // by user word; kText: the text
   std::vector<LikePattern> patterns;    // kPattern: the pattern read once

@@ -794,7 +794,8 @@ class FirstCharacters {
 
 // Marks as found (index.found) the group's texts that the line holds: the
 // places where one of the first characters stands are found 16 characters
-// at a time, and only the texts of that character are compared there; the
+// at a time, and only the texts of that character are compared there, when
+// the character after it may follow it in one of them (Group::pairs); the
 // search ends when every text of the group is found.
 template <size_t kCount>
 void FindUserWordTextsOf(StrView line, UserWordIndex& index,
@@ -808,6 +809,10 @@ void FindUserWordTextsOf(StrView line, UserWordIndex& index,
     while (marks != 0) {
       const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
       marks &= marks - 1;
+      if (at + 1 < n &&
+          ((group.pairs[line[at] & 63] >> (line[at + 1] & 63)) & 1) == 0) {
+        continue;
+      }
       left -= CompareTextsAt(line, at, index, group);
       if (left == 0) return true;
     }
@@ -900,7 +905,11 @@ UserWordIndex& MakeUserWords(FileScan& s) {
     group.firsts[group.count] = c;
     group.begin[group.count] = static_cast<uint32_t>(group.words.size());
     for (; i < firsts.size() && firsts[i].first == c; ++i) {
-      group.words.push_back(firsts[i].second);
+      const uint32_t word = firsts[i].second;
+      group.words.push_back(word);
+      const Str& text = index.texts[word];
+      group.pairs[c & 63] |=
+          text.size() == 1 ? ~uint64_t{0} : uint64_t{1} << (text[1] & 63);
     }
     ++group.count;
     group.begin[group.count] = static_cast<uint32_t>(group.words.size());
