@@ -158,6 +158,8 @@ class NameChains {
       out.fast = name.size() <= kPrepared;
       if (!out.fast) continue;
       out.size = static_cast<uint8_t>(name.size());
+      out.folded.fill(0);  // the units past the name are read, not used
+      out.written.fill(0);
       for (size_t j = 0; j < name.size(); ++j) {
         const char16_t f = Folded(name[j], fold);
         if (Folded(f, fold) != f) out.fast = false;
