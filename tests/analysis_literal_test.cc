@@ -660,6 +660,64 @@ TEST_F(LiteralCheckTest, StringFunctionTablesAsTheSearchOfEachName) {
   EXPECT_GT(reported, 1000u);  // the lines do hold calls
 }
 
+// Tables that mix names of up to eight units, which are compared unit by
+// unit against both ways a letter can be written, with longer ones (nine
+// to twelve units), which are compared by folding, over lines made of the
+// names themselves in other cases, with U+212A for "k", pieces of them and
+// the characters around calls.
+TEST_F(LiteralCheckTest, LongAndShortStringFunctionNamesAsTheSearchOfEachName) {
+  const std::vector<Str> name_units = {u"a", u"B", u"k", u"ｂ", u"x"};
+  std::mt19937 random(9090);
+  size_t reported = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<StringFunction> fns;
+    const size_t count = 1 + random() % 5;
+    while (fns.size() < count) {
+      StringFunction fn;
+      const size_t units =
+          random() % 2 == 0 ? 1 + random() % 8 : 9 + random() % 4;
+      // "x" first and never again: no name can overlap itself.
+      fn.name = u"x" + RandomLine(random, {u"a", u"B", u"k", u"ｂ"},
+                                  static_cast<int>(units - 1));
+      fn.needs_paren = random() % 2 == 0;
+      fns.push_back(fn);
+    }
+    state_.tables.string_functions = fns;
+    std::vector<Str> line_tokens = {u" ", u"(",      u")",  u".", u",",
+                                    u"$", u"\u212A", u"\"", u"X"};
+    line_tokens.insert(line_tokens.end(), name_units.begin(), name_units.end());
+    for (const StringFunction& fn : fns) {
+      Str other_case = fn.name;
+      for (char16_t& c : other_case) {
+        if (c == u'a')
+          c = u'A';
+        else if (c == u'B')
+          c = u'b';
+        else if (c == u'k')
+          c = random() % 2 == 0 ? u'K' : u'\u212A';
+        else if (c == u'ｂ')
+          c = u'Ｂ';
+      }
+      line_tokens.push_back(fn.name);
+      line_tokens.push_back(other_case);
+      line_tokens.push_back(fn.name.substr(0, fn.name.size() - 1));
+    }
+    for (int lines = 0; lines < 4; ++lines) {
+      const Str line = RandomLine(random, line_tokens, random() % 24);
+      for (int mode : {0, 1}) {
+        state_.settings.compare_mode = mode;
+        FileScan& s = Direct(kModule);
+        CheckStringFunctions(s, line);
+        std::vector<Str> want = RefStringFunctionsOf(line, fns, mode);
+        ASSERT_EQ(want, ReportedWords(DirectRows()))
+            << U8(line) << " mode " << mode << " names " << U8(fns[0].name);
+        reported += want.size();
+      }
+    }
+  }
+  EXPECT_GT(reported, 1000u);  // the lines do hold calls
+}
+
 TEST_F(LiteralCheckTest, StringFunctionsAsTheSearchOfEachName) {
   const std::vector<Str> tokens = {
       u"Mid", u"B",  u"Left",  u"left",    u"Trim",   u"L",    u"Error",

@@ -37,7 +37,23 @@ class NameChains {
   // every position by the caller.
   static constexpr size_t kChained = 64;
 
+  // A chained name of up to kPrepared units as the line is compared with
+  // it: unit j of the line matches unit j of the name when it is folded[j]
+  // or written[j] (the other ASCII case of a letter when folding), or, when
+  // folding, a unit past U+007F that folds to folded[j] (U+212A folds to
+  // "k"). That equals comparing the folded units when each unit of folded
+  // folds to itself; `fast` tells that both hold, else the name is compared
+  // the plain way.
+  static constexpr size_t kPrepared = 8;
+  struct PreparedName {
+    std::array<char16_t, kPrepared> folded;
+    std::array<char16_t, kPrepared> written;
+    uint8_t size;
+    bool fast;
+  };
+
   NameChains(const std::vector<StringFunction>& fns, bool fold) {
+    Prepare(fns, fold);
     ascii_.fill(-1);
     pairs_.fill(0);
     ascii_pairs_.fill(0);
@@ -73,6 +89,8 @@ class NameChains {
   // character: the caller compares the first character then.
   int First(char16_t c) const { return c < 0x80 ? ascii_[c] : other_; }
   int Next(int k) const { return next_[k]; }
+  // Name k, below kChained, prepared for the comparison.
+  const PreparedName& Prepared(int k) const { return prepared_[k]; }
   // Whether some name starts with the folded characters c (below U+0080)
   // and c1, or is c alone.
   bool MayStartWith(char16_t c, char16_t c1) const {
@@ -131,11 +149,33 @@ class NameChains {
     }
     return count;
   }
+  // The chained names for Prepared.
+  void Prepare(const std::vector<StringFunction>& fns, bool fold) {
+    const size_t count = std::min(fns.size(), kChained);
+    for (size_t k = 0; k < count; ++k) {
+      const Str& name = fns[k].name;
+      PreparedName& out = prepared_[k];
+      out.fast = name.size() <= kPrepared;
+      if (!out.fast) continue;
+      out.size = static_cast<uint8_t>(name.size());
+      out.folded.fill(0);  // the units past the name are read, not used
+      out.written.fill(0);
+      for (size_t j = 0; j < name.size(); ++j) {
+        const char16_t f = Folded(name[j], fold);
+        if (Folded(f, fold) != f) out.fast = false;
+        out.folded[j] = f;
+        out.written[j] = fold && f >= u'a' && f <= u'z'
+                             ? static_cast<char16_t>(f - (u'a' - u'A'))
+                             : f;
+      }
+    }
+  }
   void AddAsciiPair(char16_t c, char16_t c1) {
     const size_t b = size_t{c} << 7 | c1;
     ascii_pairs_[b >> 6] |= uint64_t{1} << (b & 63);
   }
 
+  std::array<PreparedName, kChained> prepared_;
   std::array<int8_t, 128> ascii_;
   int8_t other_ = -1;
   std::array<int8_t, kChained> next_;
@@ -162,6 +202,9 @@ struct UserWordIndex {
     std::array<uint32_t, kGroupSize + 1> begin{};
     std::vector<uint32_t> words;
     char16_t pad = 0;  // no first character of the group
+    // Bit (c1 & 63) of pairs[c & 63]: a text of the group may start with
+    // c and c1 (every bit for the first character of a one-unit text).
+    std::array<uint64_t, 64> pairs{};
   };
   std::vector<Str> texts;               // by user word; kText: the text
   std::vector<LikePattern> patterns;    // kPattern: the pattern read once

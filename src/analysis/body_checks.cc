@@ -45,6 +45,49 @@ inline bool RestAt(StrView m, size_t f, StrView name, bool fold) {
   return true;
 }
 
+// RestAt for a prepared name (NameChains::PreparedName) that is `fast`:
+// each unit of the line is compared with the name's unit in both the ways
+// it can be written, and folded only when it lies past U+007F. When eight
+// units of the line are there, they are compared with the name in one
+// step, and only a unit past U+007F that differs is looked at by itself.
+inline bool PreparedAt(StrView m, size_t f,
+                       const NameChains::PreparedName& name, bool fold) {
+  const size_t size = name.size;
+  if (size > m.size() - f) return false;
+#if defined(__SSE2__)
+  static_assert(NameChains::kPrepared == 8, "eight units in one register");
+  if (m.size() - f >= NameChains::kPrepared) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.data() + f));
+    const __m128i same = _mm_or_si128(
+        _mm_cmpeq_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                               name.folded.data()))),
+        _mm_cmpeq_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                               name.written.data()))));
+    const __m128i zero = _mm_setzero_si128();
+    // Bit j: unit j (from the second on, within the name) is neither.
+    const uint32_t differ =
+        ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(same, zero))) &
+        ((uint32_t{1} << size) - 2);
+    if (differ == 0) return true;
+    if (!fold) return false;
+    // Bit j: unit j is below U+0080, and so folds only within ASCII.
+    const __m128i narrow =
+        _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(-0x80)), zero);
+    if ((differ & static_cast<uint32_t>(
+                      _mm_movemask_epi8(_mm_packs_epi16(narrow, zero)))) != 0) {
+      return false;
+    }
+  }
+#endif
+  for (size_t j = 1; j < size; ++j) {
+    const char16_t x = m[f + j], t = name.folded[j];
+    if (x == t || x == name.written[j]) continue;
+    if (!fold || x < 0x80 || FoldCase(x) != t) return false;
+  }
+  return true;
+}
+
 // Whether what follows a call-start occurrence of function fn ending at a
 // makes it a call of the plain form.
 bool IsPlainCall(StrView m, size_t a, const StringFunction& fn) {
@@ -202,12 +245,20 @@ class StringFunctionSearch {
   // of the search of the starts, which then needs fewer registers).
   [[gnu::noinline]] void Compare(size_t f, const NameChains& chains) {
     const char16_t c = Folded(m_[f], fold_);
-    if (c < 0x80 && f + 1 < m_.size() &&
+    // At has tested the pair when both its characters are below U+0080.
+    if (c < 0x80 && f + 1 < m_.size() && (m_[f] | m_[f + 1]) >= 0x80 &&
         !chains.MayStartWith(c, Folded(m_[f + 1], fold_))) {
       return;
     }
     for (int k = chains.First(c); k >= 0; k = chains.Next(k)) {
-      if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) Try(k, f);
+      if (c < 0x80 || Folded(fns_[k].name[0], fold_) == c) {
+        const NameChains::PreparedName& name = chains.Prepared(k);
+        if (name.fast) {
+          if (PreparedAt(m_, f, name, fold_)) Found(k, f);
+        } else {
+          Try(k, f);
+        }
+      }
     }
     for (size_t k = NameChains::kChained; k < fns_.size(); ++k) {
       if (NameChains::Callable(fns_[k]) &&
@@ -219,11 +270,16 @@ class StringFunctionSearch {
 
   // Name k at the call start f; its first character matches.
   void Try(int k, size_t f) {
-    const StringFunction& fn = fns_[k];
-    const Str& name = fn.name;
-    if (fn.not_after_on && !error_examined_) return;
+    const Str& name = fns_[k].name;
     if (!RestAt(m_, f, name, fold_)) return;
-    const size_t a = f + name.size();
+    Found(k, f);
+  }
+
+  // Name k stands at the call start f.
+  void Found(int k, size_t f) {
+    const StringFunction& fn = fns_[k];
+    if (fn.not_after_on && !error_examined_) return;
+    const size_t a = f + fn.name.size();
     if (a < m_.size() && m_[a] == u'$') return;  // the "$" form is used
     if (fn.not_after_on && f >= 3 && m_.substr(f - 3, 2) == u"On"sv) {
       error_examined_ = false;
@@ -738,7 +794,8 @@ class FirstCharacters {
 
 // Marks as found (index.found) the group's texts that the line holds: the
 // places where one of the first characters stands are found 16 characters
-// at a time, and only the texts of that character are compared there; the
+// at a time, and only the texts of that character are compared there, when
+// the character after it may follow it in one of them (Group::pairs); the
 // search ends when every text of the group is found.
 template <size_t kCount>
 void FindUserWordTextsOf(StrView line, UserWordIndex& index,
@@ -752,6 +809,10 @@ void FindUserWordTextsOf(StrView line, UserWordIndex& index,
     while (marks != 0) {
       const size_t at = k + static_cast<unsigned>(__builtin_ctz(marks));
       marks &= marks - 1;
+      if (at + 1 < n &&
+          ((group.pairs[line[at] & 63] >> (line[at + 1] & 63)) & 1) == 0) {
+        continue;
+      }
       left -= CompareTextsAt(line, at, index, group);
       if (left == 0) return true;
     }
@@ -844,7 +905,11 @@ UserWordIndex& MakeUserWords(FileScan& s) {
     group.firsts[group.count] = c;
     group.begin[group.count] = static_cast<uint32_t>(group.words.size());
     for (; i < firsts.size() && firsts[i].first == c; ++i) {
-      group.words.push_back(firsts[i].second);
+      const uint32_t word = firsts[i].second;
+      group.words.push_back(word);
+      const Str& text = index.texts[word];
+      group.pairs[c & 63] |=
+          text.size() == 1 ? ~uint64_t{0} : uint64_t{1} << (text[1] & 63);
     }
     ++group.count;
     group.begin[group.count] = static_cast<uint32_t>(group.words.size());
@@ -863,20 +928,25 @@ UserWordIndex& MakeUserWords(FileScan& s) {
 void CheckUserWords(FileScan& s, const Str& line) {
   if (!s.check(kUserWordMatch)) return;
   UserWordIndex& index = UserWordsOf(s);
-  index.found[0] = 0;  // the only word of bits for most lists
-  for (size_t w = 1; w < index.found.size(); ++w) index.found[w] = 0;
+  // Nothing below changes the index's sizes (Report writes findings only).
+  uint64_t* const found = index.found.data();
+  const size_t bit_words = index.found.size();
+  found[0] = 0;  // the only word of bits for most lists
+  for (size_t w = 1; w < bit_words; ++w) found[w] = 0;
   for (const UserWordIndex::Group& group : index.groups) {
     FindUserWordTexts(line, index, group);
   }
   for (uint32_t k : index.pattern_words) {
     // A malformed wildcard pattern (a "[" without "]") matches no line.
     if (index.patterns[k].Match(line) == LikeResult::kMatch) {
-      index.found[k / 64] |= uint64_t{1} << (k % 64);
+      found[k / 64] |= uint64_t{1} << (k % 64);
     }
   }
-  const std::vector<UserWord>& words = s.tables().user_words;
-  for (size_t w = 0; w < index.found.size(); ++w) {
-    uint64_t hits = index.found[w] | index.every_line[w];
+  const uint64_t* const every_line = index.every_line.data();
+  for (size_t w = 0; w < bit_words; ++w) {
+    uint64_t hits = found[w] | every_line[w];
+    if (hits == 0) continue;
+    const std::vector<UserWord>& words = s.tables().user_words;
     while (hits != 0) {
       const size_t k = w * 64 + static_cast<unsigned>(__builtin_ctzll(hits));
       hits &= hits - 1;
