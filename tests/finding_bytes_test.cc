@@ -16,6 +16,7 @@
 
 #include "model/messages.h"
 #include "platform/ansi_codec.h"
+#include "platform/text_stream.h"
 #include "run/finding.h"
 #include "support/fake_host.h"
 #include "support/memory_platform.h"
@@ -506,6 +507,96 @@ TEST(FindingBytesTest, ALineThatFailsHalfWayLeavesNoBytes) {
         u"中身無関数  :関数 P は 中身がありません.\r\n"
         u"             a.bas(3) 関数[ P ]\r\n");
     EXPECT_EQ(file, first + "record\r\n") << in_place;
+  }
+}
+
+// A file that keeps what is written to it and refuses every write from the
+// `fail_at`-th on.
+class BlockFile : public RawFile {
+ public:
+  BlockFile(std::string* bytes, int fail_at)
+      : bytes_(bytes), fail_at_(fail_at) {}
+  long long Read(char*, size_t) override { return -1; }
+  bool Write(const char* data, size_t n) override {
+    if (writes_++ == fail_at_) failed_ = true;
+    if (failed_) return false;
+    bytes_->append(data, n);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string* bytes_;
+  int fail_at_;
+  int writes_ = 0;
+  bool failed_ = false;
+};
+
+// Findings written through the result file's own writer, which is told of
+// their lines only when it would write a block (the rest of the time they
+// just stay in its buffer): the file holds every finding's lines in order.
+// When a block cannot be written, the finding whose lines filled it fails,
+// and so does every finding after it and the close.
+TEST(FindingBytesTest, FindingsReachTheWriterInOrderAndFailuresShow) {
+  std::unique_ptr<Platform> platform = MakeSystemPlatform(932);
+  ASSERT_NE(platform, nullptr);
+  AppState state;
+  FakeHost host(state);
+  Context ctx{*platform, host, state};
+  std::mt19937 random(5);
+  for (int fail_at : {-1, 0, 2}) {
+    std::string file;
+    ResultFile out(
+        std::make_unique<LineWriter>(
+            std::make_unique<BlockFile>(&file, fail_at), *platform->Codec()),
+        u"r.ERR");
+    std::string want;
+    size_t buffered = 0;  // bytes the writer holds (as long as it succeeds)
+    int blocks = 0;       // blocks written
+    bool failed = false;
+    for (int i = 0; i < 12000; ++i) {
+      Finding f;
+      f.kind = kKinds[random() % (sizeof kKinds / sizeof kKinds[0])];
+      f.source_file = i % 500 < 250 ? u"Module1.bas" : u"Form1.frm";
+      f.line = i;
+      const Str procedure = u"Proc" + Str(random() % 30, u'p');
+      const Str word = random() % 5 == 0 ? Str(u"予定") : Str(u"w");
+      const Str source(random() % 200, u'x');
+      f.procedure_name = procedure;
+      f.word = word;
+      f.source_text = source;
+      std::string bytes;
+      for (const std::string& line : PlainLines(ctx, f)) {
+        bytes += line + "\r\n";
+      }
+      buffered += bytes.size();
+      bool this_fails = failed;
+      if (!failed && buffered >= LineWriter::kWriteBlock) {
+        // The writer writes its whole blocks now (a finding's lines take
+        // less than one).
+        this_fails = fail_at == blocks;
+        ++blocks;
+        buffered %= LineWriter::kWriteBlock;
+      }
+      if (this_fails) {
+        EXPECT_THROW(OutputCheckError(ctx, out, f), WriteError) << i;
+        failed = true;
+      } else {
+        OutputCheckError(ctx, out, f);
+        want += bytes;
+      }
+    }
+    EXPECT_EQ(out.Close(), !failed) << fail_at;
+    EXPECT_EQ(failed, fail_at >= 0) << fail_at;
+    if (failed) {
+      // What was written before the refused block.
+      ASSERT_EQ(file.size(),
+                static_cast<size_t>(fail_at) * LineWriter::kWriteBlock)
+          << fail_at;
+      EXPECT_EQ(file, want.substr(0, file.size())) << fail_at;
+    } else {
+      EXPECT_TRUE(file == want);
+    }
   }
 }
 

@@ -475,11 +475,22 @@ TEST(LineWriterTest, WritesTheLinesInWholeBlocks) {
           case 2:
             ok_now = writer.WriteRawBytesLine(line.data(), line.size());
             break;
-          default:
+          default: {
+            // Below its QuietLinesBelow() the writer only takes the lines.
+            const bool quiet = writer.LineBuffer()->size() + line.size() + 2 <
+                               *writer.QuietLinesBelow();
+            const size_t writes = starts.size();
             *writer.LineBuffer() += line + "\r\n";
             ok_now = writer.EndBufferedLines();
+            if (quiet) {
+              EXPECT_TRUE(ok_now);
+              EXPECT_EQ(starts.size(), writes);
+            }
             break;
+          }
         }
+        // A failed write puts the quiet size out: every call is told.
+        if (!ok_now) EXPECT_EQ(*writer.QuietLinesBelow(), 0u);
         want += line + "\r\n";
         if (ok && !ok_now) {
           // What the refused write held and everything after it is lost.
@@ -489,6 +500,7 @@ TEST(LineWriterTest, WritesTheLinesInWholeBlocks) {
         ASSERT_EQ(ok_now, ok) << fail_at << " " << round;
       }
       EXPECT_EQ(writer.Close(), ok);
+      EXPECT_EQ(*writer.QuietLinesBelow(), 0u);  // closed
       if (ok) {
         EXPECT_EQ(written, want);
       } else {

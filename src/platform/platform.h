@@ -69,6 +69,13 @@ class TextWriter {
   // nothing else), tells the writer so (it may write them out). A writer
   // with a LineBuffer implements both.
   virtual bool EndBufferedLines() { return false; }
+  // For a writer with a LineBuffer that writes its lines out only once its
+  // buffer holds a block: the size (kept up to date by the writer) below
+  // which EndBufferedLines() would do nothing but return true, so that it
+  // need not be told then. It is 0 once a write failed or the writer was
+  // closed (every call tells it then). Null: EndBufferedLines() is to be
+  // told every time.
+  virtual const size_t* QuietLinesBelow() { return nullptr; }
   // Flushes and closes; returns false if anything written was lost.
   virtual bool Close() = 0;
 };

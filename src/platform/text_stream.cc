@@ -304,6 +304,7 @@ bool LineWriter::WriteRawBytesLine(const char* bytes, size_t n) {
 bool LineWriter::Flush(bool all) {
   const size_t n = all ? buf_.size() : buf_.size() / kWriteBlock * kWriteBlock;
   if (ok_ && n > 0 && !file_->Write(buf_.data(), n)) ok_ = false;
+  if (!ok_) quiet_below_ = 0;
   // What a failed write left is dropped: nothing is written after it.
   if (!ok_ || n == buf_.size()) {
     buf_.clear();
@@ -316,6 +317,7 @@ bool LineWriter::Flush(bool all) {
 bool LineWriter::Close() {
   if (!closed_) {
     closed_ = true;
+    quiet_below_ = 0;
     Flush(/*all=*/true);
     if (!file_->Close()) ok_ = false;
   }

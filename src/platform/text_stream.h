@@ -108,6 +108,7 @@ class LineWriter : public TextWriter {
     if (buf_.size() >= kWriteBlock) Flush();
     return ok_;
   }
+  const size_t* QuietLinesBelow() override { return &quiet_below_; }
   bool Close() override;
 
   // The buffer's whole blocks are written out once it holds one.
@@ -130,6 +131,8 @@ class LineWriter : public TextWriter {
   std::string buf_;
   bool ok_ = true;
   bool closed_ = false;
+  // kWriteBlock while every write succeeded and the writer is open, else 0.
+  size_t quiet_below_ = kWriteBlock;
 };
 
 // The new file behind a writer from OpenTextReplace or OpenTextUpdate, in
@@ -169,6 +172,7 @@ class VersionWriter : public TextWriter {
   }
   bool EndBufferedLine() override { return lines_->EndBufferedLine(); }
   bool EndBufferedLines() override { return lines_->EndBufferedLines(); }
+  const size_t* QuietLinesBelow() override { return lines_->QuietLinesBelow(); }
   bool Close() override {
     if (!closed_) {
       closed_ = true;

@@ -582,9 +582,13 @@ class LineBuilder {
       TellLineEnd();
     }
   }
-  // Ends the finding: the lines still held go out.
+  // Ends the finding: the lines still held go out (told to out_ unless it
+  // need not be, FindingLines::QuietEnd).
   void Finish() {
-    if (line_ends_ && line_start_ != lines_start_) TellLineEnd();
+    if (line_ends_ && line_start_ != lines_start_) {
+      Spill();
+      if (!out_.QuietEnd()) TellLineEnd();
+    }
   }
   Platform& platform() { return platform_; }
 
@@ -1074,10 +1078,14 @@ void FormatFinding(Context& ctx, const Finding& finding, FindingLines& out) {
 void OutputCheckError(Context& ctx, ResultFile& out, const Finding& finding) {
   // The lines are put together in the file's buffer: in the writer's own
   // with their CR LF, told to it at the finding's end (or after 64 KB of a
-  // long source line's parts), else one by one.
+  // long source line's parts) unless it would only take them in, else one
+  // by one.
   struct ToFile : FindingLines {
-    explicit ToFile(ResultFile& f)
-        : FindingLines(f.LineBuffer(), f.TakesLineEnds()), file(f) {}
+    // The buffer is asked for first: the rest is known after it.
+    explicit ToFile(ResultFile& f) : ToFile(f, f.LineBuffer()) {}
+    ToFile(ResultFile& f, std::string& buffer)
+        : FindingLines(buffer, f.TakesLineEnds(), f.QuietLinesBelow()),
+          file(f) {}
     void LineEnd() override {
       if (line_ends()) {
         file.EndLines();

@@ -25,19 +25,27 @@ FindingText DescribeFinding(const Finding& finding, Language language);
 // line is followed by its CR LF in bytes() instead, and LineEnd() is told
 // after one or more whole lines (after the finding's last one at least).
 // LineEnd may take the lines out of bytes() (empty it); nothing before them
-// is looked at again.
+// is looked at again. With `quiet_below` as well (a size its owner keeps up
+// to date), the lines at the finding's end are not told while bytes() is
+// smaller than it: LineEnd would do nothing with them then.
 class FindingLines {
  public:
-  explicit FindingLines(std::string& bytes, bool line_ends = false)
-      : bytes_(bytes), line_ends_(line_ends) {}
+  explicit FindingLines(std::string& bytes, bool line_ends = false,
+                        const size_t* quiet_below = nullptr)
+      : bytes_(bytes), line_ends_(line_ends), quiet_below_(quiet_below) {}
   virtual ~FindingLines() = default;
   std::string& bytes() { return bytes_; }
   bool line_ends() const { return line_ends_; }
+  // True when the whole lines at the finding's end need not be told.
+  bool QuietEnd() const {
+    return quiet_below_ != nullptr && bytes_.size() < *quiet_below_;
+  }
   virtual void LineEnd() = 0;
 
  private:
   std::string& bytes_;
   bool line_ends_;
+  const size_t* quiet_below_;
 };
 
 // The lines of one finding as OutputCheckError writes them, its fixed texts

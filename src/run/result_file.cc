@@ -17,6 +17,7 @@ void ResultFile::WriteRawLine(const char* bytes, size_t n) {
 std::string& ResultFile::LineBufferSlowly() {
   line_buffer_ = writer_ ? writer_->LineBuffer() : nullptr;
   writer_buffer_ = line_buffer_;
+  quiet_below_ = line_buffer_ != nullptr ? writer_->QuietLinesBelow() : nullptr;
   if (line_buffer_ == nullptr) {
     // A very long line (a CSV row of a long source line) is not kept.
     constexpr size_t kKeptBuffer = size_t{64} * 1024;
@@ -50,6 +51,7 @@ void ResultFile::AbandonLine() {
 
 bool ResultFile::Close() {
   line_buffer_ = writer_buffer_ = nullptr;  // the writer's goes with it
+  quiet_below_ = nullptr;
   if (!writer_) return true;
   bool ok = writer_->Close();
   writer_.reset();

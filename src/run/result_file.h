@@ -61,6 +61,12 @@ class ResultFile {
     return line_buffer_ != nullptr && line_buffer_ != &own_buffer_;
   }
   void EndLines() {
+    // The writer is not told while it would only take the lines in (most
+    // findings): see TextWriter::QuietLinesBelow.
+    if (QuietLines()) {
+      line_start_ = line_buffer_->size();
+      return;
+    }
     if (writer_ && writer_->EndBufferedLines()) {
       line_start_ = line_buffer_->size();
       return;
@@ -69,6 +75,15 @@ class ResultFile {
     throw WriteError();
   }
   void AbandonLine();
+  // True when the lines appended since LineBuffer() or EndLines() need not
+  // be told to the writer (EndLines would only note where they end).
+  bool QuietLines() const {
+    return quiet_below_ != nullptr && line_buffer_->size() < *quiet_below_;
+  }
+  // The size below which QuietLines() holds, after LineBuffer(): null when
+  // the writer is told every time. Lines appended below it may as well not
+  // be ended at all: the next LineBuffer() starts after them.
+  const size_t* QuietLinesBelow() const { return quiet_below_; }
 
  private:
   std::string& LineBufferSlowly();
@@ -78,8 +93,10 @@ class ResultFile {
   Str path_;
   std::string* line_buffer_ = nullptr;    // LineBuffer's string
   std::string* writer_buffer_ = nullptr;  // the writer's, once it gave one
-  size_t line_start_ = 0;                 // where the open line starts in it
-  std::string own_buffer_;                // the buffer for a writer without one
+  // The writer's QuietLinesBelow() with its buffer, else null.
+  const size_t* quiet_below_ = nullptr;
+  size_t line_start_ = 0;   // where the open line starts in it
+  std::string own_buffer_;  // the buffer for a writer without one
 };
 
 }  // namespace zk
