@@ -139,15 +139,21 @@ class CandidateIndex {
     return HashChunk(Seed(n), chunk);
   }
   // HashWord(text.substr(begin, end - begin)) for a word within text: the
-  // characters of a short word that is followed by at least four less its
-  // length are read in one load from the text, those after it masked off.
+  // characters of a short word are read in one load from the text, the
+  // four that start with the word (those after it masked off) or, near the
+  // end of the text, the four that end with it (those before it shifted
+  // out).
   static uint64_t HashWordIn(StrView text, size_t begin, size_t end) {
     const size_t n = end - begin;
     if (n >= 4) return HashLongWord(text.data() + begin, n);
-    if (begin + 4 > text.size()) return HashWord(text.substr(begin, n));
+    uint64_t chunk;
+    if (begin + 4 > text.size()) {
+      if (end < 4 || n == 0) return HashWord(text.substr(begin, n));
+      std::memcpy(&chunk, text.data() + end - 4, sizeof chunk);
+      return HashChunk(Seed(n), chunk >> (16 * (4 - n)));
+    }
     static constexpr uint64_t kChunkMasks[4] = {0, 0xFFFF, 0xFFFFFFFF,
                                                 0xFFFFFFFFFFFF};
-    uint64_t chunk;
     std::memcpy(&chunk, text.data() + begin, sizeof chunk);
     return HashChunk(Seed(n), chunk & kChunkMasks[n]);
   }
@@ -307,19 +313,21 @@ class KeptWords {
 
   // A word of the member being read.
   void Add(uint64_t hash) {
-    if (hash == 0) {
-      has_zero_ = true;
-      return;
-    }
+    // The probe stops at the word (most words of a member come again) or
+    // at a free place; the word 0 always stops at a free place, the table
+    // never being full.
     uint64_t* const table = table_.data();
     size_t i = hash & table_mask_;
-    while (table[i] != 0) {
-      if (table[i] == hash) return;
+    while (table[i] != hash) {
+      if (table[i] == 0) {
+        table[i] = hash;
+        order_.push_back(hash);
+        if (order_.size() * 2 > table_.size()) Grow();
+        return;
+      }
       i = (i + 1) & table_mask_;
     }
-    table[i] = hash;
-    order_.push_back(hash);
-    if (order_.size() * 2 > table_.size()) Grow();
+    if (hash == 0) has_zero_ = true;
   }
   // Moves the words of the member being read to *out (emptied first) and
   // starts the next member.
