@@ -95,6 +95,14 @@ class CandidateIndex {
   // Live plain names ending in the word of the literal placeholder
   // ("ZENKARO_DUMMY"): words of a masked line can end so.
   bool HasPlaceholderNames() const { return placeholder_names_ != 0; }
+  // Whether a word whose first unit is `first` starts below "A": a digit,
+  // an operator such as "=" or "+", a quote, a tab. The first pass keeps no
+  // such word (a quarter of a body's words, and no VB6 name starts so), and
+  // the kept words serve the cross-reference pass only while no live name
+  // starts so (CanMarkKeptWords).
+  static bool StartsBelowKeptWords(char16_t first) { return first < u'A'; }
+  // Live plain names that start below "A" (StartsBelowKeptWords).
+  bool HasLowStartNames() const { return low_start_names_ != 0; }
   // Flags every live entry of the module list named by word slot `slot`,
   // and every live entry of the public list whose file differs from
   // `file_id`.
@@ -276,6 +284,7 @@ class CandidateIndex {
   std::vector<uint8_t> live_ends_ = std::vector<uint8_t>(kMinFilterSize);
   size_t ends_mask_ = kMinFilterSize - 1;
   uint32_t placeholder_names_ = 0;
+  uint32_t low_start_names_ = 0;
   std::vector<OddEntry> odd_;
   // The paths by id, and their ids (keys: the texts of paths_).
   std::vector<SharedText> paths_;
@@ -295,7 +304,9 @@ class CandidateIndex {
 // so that the pass does not read the members again: the words of the
 // member's procedure lines as that pass would look them up (words of the
 // lines with their literals masked, each between a word prefix and a word
-// suffix, MarkModuleVariableUses), as their HashWord, each once per member.
+// suffix, MarkModuleVariableUses, but for those starting below "A":
+// CandidateIndex::StartsBelowKeptWords), as their HashWord, each once per
+// member.
 // The pass flags with a member's words what its lines would flag: a name
 // matches a word of the same 64-bit hash (two names of one hash are both
 // taken to be used).

@@ -350,9 +350,11 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 
 // Keeps the words of a procedure line for the cross-reference pass: those
 // that MarkWords looks up in the line with its literals masked (without
-// live names that end in the placeholder's word: CanMarkKeptWords).
+// live names that end in the placeholder's word: CanMarkKeptWords), but for
+// those starting below "A" (StartsBelowKeptWords).
 void KeepWords(KeptWords& kept, StrView line) {
   ForEachWord(line, true, [&kept, line](size_t begin, size_t end) {
+    if (CandidateIndex::StartsBelowKeptWords(line[begin])) return;
     if (StandsAsWord(line, begin, end)) {
       kept.Add(CandidateIndex::HashWordIn(line, begin, end));
     }
@@ -360,15 +362,21 @@ void KeepWords(KeptWords& kept, StrView line) {
 }
 
 // MarkWords of a line as read (masking its literals, no live name ending in
-// the placeholder's word) and KeepWords in one walk: every word is hashed
-// for the kept words, so the hash is the first filter of the lookup.
+// the placeholder's word) and KeepWords in one walk: every word kept is
+// hashed for the kept words, so the hash is the first filter of the lookup.
+// A word that starts below "A" is neither kept nor, unless a live name
+// starts so, looked up.
 void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
                       uint32_t file) {
+  const bool low_names = index.HasLowStartNames();
   ForEachWord(
-      line, true, [&index, &kept, line, file](size_t begin, size_t end) {
+      line, true,
+      [&index, &kept, line, file, low_names](size_t begin, size_t end) {
+        const bool keep = !CandidateIndex::StartsBelowKeptWords(line[begin]);
+        if (!keep && !low_names) return;
         if (!StandsAsWord(line, begin, end)) return;
         const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
-        kept.Add(hash);
+        if (keep) kept.Add(hash);
         if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash))
           return;
         const int slot =
@@ -448,7 +456,8 @@ bool CanMarkKeptWords(CheckSession& session, size_t members) {
   // Live names the kept words cannot tell: those that are no plain word,
   // and those that a word running into a literal's placeholder may name.
   const CandidateIndex& index = CandidateIndex::Of(session);
-  return index.odd_entries().empty() && !index.HasPlaceholderNames();
+  return index.odd_entries().empty() && !index.HasPlaceholderNames() &&
+         !index.HasLowStartNames();
 }
 
 void MarkKeptWords(CheckSession& session, size_t member) {
