@@ -257,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(KeptWords, KeptWordsPassTest,
 // prefix (" (#.-" or the start) and a word suffix (" ,;().$&#@!%" or the
 // end), without those ending in the placeholder's word (the line holds no
 // such word of its own here: those are the words that run into a literal)
-// and those starting below "A" (no name the kept words serve starts so), as
-// their HashWord.
-std::set<uint64_t> WordsAsWritten(const Str& line) {
+// and, without low_starts, those starting below "A" (no name the kept words
+// serve starts so), as their HashWord.
+std::set<uint64_t> WordsAsWritten(const Str& line, bool low_starts) {
   const StrView boundary = u" (#.-,;)$&@!%";
   const StrView prefixes = u" (#.-";
   const StrView suffixes = u" ,;().$&#@!%";
@@ -281,7 +281,7 @@ std::set<uint64_t> WordsAsWritten(const Str& line) {
     const bool ends =
         end == masked.size() || suffixes.find(masked[end]) != StrView::npos;
     if (starts && ends && !EndsWith(word, u"ZENKARO_DUMMY") &&
-        word[0] >= u'A') {
+        (low_starts || word[0] >= u'A')) {
       words.insert(CandidateIndex::HashWord(word));
     }
     begin = end;
@@ -346,7 +346,10 @@ TEST_P(KeptWordsPassTest, LineWordsAreTheWordsAsWritten) {
   for (size_t m = 0; m < lines.size(); ++m) {
     std::set<uint64_t> got;
     kept.ForEachWord(m, [&](uint64_t w) { got.insert(w); });
-    ASSERT_EQ(got, WordsAsWritten(lines[m])) << ToUtf8(lines[m]);
+    // The walk without a live name keeps the words starting below "A"
+    // (it mostly reads local declarations, which hold few of them).
+    ASSERT_EQ(got, WordsAsWritten(lines[m], GetParam() == 0))
+        << ToUtf8(lines[m]);
   }
 }
 

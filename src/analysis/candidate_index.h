@@ -96,10 +96,10 @@ class CandidateIndex {
   // ("ZENKARO_DUMMY"): words of a masked line can end so.
   bool HasPlaceholderNames() const { return placeholder_names_ != 0; }
   // Whether a word whose first unit is `first` starts below "A": a digit,
-  // an operator such as "=" or "+", a quote, a tab. The first pass keeps no
-  // such word (a quarter of a body's words, and no VB6 name starts so), and
-  // the kept words serve the cross-reference pass only while no live name
-  // starts so (CanMarkKeptWords).
+  // an operator such as "=" or "+", a quote, a tab. The first pass need not
+  // keep such words (a quarter of a body's words, and no VB6 name starts
+  // so), and mostly does not: the kept words serve the cross-reference pass
+  // only while no live name starts so (CanMarkKeptWords).
   static bool StartsBelowKeptWords(char16_t first) { return first < u'A'; }
   // Live plain names that start below "A" (StartsBelowKeptWords).
   bool HasLowStartNames() const { return low_start_names_ != 0; }
@@ -304,7 +304,7 @@ class CandidateIndex {
 // so that the pass does not read the members again: the words of the
 // member's procedure lines as that pass would look them up (words of the
 // lines with their literals masked, each between a word prefix and a word
-// suffix, MarkModuleVariableUses, but for those starting below "A":
+// suffix, MarkModuleVariableUses, those starting below "A" left out or not:
 // CandidateIndex::StartsBelowKeptWords), as their HashWord, each once per
 // member.
 // The pass flags with a member's words what its lines would flag: a name

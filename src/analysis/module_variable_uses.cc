@@ -350,11 +350,12 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 
 // Keeps the words of a procedure line for the cross-reference pass: those
 // that MarkWords looks up in the line with its literals masked (without
-// live names that end in the placeholder's word: CanMarkKeptWords), but for
-// those starting below "A" (StartsBelowKeptWords).
+// live names that end in the placeholder's word: CanMarkKeptWords). Those
+// starting below "A" are kept too (no name they could tell is looked up:
+// StartsBelowKeptWords): the lines read here (local declarations, mostly)
+// hold few of them, and the test costs more than it saves.
 void KeepWords(KeptWords& kept, StrView line) {
   ForEachWord(line, true, [&kept, line](size_t begin, size_t end) {
-    if (CandidateIndex::StartsBelowKeptWords(line[begin])) return;
     if (StandsAsWord(line, begin, end)) {
       kept.Add(CandidateIndex::HashWordIn(line, begin, end));
     }
