@@ -106,10 +106,15 @@ class KeptWordsPassTest : public CheckTest,
 // from them, in one step (MarkKeptWords) and in two (FindKeptWordUses,
 // MarkKeptWordUses). The lists left equal those of the rule as written over
 // every line of every member. Parameter 1 adds names the kept words cannot tell
-// (no plain word, or ending in the placeholder's word): then the pass must
-// read the members again.
+// (no plain word, or ending in the placeholder's word), and parameter 2
+// starts some names below "A" (a digit, "=", a quote, a tab), whose words the
+// first pass does not keep, though it looks them up: while such a name is
+// live the pass must read the members again, and does so here, to the
+// same lists.
 TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
   const bool odd_names = GetParam() == 1;
+  const bool low_names = GetParam() == 2;
+  const std::vector<Str> low_starts = {u"1", u"=", u"\"", u"\t"};
   // Boundary characters, the quote, tabs, Japanese, "@" next to letters.
   const std::vector<Str>& pieces = WordTestPieces();
   // Plain names: no boundary character.
@@ -126,7 +131,9 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
   for (int trial = 0; trial < 40; ++trial) {
     std::vector<Str> names;
     for (int i = 0; i < 30; ++i) {
-      Str name = name_pieces[random() % 4];
+      Str name = low_names && i % 4 == 0
+                     ? low_starts[random() % low_starts.size()]
+                     : name_pieces[random() % 4];
       for (int k = i % 3; k >= 0; --k) {
         name += name_pieces[random() % name_pieces.size()];
       }
@@ -181,15 +188,35 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
     const bool can = CanMarkKeptWords(state_.session, 4);
     if (!can) {
       // Only for a live name that the words cannot tell.
-      bool odd = false;
+      bool odd = false, low = false;
       for (const auto* list : {&state_.session.module_var_candidates,
                                &state_.session.public_var_candidates}) {
         for (const ModuleVarCandidate& c : *list) {
           odd = odd || !CandidateIndex::IsPlainWord(c.name) ||
                 EndsWith(c.name, u"ZENKARO_DUMMY");
+          low = low || (!c.name.view().empty() &&
+                        CandidateIndex::StartsBelowKeptWords(c.name.view()[0]));
         }
       }
-      EXPECT_TRUE(odd) << "trial " << trial;
+      EXPECT_TRUE(odd || (low_names && low)) << "trial " << trial;
+      if (!low_names) continue;
+      // The pass reads the members again.
+      for (const Str& file : files) {
+        state_.session.current_source_file = file;
+        ResultFile out(
+            platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+            u"C:\\p\\x.CSV");
+        ResultFileSink sink(ctx_, out);
+        FileScan s(ctx_, sink, kModule);
+        for (const auto& [line, member] : lines) {
+          if (member == file) MarkModuleVariableUses(s, line);
+        }
+      }
+      CandidateIndex::Settle(state_.session);
+      ASSERT_EQ(unused, state_.session.module_var_candidates)
+          << "trial " << trial;
+      ASSERT_EQ(own_file, state_.session.public_var_candidates)
+          << "trial " << trial;
       continue;
     }
     // The same in two steps (FindKeptWordUses, MarkKeptWordUses), as
@@ -222,15 +249,17 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptWords, KeptWordsPassTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(KeptWords, KeptWordsPassTest,
+                         ::testing::Values(0, 1, 2));
 
 // The words of a line as the rule reads them: the runs between boundary
 // characters of the line with its literals masked that stand between a word
 // prefix (" (#.-" or the start) and a word suffix (" ,;().$&#@!%" or the
 // end), without those ending in the placeholder's word (the line holds no
-// such word of its own here: those are the words that run into a literal),
-// as their HashWord.
-std::set<uint64_t> WordsAsWritten(const Str& line) {
+// such word of its own here: those are the words that run into a literal)
+// and, without low_starts, those starting below "A" (no name the kept words
+// serve starts so), as their HashWord.
+std::set<uint64_t> WordsAsWritten(const Str& line, bool low_starts) {
   const StrView boundary = u" (#.-,;)$&@!%";
   const StrView prefixes = u" (#.-";
   const StrView suffixes = u" ,;().$&#@!%";
@@ -251,7 +280,8 @@ std::set<uint64_t> WordsAsWritten(const Str& line) {
         begin == 0 || prefixes.find(masked[begin - 1]) != StrView::npos;
     const bool ends =
         end == masked.size() || suffixes.find(masked[end]) != StrView::npos;
-    if (starts && ends && !EndsWith(word, u"ZENKARO_DUMMY")) {
+    if (starts && ends && !EndsWith(word, u"ZENKARO_DUMMY") &&
+        (low_starts || word[0] >= u'A')) {
       words.insert(CandidateIndex::HashWord(word));
     }
     begin = end;
@@ -263,7 +293,9 @@ std::set<uint64_t> WordsAsWritten(const Str& line) {
 // (one member each) are those of the rule as written: the line's words
 // found from its boundary bits, each hashed in place in the line. Parameter
 // 1 reads the lines with a live name in the index (the walk that also looks
-// the words up), 0 without.
+// the words up), 2 with a live name starting below "A" (the walk that also
+// looks up the words it does not keep), 0 without; the lines that use the
+// live name flag it as the rule as written does.
 TEST_P(KeptWordsPassTest, LineWordsAreTheWordsAsWritten) {
   const std::vector<Str> pieces = {
       u"a", u"b",  u"abc",  u"abcde", u"表", u"\uFF20", u"\u2040",
@@ -281,23 +313,43 @@ TEST_P(KeptWordsPassTest, LineWordsAreTheWordsAsWritten) {
   if (GetParam() == 1) {
     s.current_line = u"Public zzz As Long";
     TrackModuleVariable(s, u"zzz As Long", kScopePublic);
+  } else if (GetParam() == 2) {
+    s.current_line = u"Public 1zz As Long";
+    TrackModuleVariable(s, u"1zz As Long", kScopePublic);
+    ASSERT_TRUE(CandidateIndex::Of(state_.session).HasLowStartNames());
   }
+  CandidateIndex::Settle(state_.session);
+  std::vector<ModuleVarCandidate> unused = state_.session.module_var_candidates;
+  std::vector<ModuleVarCandidate> own_file =
+      state_.session.public_var_candidates;
   std::vector<Str> lines;
   for (int round = 0; round < 3000; ++round) {
     Str line;
     const size_t target = random() % 80;
     while (line.size() < target) line += pieces[random() % pieces.size()];
+    // The live name late, after lines looked up with it live.
+    if (round > 2900 && random() % 10 == 0) {
+      line += GetParam() == 2 ? u" 1zz" : u" zzz";
+    }
     lines.push_back(line);
     MarkModuleVariableUses(s, line);
+    LiteralMarkAll(&unused, &own_file, line, u"A.bas");
     state_.session.kept_words->EndMember();
   }
+  // Whether the live name counts as used (the first pass's own lookup).
+  CandidateIndex::Settle(state_.session);
+  EXPECT_EQ(unused, state_.session.module_var_candidates);
+  EXPECT_EQ(own_file, state_.session.public_var_candidates);
   const KeptWords& kept = *state_.session.kept_words;
   ASSERT_TRUE(kept.keeping());
   ASSERT_EQ(kept.members(), lines.size());
   for (size_t m = 0; m < lines.size(); ++m) {
     std::set<uint64_t> got;
     kept.ForEachWord(m, [&](uint64_t w) { got.insert(w); });
-    ASSERT_EQ(got, WordsAsWritten(lines[m])) << ToUtf8(lines[m]);
+    // The walk without a live name keeps the words starting below "A"
+    // (it mostly reads local declarations, which hold few of them).
+    ASSERT_EQ(got, WordsAsWritten(lines[m], GetParam() == 0))
+        << ToUtf8(lines[m]);
   }
 }
 

@@ -192,6 +192,7 @@ void CandidateIndex::Rebuild(CheckSession& session) {
   SizeFilters(Entries(session, kModuleList).size() +
               Entries(session, kPublicList).size());
   placeholder_names_ = 0;
+  low_start_names_ = 0;
   odd_.clear();
   stale_ = false;
   for (int list = 0; list < 2; ++list) {
@@ -286,6 +287,7 @@ void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   uint8_t& ends = live_ends_[EndsKey(name)];
   if (ends != 255) ends = static_cast<uint8_t>(ends + delta);
   if (EndsWith(name, kPlaceholderWord)) placeholder_names_ += delta;
+  if (StartsBelowKeptWords(name[0])) low_start_names_ += delta;
 }
 
 uint32_t CandidateIndex::FileId(StrView path) {

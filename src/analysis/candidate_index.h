@@ -95,6 +95,14 @@ class CandidateIndex {
   // Live plain names ending in the word of the literal placeholder
   // ("ZENKARO_DUMMY"): words of a masked line can end so.
   bool HasPlaceholderNames() const { return placeholder_names_ != 0; }
+  // Whether a word whose first unit is `first` starts below "A": a digit,
+  // an operator such as "=" or "+", a quote, a tab. The first pass need not
+  // keep such words (a quarter of a body's words, and no VB6 name starts
+  // so), and mostly does not: the kept words serve the cross-reference pass
+  // only while no live name starts so (CanMarkKeptWords).
+  static bool StartsBelowKeptWords(char16_t first) { return first < u'A'; }
+  // Live plain names that start below "A" (StartsBelowKeptWords).
+  bool HasLowStartNames() const { return low_start_names_ != 0; }
   // Flags every live entry of the module list named by word slot `slot`,
   // and every live entry of the public list whose file differs from
   // `file_id`.
@@ -139,15 +147,21 @@ class CandidateIndex {
     return HashChunk(Seed(n), chunk);
   }
   // HashWord(text.substr(begin, end - begin)) for a word within text: the
-  // characters of a short word that is followed by at least four less its
-  // length are read in one load from the text, those after it masked off.
+  // characters of a short word are read in one load from the text, the
+  // four that start with the word (those after it masked off) or, near the
+  // end of the text, the four that end with it (those before it shifted
+  // out).
   static uint64_t HashWordIn(StrView text, size_t begin, size_t end) {
     const size_t n = end - begin;
     if (n >= 4) return HashLongWord(text.data() + begin, n);
-    if (begin + 4 > text.size()) return HashWord(text.substr(begin, n));
+    uint64_t chunk;
+    if (begin + 4 > text.size()) {
+      if (end < 4 || n == 0) return HashWord(text.substr(begin, n));
+      std::memcpy(&chunk, text.data() + end - 4, sizeof chunk);
+      return HashChunk(Seed(n), chunk >> (16 * (4 - n)));
+    }
     static constexpr uint64_t kChunkMasks[4] = {0, 0xFFFF, 0xFFFFFFFF,
                                                 0xFFFFFFFFFFFF};
-    uint64_t chunk;
     std::memcpy(&chunk, text.data() + begin, sizeof chunk);
     return HashChunk(Seed(n), chunk & kChunkMasks[n]);
   }
@@ -270,6 +284,7 @@ class CandidateIndex {
   std::vector<uint8_t> live_ends_ = std::vector<uint8_t>(kMinFilterSize);
   size_t ends_mask_ = kMinFilterSize - 1;
   uint32_t placeholder_names_ = 0;
+  uint32_t low_start_names_ = 0;
   std::vector<OddEntry> odd_;
   // The paths by id, and their ids (keys: the texts of paths_).
   std::vector<SharedText> paths_;
@@ -289,7 +304,9 @@ class CandidateIndex {
 // so that the pass does not read the members again: the words of the
 // member's procedure lines as that pass would look them up (words of the
 // lines with their literals masked, each between a word prefix and a word
-// suffix, MarkModuleVariableUses), as their HashWord, each once per member.
+// suffix, MarkModuleVariableUses, those starting below "A" left out or not:
+// CandidateIndex::StartsBelowKeptWords), as their HashWord, each once per
+// member.
 // The pass flags with a member's words what its lines would flag: a name
 // matches a word of the same 64-bit hash (two names of one hash are both
 // taken to be used).
@@ -307,19 +324,21 @@ class KeptWords {
 
   // A word of the member being read.
   void Add(uint64_t hash) {
-    if (hash == 0) {
-      has_zero_ = true;
-      return;
-    }
+    // The probe stops at the word (most words of a member come again) or
+    // at a free place; the word 0 always stops at a free place, the table
+    // never being full.
     uint64_t* const table = table_.data();
     size_t i = hash & table_mask_;
-    while (table[i] != 0) {
-      if (table[i] == hash) return;
+    while (table[i] != hash) {
+      if (table[i] == 0) {
+        table[i] = hash;
+        order_.push_back(hash);
+        if (order_.size() * 2 > table_.size()) Grow();
+        return;
+      }
       i = (i + 1) & table_mask_;
     }
-    table[i] = hash;
-    order_.push_back(hash);
-    if (order_.size() * 2 > table_.size()) Grow();
+    if (hash == 0) has_zero_ = true;
   }
   // Moves the words of the member being read to *out (emptied first) and
   // starts the next member.

@@ -108,11 +108,14 @@ inline __m128i Is(__m128i bytes, int c) {
   return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
 }
 
-// The boundary characters among the 16 at p, bit i for p[i]; *quotes gets
-// a bit for each quote.
-inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+// The boundary characters among the 8 at `first` and the 8 at `second`,
+// bit i for first[i] and bit 8 + i for second[i]; *quotes gets a bit for
+// each quote.
+inline uint32_t Boundary16(const char16_t* first, const char16_t* second,
+                           uint32_t* quotes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const __m128i high =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
   // Units up to U+00FF keep their value as a byte; the others become 0x00
   // (from U+8000 on) or 0xFF (below), neither of which is special: a
   // character that only shares a byte with "@" or a space stays a word
@@ -136,22 +139,30 @@ bool InBits(uint64_t bits, char16_t c) {
 }
 
 // The plain rule for what the SSE2 version finds 16 characters at a time.
-uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
+uint32_t Boundary16(const char16_t* first, const char16_t* second,
+                    uint32_t* quotes) {
   uint32_t boundary = 0;
   *quotes = 0;
   for (int i = 0; i < 16; ++i) {
-    if (InBits(kBoundaryBits, p[i])) boundary |= uint32_t{1} << i;
-    if (p[i] == u'"') *quotes |= uint32_t{1} << i;
+    const char16_t c = i < 8 ? first[i] : second[i - 8];
+    if (InBits(kBoundaryBits, c)) boundary |= uint32_t{1} << i;
+    if (c == u'"') *quotes |= uint32_t{1} << i;
   }
   return boundary;
 }
 #endif
 
+// The boundary characters among the 16 at p, bit i for p[i].
+inline uint32_t Boundary16(const char16_t* p, uint32_t* quotes) {
+  return Boundary16(p, p + 8, quotes);
+}
+
 // The boundary characters of text[k, k + 64), bit i for text[k + i];
 // *quotes gets the bits of its quotes. The last part of the text is read
 // from the block that ends with the text, its first bits dropped; a text
-// shorter than a block from a copy padded with U+0000 (a word character,
-// not a quote).
+// of 8 to 15 characters from its first eight and its last eight, and a
+// shorter one from a copy padded with U+0000 (a word character, not a
+// quote).
 inline uint64_t ChunkBoundaries(StrView text, size_t k, uint64_t* quotes) {
   const size_t n = text.size();
   const size_t count = std::min<size_t>(64, n - k);
@@ -171,8 +182,15 @@ inline uint64_t ChunkBoundaries(StrView text, size_t k, uint64_t* quotes) {
     *quotes |= uint64_t{q >> drop} << at;
     return boundary;
   }
+  if (n >= 8) {
+    // 8 to 15 characters: the first eight and the last eight (overlapping
+    // them; a character read twice gives the same bit twice), no copy.
+    const uint32_t both = Boundary16(p, p + n - 8, &q);
+    *quotes = (q & 0xFFu) | (uint64_t{q >> 8} << (n - 8));
+    return (both & 0xFFu) | (uint64_t{both >> 8} << (n - 8));
+  }
   char16_t padded[16] = {};
-  for (size_t i = 0; i < n; ++i) padded[i] = text[i];
+  std::memcpy(padded, p, n * sizeof(char16_t));
   boundary = Boundary16(padded, &q);
   *quotes = q;
   return boundary;
@@ -332,7 +350,10 @@ void MarkWords(CandidateIndex& index, StrView text, uint32_t file,
 
 // Keeps the words of a procedure line for the cross-reference pass: those
 // that MarkWords looks up in the line with its literals masked (without
-// live names that end in the placeholder's word: CanMarkKeptWords).
+// live names that end in the placeholder's word: CanMarkKeptWords). Those
+// starting below "A" are kept too (no name they could tell is looked up:
+// StartsBelowKeptWords): the lines read here (local declarations, mostly)
+// hold few of them, and the test costs more than it saves.
 void KeepWords(KeptWords& kept, StrView line) {
   ForEachWord(line, true, [&kept, line](size_t begin, size_t end) {
     if (StandsAsWord(line, begin, end)) {
@@ -342,15 +363,21 @@ void KeepWords(KeptWords& kept, StrView line) {
 }
 
 // MarkWords of a line as read (masking its literals, no live name ending in
-// the placeholder's word) and KeepWords in one walk: every word is hashed
-// for the kept words, so the hash is the first filter of the lookup.
+// the placeholder's word) and KeepWords in one walk: every word kept is
+// hashed for the kept words, so the hash is the first filter of the lookup.
+// A word that starts below "A" is neither kept nor, unless a live name
+// starts so, looked up.
 void MarkAndKeepWords(CandidateIndex& index, KeptWords& kept, StrView line,
                       uint32_t file) {
+  const bool low_names = index.HasLowStartNames();
   ForEachWord(
-      line, true, [&index, &kept, line, file](size_t begin, size_t end) {
+      line, true,
+      [&index, &kept, line, file, low_names](size_t begin, size_t end) {
+        const bool keep = !CandidateIndex::StartsBelowKeptWords(line[begin]);
+        if (!keep && !low_names) return;
         if (!StandsAsWord(line, begin, end)) return;
         const uint64_t hash = CandidateIndex::HashWordIn(line, begin, end);
-        kept.Add(hash);
+        if (keep) kept.Add(hash);
         if (!index.MayBeWordLength(end - begin) || !index.MayBeWord(hash))
           return;
         const int slot =
@@ -430,7 +457,8 @@ bool CanMarkKeptWords(CheckSession& session, size_t members) {
   // Live names the kept words cannot tell: those that are no plain word,
   // and those that a word running into a literal's placeholder may name.
   const CandidateIndex& index = CandidateIndex::Of(session);
-  return index.odd_entries().empty() && !index.HasPlaceholderNames();
+  return index.odd_entries().empty() && !index.HasPlaceholderNames() &&
+         !index.HasLowStartNames();
 }
 
 void MarkKeptWords(CheckSession& session, size_t member) {

@@ -18,7 +18,8 @@ class KeptWords;
 
 // Whether the session's kept words serve the cross-reference pass of a
 // project of `members` members: they were kept for every member, and every
-// live name is a plain word that no literal's placeholder can make.
+// live name is a plain word that no literal's placeholder can make and that
+// starts from "A" on (CandidateIndex::StartsBelowKeptWords).
 bool CanMarkKeptWords(CheckSession& session, size_t members);
 
 // Flags what the procedure lines of member `member` (whose path is the
