@@ -470,6 +470,37 @@ TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
                   "Private Sub B()", "End Sub", "Private Sub C()", "End Sub"}));
 }
 
+// A procedure opened without a name is used by any line of a procedure
+// with one, and not by a procedure without lines, before or after it, nor
+// by its own lines.
+TEST_F(UnusedProceduresTest, AnUnnamedProcedureAndProceduresWithoutLines) {
+  // Its row has no name and no kind.
+  const auto unnamed = [](int line) {
+    return "未使用関数,関数  は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.,Module1.bas," +
+           std::to_string(line) + ",,,,,,";
+  };
+  const struct {
+    Lines code;
+    Rows expected;
+  } cases[] = {
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "End Sub"},
+       {unnamed(1)}},
+      {{"Public Sub P()", "End Sub", "Private Sub ()", "End Sub"},
+       {unnamed(3)}},
+      {{"Private Sub ()", "    x = 1", "End Sub", "Public Sub P()", "End Sub"},
+       {unnamed(1)}},
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "End Sub",
+        "Public Sub Q()", "    x = 1", "End Sub"},
+       {}},
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "    s = \"a\"",
+        "End Sub"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, ScanModule(c.code)) << c.code.size();
+  }
+}
+
 // The scan reads the joined lines with the space of " _" before a ")" kept:
 // "Attribute _" + ")" is an attribute line for it (not for the scanner),
 // which ends the header.

@@ -73,7 +73,13 @@ ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
 // searches (the code of procedure lines), and in which procedure.
 class ReferenceLines {
  public:
+  // For the reference scan of the lines as they are read again.
   explicit ReferenceLines(ReferenceLineState& state) : st_(state) {}
+  // For the lines kept of the file's first reading: each opened procedure
+  // begins a part of the kept code, its name in kept.names (st_.current is
+  // not used).
+  explicit ReferenceLines(KeptReferences& kept)
+      : st_(kept.state), kept_(&kept) {}
 
   // The code of one logical line of the file (reference form) that is to be
   // searched, or nullptr for a line that is not (the header, module-level
@@ -89,6 +95,7 @@ class ReferenceLines {
   void OpenProcedure(const Str& text);
 
   ReferenceLineState& st_;
+  KeptReferences* kept_ = nullptr;
 };
 
 // The reference scan's counting over one file. The use counts of the
@@ -380,14 +387,21 @@ void ReferenceLines::OpenProcedure(const Str& text) {
   const size_t start = OpenedProcedureNameStart(text);
   if (start == Str::npos) return;
   st_.in_procedure = true;
-  ++st_.procedure;
-  if (start >= text.size()) {
-    st_.current.clear();
+  StrView name;
+  if (start < text.size()) {
+    size_t end = FindUnit(text, u'(', start);
+    if (end == Str::npos) end = text.find(u' ', start);
+    name =
+        StrView(text).substr(start, end == Str::npos ? Str::npos : end - start);
+  }
+  if (kept_ == nullptr) {
+    st_.current.assign(name);
     return;
   }
-  size_t end = FindUnit(text, u'(', start);
-  if (end == Str::npos) end = text.find(u' ', start);
-  st_.current.assign(text, start, end == Str::npos ? Str::npos : end - start);
+  // The part begins empty: CountKept() passes over a part that stays so.
+  const size_t name_begin = kept_->names.size();
+  kept_->names.append(name);
+  kept_->parts.push_back({kept_->size, name_begin, kept_->names.size()});
 }
 
 // A procedure line: every name it holds (no word test) counts as a use,
@@ -434,6 +448,8 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
   size_t stand_in = 0;  // the first in the part or after it
   for (const KeptReferences::Part& part : kept.parts) {
     if (names_.unused == 0) return;
+    // A procedure without code lines has no line that counts.
+    if (part.end == begin) continue;
     const StrView code(kept.code.get() + begin, part.end - begin);
     const StrView name =
         StrView(kept.names)
@@ -602,16 +618,10 @@ void AppendPlaceholder(KeptCodeSink<kRoomMade>* out) {
 }
 
 // Ends the code of a line just put in kept.code with its "(" (there is
-// room for it), in the part of the current procedure.
+// room for it), in the part of the current procedure (the last part: a
+// line is kept only within a procedure, which began one).
 void EndKeptLine(KeptReferences& kept) {
   kept.code[kept.size++] = u'(';
-  if (kept.parts.empty() ||
-      kept.parts.back().procedure != kept.state.procedure) {
-    const size_t name_begin = kept.names.size();
-    kept.names.append(kept.state.current);
-    kept.parts.push_back(
-        {0, kept.state.procedure, name_begin, kept.names.size()});
-  }
   kept.parts.back().end = kept.size;
 }
 
@@ -681,7 +691,7 @@ void StartKeepingReferences(FileScan& s, long long file_size) {
 void KeepJoinedLine(FileScan& s, const Str& line) {
   KeptReferences& kept = s.kept_references;
   ReferenceForm(line, kept.closing_joins, &kept.reference);
-  if (const Str* code = ReferenceLines(kept.state).Code(kept.reference)) {
+  if (const Str* code = ReferenceLines(kept).Code(kept.reference)) {
     KeepCode(kept, *code);
   }
 }
@@ -693,17 +703,43 @@ void KeepAttributeLine(FileScan& s) {
   }
 }
 
-void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
-  KeptReferences& kept = s.kept_references;
+namespace {
+
+// KeepCodeLine() of any line; the lines of its fast path go there as well.
+[[gnu::noinline]] void KeepAnyCodeLine(KeptReferences& kept, const Str& cut,
+                                       bool holds_quote) {
   if (!kept.keeping || !kept.closing_joins.empty()) return;
   if (holds_quote && kept.state.header_seen && kept.state.in_procedure &&
       KeepQuotedLine(kept, cut)) {
     return;
   }
-  if (const Str* code =
-          ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
+  if (const Str* code = ReferenceLines(kept).CodeOfCut(cut, holds_quote)) {
     KeepCode(kept, *code);
   }
+}
+
+}  // namespace
+
+// Most lines are a procedure's lines without a quote, with room for them:
+// such a line that is no end line is its own code (CodeOfCut() gives the
+// line; a procedure is opened only once the header was seen) and is put in
+// the kept code here, without the checks of KeepCode() (room within the
+// capacity is within the bound) and without saving registers; every other
+// line goes the general way.
+void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
+  KeptReferences& kept = s.kept_references;
+  const size_t n = cut.size();
+  if (!holds_quote && kept.state.in_procedure && kept.keeping &&
+      kept.closing_joins.empty() && kept.size + n + 1 <= kept.capacity &&
+      !IsEndLine(cut)) {
+    char16_t* const to = kept.code.get() + kept.size;
+    to[n] = u'(';
+    kept.size += n + 1;
+    kept.parts.back().end = kept.size;
+    std::memcpy(to, cut.data(), n * sizeof(char16_t));
+    return;
+  }
+  KeepAnyCodeLine(kept, cut, holds_quote);
 }
 
 void ScanPrivateProcedureReferences(FileScan& s) {
