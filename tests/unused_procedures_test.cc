@@ -423,12 +423,15 @@ size_t NameStartAsWritten(const Str& text) {
 }
 
 // Random lines of the words, pieces of them and other text, short and
-// long (the places after a space are looked for eight at a time).
+// long (the places after a space are looked for sixteen and eight at a
+// time, sixteen as bytes: units whose low byte is a space, S, F or P are
+// among the pieces).
 TEST(OpenedProcedureNameStartTest, EqualsTheRuleAsWritten) {
   std::mt19937 random(3);
   const std::vector<Str> pieces = {
-      u"Sub ", u"Function ", u"Property ", u"Sub", u"Fun", u"Get ",
-      u" ",    u"  ",        u"x(",        u"SP",  u"表",  u"Private "};
+      u"Sub ", u"Function ", u"Property ",  u"Sub",        u"Fun",
+      u"Get ", u" ",         u"  ",         u"x(",         u"SP",
+      u"表",   u"Private ",  u"\u0120Sub ", u" \u0153ub ", u"\uFF20Sub "};
   size_t opened = 0;
   for (int round = 0; round < 2000; ++round) {
     Str line;

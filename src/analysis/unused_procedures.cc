@@ -176,6 +176,35 @@ size_t OpenedProcedureNameStart(StrView text) {
   if (sub_at(0)) return 4;
   size_t at = 1;
 #if defined(__SSE2__)
+  // Sixteen places at a time (a head is some seventy units long), the
+  // units and the units before them packed to bytes: a unit above 255
+  // becomes 255 (or 0 from 0x8000 on), neither a space nor S, F or P.
+  {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i s = _mm_set1_epi8('S');
+    const __m128i f = _mm_set1_epi8('F');
+    const __m128i p = _mm_set1_epi8('P');
+    for (; at + 16 <= n; at += 16) {
+      const __m128i* const b =
+          reinterpret_cast<const __m128i*>(text.data() + at - 1);
+      const __m128i* const u =
+          reinterpret_cast<const __m128i*>(text.data() + at);
+      const __m128i before =
+          _mm_packus_epi16(_mm_loadu_si128(b), _mm_loadu_si128(b + 1));
+      const __m128i units =
+          _mm_packus_epi16(_mm_loadu_si128(u), _mm_loadu_si128(u + 1));
+      const __m128i first = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(units, s), _mm_cmpeq_epi8(units, f)),
+          _mm_cmpeq_epi8(units, p));
+      uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(before, space), first)));
+      while (places != 0) {  // one bit per unit
+        const size_t place = at + __builtin_ctz(places);
+        if (sub_at(place)) return place + 4;
+        places &= places - 1;
+      }
+    }
+  }
   // The units at at - 1 that are spaces and at at that are S, F or P.
   const __m128i space = _mm_set1_epi16(u' ');
   const __m128i s = _mm_set1_epi16(u'S');
