@@ -712,8 +712,13 @@ void StartKeepingReferences(FileScan& s, long long file_size) {
   // bound (each line's end of two bytes becomes one "(", and only masked
   // literals of few characters can make more); touched only as it fills.
   if (kept.keeping && file_size > 0) {
-    KeptRoom(kept, static_cast<size_t>(std::min(
-                       file_size, static_cast<long long>(kKeptCodeLimit))));
+    const size_t room = static_cast<size_t>(
+        std::min(file_size, static_cast<long long>(kKeptCodeLimit)));
+    KeptRoom(kept, room);
+    // And for a procedure every 256 characters, its name of 16, so that
+    // the parts and names seldom grow.
+    kept.parts.reserve(room / 256 + 8);
+    kept.names.reserve(room / 16 + 128);
   }
 }
 
