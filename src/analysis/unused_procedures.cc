@@ -754,24 +754,30 @@ namespace {
 
 }  // namespace
 
-// Most lines are a procedure's lines without a quote, with room for them:
-// such a line that is no end line is its own code (CodeOfCut() gives the
-// line; a procedure is opened only once the header was seen) and is put in
-// the kept code here, without the checks of KeepCode() (room within the
-// capacity is within the bound) and without saving registers; every other
-// line goes the general way.
+// Most lines are a procedure's lines without a quote: such a line is its
+// own text for the scan (CodeOfCut() gives the line; a procedure is opened
+// only once the header was seen). An end line closes the procedure (its
+// name, kept.state.current, is not used while keeping); any other line,
+// where there is room for it, is put in the kept code here, without the
+// checks of KeepCode() (room within the capacity is within the bound).
+// Both without saving registers; every other line goes the general way.
 void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
   KeptReferences& kept = s.kept_references;
-  const size_t n = cut.size();
   if (!holds_quote && kept.state.in_procedure && kept.keeping &&
-      kept.closing_joins.empty() && kept.size + n + 1 <= kept.capacity &&
-      !IsEndLine(cut)) {
-    char16_t* const to = kept.code.get() + kept.size;
-    to[n] = u'(';
-    kept.size += n + 1;
-    kept.parts.back().end = kept.size;
-    std::memcpy(to, cut.data(), n * sizeof(char16_t));
-    return;
+      kept.closing_joins.empty()) {
+    const size_t n = cut.size();
+    if (IsEndLine(cut)) {
+      kept.state.in_procedure = false;
+      return;
+    }
+    if (kept.size + n + 1 <= kept.capacity) {
+      char16_t* const to = kept.code.get() + kept.size;
+      to[n] = u'(';
+      kept.size += n + 1;
+      kept.parts.back().end = kept.size;
+      std::memcpy(to, cut.data(), n * sizeof(char16_t));
+      return;
+    }
   }
   KeepAnyCodeLine(kept, cut, holds_quote);
 }
