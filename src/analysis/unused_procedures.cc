@@ -45,6 +45,8 @@ struct ProcedureNames {
 ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
   ProcedureNames result;
   result.entries.reserve(procs.size());
+  result.names.reserve(procs.size());
+  result.first.reserve(procs.size() + 1);
   for (size_t e = 0; e < procs.size(); ++e) {
     if (procs[e].use_count == 0) ++result.unused;
     if (procs[e].name.empty()) {
@@ -105,6 +107,8 @@ class ReferenceScan {
  public:
   explicit ReferenceScan(std::vector<PrivateProcedure>& procs)
       : procs_(procs), names_(CollectNames(procs)) {
+    searched_.reserve(names_.names.size());
+    searched_names_.reserve(names_.names.size());
     SearchUnusedNames();
   }
 
