@@ -756,6 +756,13 @@ namespace {
   }
 }
 
+// A line without a quote outside the scan's procedures, past the header:
+// it may open one.
+[[gnu::noinline]] void KeepLineOutsideProcedures(KeptReferences& kept,
+                                                 const Str& cut) {
+  ReferenceLines(kept).CodeOfCut(cut, false);
+}
+
 }  // namespace
 
 // Most lines are a procedure's lines without a quote: such a line is its
@@ -764,11 +771,15 @@ namespace {
 // name, kept.state.current, is not used while keeping); any other line,
 // where there is room for it, is put in the kept code here, without the
 // checks of KeepCode() (room within the capacity is within the bound).
-// Both without saving registers; every other line goes the general way.
+// Both without saving registers, as the way to a line outside procedures;
+// every other line goes the general way.
 void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
   KeptReferences& kept = s.kept_references;
-  if (!holds_quote && kept.state.in_procedure && kept.keeping &&
-      kept.closing_joins.empty()) {
+  if (!holds_quote && kept.keeping && kept.closing_joins.empty()) {
+    if (!kept.state.in_procedure) {
+      if (kept.state.header_seen) KeepLineOutsideProcedures(kept, cut);
+      return;
+    }
     const size_t n = cut.size();
     if (IsEndLine(cut)) {
       kept.state.in_procedure = false;
