@@ -423,12 +423,15 @@ size_t NameStartAsWritten(const Str& text) {
 }
 
 // Random lines of the words, pieces of them and other text, short and
-// long (the places after a space are looked for eight at a time).
+// long (the places after a space are looked for sixteen and eight at a
+// time, sixteen as bytes: units whose low byte is a space, S, F or P are
+// among the pieces).
 TEST(OpenedProcedureNameStartTest, EqualsTheRuleAsWritten) {
   std::mt19937 random(3);
   const std::vector<Str> pieces = {
-      u"Sub ", u"Function ", u"Property ", u"Sub", u"Fun", u"Get ",
-      u" ",    u"  ",        u"x(",        u"SP",  u"表",  u"Private "};
+      u"Sub ", u"Function ", u"Property ",  u"Sub",        u"Fun",
+      u"Get ", u" ",         u"  ",         u"x(",         u"SP",
+      u"表",   u"Private ",  u"\u0120Sub ", u" \u0153ub ", u"\uFF20Sub "};
   size_t opened = 0;
   for (int round = 0; round < 2000; ++round) {
     Str line;
@@ -468,6 +471,37 @@ TEST_F(UnusedProceduresTest, OpenedWithoutNameOrArgumentsTheScanGoesOn) {
       (Rows{Unused(6, "C")}),
       ScanModule({"Public Property Foo", "    B", "End Property",
                   "Private Sub B()", "End Sub", "Private Sub C()", "End Sub"}));
+}
+
+// A procedure opened without a name is used by any line of a procedure
+// with one, and not by a procedure without lines, before or after it, nor
+// by its own lines.
+TEST_F(UnusedProceduresTest, AnUnnamedProcedureAndProceduresWithoutLines) {
+  // Its row has no name and no kind.
+  const auto unnamed = [](int line) {
+    return "未使用関数,関数  は未使用ﾌﾟﾛｼｰｼﾞｬの可能性があります.,Module1.bas," +
+           std::to_string(line) + ",,,,,,";
+  };
+  const struct {
+    Lines code;
+    Rows expected;
+  } cases[] = {
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "End Sub"},
+       {unnamed(1)}},
+      {{"Public Sub P()", "End Sub", "Private Sub ()", "End Sub"},
+       {unnamed(3)}},
+      {{"Private Sub ()", "    x = 1", "End Sub", "Public Sub P()", "End Sub"},
+       {unnamed(1)}},
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "End Sub",
+        "Public Sub Q()", "    x = 1", "End Sub"},
+       {}},
+      {{"Private Sub ()", "End Sub", "Public Sub P()", "    s = \"a\"",
+        "End Sub"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, ScanModule(c.code)) << c.code.size();
+  }
 }
 
 // The scan reads the joined lines with the space of " _" before a ")" kept:

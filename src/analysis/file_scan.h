@@ -110,8 +110,7 @@ struct CandidateScan {
 struct ReferenceLineState {
   bool header_seen = false;
   bool in_procedure = false;
-  Str current;        // the current procedure's name
-  int procedure = 0;  // procedures opened so far
+  Str current;  // the current procedure's name
   // The last line searched without its comment and with its literals
   // masked, when that differs from the line.
   Str cleaned;
@@ -124,9 +123,10 @@ struct ReferenceLineState {
 // Past a size, a literal masked as the line is kept is one "(" in the
 // code, noted in stand_ins, for the placeholder it stands for.
 struct KeptReferences {
+  // One per procedure opened: its code runs from the end of the part
+  // before to end (none for a procedure without code lines).
   struct Part {
     size_t end = 0;  // in code
-    int procedure = 0;
     // The procedure's name, whose own uses do not count: in names.
     size_t name_begin = 0, name_end = 0;
   };

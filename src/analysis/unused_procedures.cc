@@ -45,6 +45,8 @@ struct ProcedureNames {
 ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
   ProcedureNames result;
   result.entries.reserve(procs.size());
+  result.names.reserve(procs.size());
+  result.first.reserve(procs.size() + 1);
   for (size_t e = 0; e < procs.size(); ++e) {
     if (procs[e].use_count == 0) ++result.unused;
     if (procs[e].name.empty()) {
@@ -73,7 +75,13 @@ ProcedureNames CollectNames(const std::vector<PrivateProcedure>& procs) {
 // searches (the code of procedure lines), and in which procedure.
 class ReferenceLines {
  public:
+  // For the reference scan of the lines as they are read again.
   explicit ReferenceLines(ReferenceLineState& state) : st_(state) {}
+  // For the lines kept of the file's first reading: each opened procedure
+  // begins a part of the kept code, its name in kept.names (st_.current is
+  // not used).
+  explicit ReferenceLines(KeptReferences& kept)
+      : st_(kept.state), kept_(&kept) {}
 
   // The code of one logical line of the file (reference form) that is to be
   // searched, or nullptr for a line that is not (the header, module-level
@@ -89,6 +97,7 @@ class ReferenceLines {
   void OpenProcedure(const Str& text);
 
   ReferenceLineState& st_;
+  KeptReferences* kept_ = nullptr;
 };
 
 // The reference scan's counting over one file. The use counts of the
@@ -98,6 +107,8 @@ class ReferenceScan {
  public:
   explicit ReferenceScan(std::vector<PrivateProcedure>& procs)
       : procs_(procs), names_(CollectNames(procs)) {
+    searched_.reserve(names_.names.size());
+    searched_names_.reserve(names_.names.size());
     SearchUnusedNames();
   }
 
@@ -169,6 +180,35 @@ size_t OpenedProcedureNameStart(StrView text) {
   if (sub_at(0)) return 4;
   size_t at = 1;
 #if defined(__SSE2__)
+  // Sixteen places at a time (a head is some seventy units long), the
+  // units and the units before them packed to bytes: a unit above 255
+  // becomes 255 (or 0 from 0x8000 on), neither a space nor S, F or P.
+  {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i s = _mm_set1_epi8('S');
+    const __m128i f = _mm_set1_epi8('F');
+    const __m128i p = _mm_set1_epi8('P');
+    for (; at + 16 <= n; at += 16) {
+      const __m128i* const b =
+          reinterpret_cast<const __m128i*>(text.data() + at - 1);
+      const __m128i* const u =
+          reinterpret_cast<const __m128i*>(text.data() + at);
+      const __m128i before =
+          _mm_packus_epi16(_mm_loadu_si128(b), _mm_loadu_si128(b + 1));
+      const __m128i units =
+          _mm_packus_epi16(_mm_loadu_si128(u), _mm_loadu_si128(u + 1));
+      const __m128i first = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(units, s), _mm_cmpeq_epi8(units, f)),
+          _mm_cmpeq_epi8(units, p));
+      uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(before, space), first)));
+      while (places != 0) {  // one bit per unit
+        const size_t place = at + __builtin_ctz(places);
+        if (sub_at(place)) return place + 4;
+        places &= places - 1;
+      }
+    }
+  }
   // The units at at - 1 that are spaces and at at that are S, F or P.
   const __m128i space = _mm_set1_epi16(u' ');
   const __m128i s = _mm_set1_epi16(u'S');
@@ -380,14 +420,21 @@ void ReferenceLines::OpenProcedure(const Str& text) {
   const size_t start = OpenedProcedureNameStart(text);
   if (start == Str::npos) return;
   st_.in_procedure = true;
-  ++st_.procedure;
-  if (start >= text.size()) {
-    st_.current.clear();
+  StrView name;
+  if (start < text.size()) {
+    size_t end = FindUnit(text, u'(', start);
+    if (end == Str::npos) end = text.find(u' ', start);
+    name =
+        StrView(text).substr(start, end == Str::npos ? Str::npos : end - start);
+  }
+  if (kept_ == nullptr) {
+    st_.current.assign(name);
     return;
   }
-  size_t end = FindUnit(text, u'(', start);
-  if (end == Str::npos) end = text.find(u' ', start);
-  st_.current.assign(text, start, end == Str::npos ? Str::npos : end - start);
+  // The part begins empty: CountKept() passes over a part that stays so.
+  const size_t name_begin = kept_->names.size();
+  kept_->names.append(name);
+  kept_->parts.push_back({kept_->size, name_begin, kept_->names.size()});
 }
 
 // A procedure line: every name it holds (no word test) counts as a use,
@@ -434,6 +481,8 @@ void ReferenceScan::CountKept(const KeptReferences& kept) {
   size_t stand_in = 0;  // the first in the part or after it
   for (const KeptReferences::Part& part : kept.parts) {
     if (names_.unused == 0) return;
+    // A procedure without code lines has no line that counts.
+    if (part.end == begin) continue;
     const StrView code(kept.code.get() + begin, part.end - begin);
     const StrView name =
         StrView(kept.names)
@@ -602,16 +651,10 @@ void AppendPlaceholder(KeptCodeSink<kRoomMade>* out) {
 }
 
 // Ends the code of a line just put in kept.code with its "(" (there is
-// room for it), in the part of the current procedure.
+// room for it), in the part of the current procedure (the last part: a
+// line is kept only within a procedure, which began one).
 void EndKeptLine(KeptReferences& kept) {
   kept.code[kept.size++] = u'(';
-  if (kept.parts.empty() ||
-      kept.parts.back().procedure != kept.state.procedure) {
-    const size_t name_begin = kept.names.size();
-    kept.names.append(kept.state.current);
-    kept.parts.push_back(
-        {0, kept.state.procedure, name_begin, kept.names.size()});
-  }
   kept.parts.back().end = kept.size;
 }
 
@@ -673,15 +716,20 @@ void StartKeepingReferences(FileScan& s, long long file_size) {
   // bound (each line's end of two bytes becomes one "(", and only masked
   // literals of few characters can make more); touched only as it fills.
   if (kept.keeping && file_size > 0) {
-    KeptRoom(kept, static_cast<size_t>(std::min(
-                       file_size, static_cast<long long>(kKeptCodeLimit))));
+    const size_t room = static_cast<size_t>(
+        std::min(file_size, static_cast<long long>(kKeptCodeLimit)));
+    KeptRoom(kept, room);
+    // And for a procedure every 256 characters, its name of 16, so that
+    // the parts and names seldom grow.
+    kept.parts.reserve(room / 256 + 8);
+    kept.names.reserve(room / 16 + 128);
   }
 }
 
 void KeepJoinedLine(FileScan& s, const Str& line) {
   KeptReferences& kept = s.kept_references;
   ReferenceForm(line, kept.closing_joins, &kept.reference);
-  if (const Str* code = ReferenceLines(kept.state).Code(kept.reference)) {
+  if (const Str* code = ReferenceLines(kept).Code(kept.reference)) {
     KeepCode(kept, *code);
   }
 }
@@ -693,17 +741,60 @@ void KeepAttributeLine(FileScan& s) {
   }
 }
 
-void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
-  KeptReferences& kept = s.kept_references;
+namespace {
+
+// KeepCodeLine() of any line; the lines of its fast path go there as well.
+[[gnu::noinline]] void KeepAnyCodeLine(KeptReferences& kept, const Str& cut,
+                                       bool holds_quote) {
   if (!kept.keeping || !kept.closing_joins.empty()) return;
   if (holds_quote && kept.state.header_seen && kept.state.in_procedure &&
       KeepQuotedLine(kept, cut)) {
     return;
   }
-  if (const Str* code =
-          ReferenceLines(kept.state).CodeOfCut(cut, holds_quote)) {
+  if (const Str* code = ReferenceLines(kept).CodeOfCut(cut, holds_quote)) {
     KeepCode(kept, *code);
   }
+}
+
+// A line without a quote outside the scan's procedures, past the header:
+// it may open one.
+[[gnu::noinline]] void KeepLineOutsideProcedures(KeptReferences& kept,
+                                                 const Str& cut) {
+  ReferenceLines(kept).CodeOfCut(cut, false);
+}
+
+}  // namespace
+
+// Most lines are a procedure's lines without a quote: such a line is its
+// own text for the scan (CodeOfCut() gives the line; a procedure is opened
+// only once the header was seen). An end line closes the procedure (its
+// name, kept.state.current, is not used while keeping); any other line,
+// where there is room for it, is put in the kept code here, without the
+// checks of KeepCode() (room within the capacity is within the bound).
+// Both without saving registers, as the way to a line outside procedures;
+// every other line goes the general way.
+void KeepCodeLine(FileScan& s, const Str& cut, bool holds_quote) {
+  KeptReferences& kept = s.kept_references;
+  if (!holds_quote && kept.keeping && kept.closing_joins.empty()) {
+    if (!kept.state.in_procedure) {
+      if (kept.state.header_seen) KeepLineOutsideProcedures(kept, cut);
+      return;
+    }
+    const size_t n = cut.size();
+    if (IsEndLine(cut)) {
+      kept.state.in_procedure = false;
+      return;
+    }
+    if (kept.size + n + 1 <= kept.capacity) {
+      char16_t* const to = kept.code.get() + kept.size;
+      to[n] = u'(';
+      kept.size += n + 1;
+      kept.parts.back().end = kept.size;
+      std::memcpy(to, cut.data(), n * sizeof(char16_t));
+      return;
+    }
+  }
+  KeepAnyCodeLine(kept, cut, holds_quote);
 }
 
 void ScanPrivateProcedureReferences(FileScan& s) {
