@@ -232,7 +232,10 @@ bool Names(const MemoryPlatform& p, const Container& paths, const Str& path) {
 }  // namespace
 
 std::unique_ptr<TextReader> MemoryPlatform::OpenTextRead(const Str& path) {
-  opened_for_read.push_back(path);
+  {
+    std::lock_guard<std::mutex> lock(opened_for_read_lock_);
+    opened_for_read.push_back(path);
+  }
   if (before_open_read) before_open_read(path);
   if (Names(*this, fail_open_read, path)) return nullptr;
   auto it = files_.find(Key(path));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,10 +68,12 @@ class MemoryPlatform : public Platform {
   std::function<void(const Str&)> before_open_read;
 
   // --- recorded calls -----------------------------------------------------
-  std::vector<Str> opened_for_read;  // paths as given, in call order
-  std::vector<Str> removed;          // paths as given
-  std::vector<Str> folders_set;      // successful SetCurrentFolder calls
-  int listings_forgotten = 0;        // ForgetFolderListings calls
+  // Paths as given, in call order. Several jobs open members at once: the
+  // record is kept under a lock (the files themselves are only read then).
+  std::vector<Str> opened_for_read;
+  std::vector<Str> removed;      // paths as given
+  std::vector<Str> folders_set;  // successful SetCurrentFolder calls
+  int listings_forgotten = 0;    // ForgetFolderListings calls
   // Every file that was a new version while not yet in place (keys).
   std::vector<Str> version_files;
   // Whether one of them is still there (given up but not removed).
@@ -121,7 +124,8 @@ class MemoryPlatform : public Platform {
 
   std::unique_ptr<Platform> codec_;
   std::map<Str, std::string> files_;  // key -> bytes
-  std::set<Str> folders_;             // keys
+  std::mutex opened_for_read_lock_;
+  std::set<Str> folders_;  // keys
   Str current_ = u"C:\\";
   int lines_written_ = 0;
   long long bytes_written_ = 0;
