@@ -362,14 +362,21 @@ std::vector<Str> ReadAllTrimmed(const std::string& bytes,
 // sixteen bytes stepped over at once), tabs, lead bytes before spaces and
 // at the ends: read trimmed, each line is the line read whole and trimmed,
 // with the spaces left out as bytes (0x20 is always a space in the tiny
-// code page) and without (in the other, where it completes a lead byte and
-// another byte is a space too).
+// code page; in the second another byte is a space too, which the text
+// decoded loses at its ends) and without (in the third, where 0x20
+// completes a lead byte and another byte is a space too).
 TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
+  // 0x82 is a space too.
+  static TinyCodePage other_space_source(0x40, 0x82);
+  static const AnsiCodec other_space(other_space_source);
   // 0x81 takes any byte from 0x20 on, so that a 0x20 byte after it is no
   // space; 0x82 is a space too.
   static TinyCodePage space_trail_source(0x20, 0x82);
   static const AnsiCodec space_trail(space_trail_source);
   ASSERT_TRUE(Codec().spaces_stand_alone());
+  ASSERT_TRUE(Codec().space_only_from_0x20());
+  ASSERT_TRUE(other_space.spaces_stand_alone());
+  ASSERT_FALSE(other_space.space_only_from_0x20());
   ASSERT_FALSE(space_trail.spaces_stand_alone());
   const std::vector<std::string> pieces = {" ",
                                            "   ",
@@ -391,7 +398,7 @@ TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
     for (int k = random() % 14; k > 0; --k) {
       bytes += pieces[random() % pieces.size()];
     }
-    for (const AnsiCodec* codec : {&Codec(), &space_trail}) {
+    for (const AnsiCodec* codec : {&Codec(), &other_space, &space_trail}) {
       LineReader whole(std::make_unique<BytesFile>(bytes, 1 << 30), *codec,
                        static_cast<long long>(bytes.size()));
       std::vector<Str> want;
@@ -400,7 +407,9 @@ TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
       for (size_t step : {size_t{1} << 30, size_t{7}, size_t{1}}) {
         ASSERT_EQ(ReadAllTrimmed(bytes, *codec, step), want)
             << round << " step " << step
-            << (codec == &Codec() ? "" : " space trail");
+            << (codec == &Codec()       ? ""
+                : codec == &other_space ? " other space"
+                                        : " space trail");
       }
     }
   }

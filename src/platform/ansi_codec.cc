@@ -144,6 +144,13 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   for (int lead = 0; lead < 256; ++lead) {
     if (pair_[lead * 256 + 0x20] != kNoPair) spaces_stand_alone_ = false;
   }
+  space_only_from_0x20_ = true;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x20 && single_[b] == u' ') space_only_from_0x20_ = false;
+  }
+  for (char16_t c : pair_) {
+    if (c == u' ') space_only_from_0x20_ = false;
+  }
 }
 
 void AnsiCodec::BuildEncodeTable(AnsiCodecSource& source) {

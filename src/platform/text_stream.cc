@@ -89,7 +89,11 @@ bool TextReader::ReadTrimmedLine(Str* text) {
 
 LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
                        long long size)
-    : file_(std::move(file)), codec_(codec), size_(size) {}
+    : file_(std::move(file)),
+      codec_(codec),
+      trim_bytes_(codec.spaces_stand_alone()),
+      trim_bytes_only_(trim_bytes_ && codec.space_only_from_0x20()),
+      size_(size) {}
 
 bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   want_raw_ = raw != nullptr;
@@ -221,42 +225,43 @@ inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
   scan_ = begin_;
   if (head_used_) {
     TakeLongLine(line, n, text);
-  } else {
-    if (raw != nullptr) raw->assign(line, n);
-    if (trim && codec_.spaces_stand_alone()) {
-      const size_t spaces = buf_.get() + end_ - line >= 16
-                                ? LeadingSpaceBytes(line, n)
-                                : FirstNonSpaceByte(line, n);
-      line += spaces;
-      n -= spaces;
-      while (n > 0 && line[n - 1] == ' ') --n;
-    }
-    // Decoded apart and copied in one piece: decoding into *text would fill
-    // it first. A long line is decoded into *text all the same, so that the
-    // reader keeps no second copy of it.
-    constexpr size_t kLongLine = size_t{64} * 1024;
-    if (n == 0) {
-      text->clear();
-    } else if (text->size() >= n) {
-      // The string passed holds room enough already (a caller reading line
-      // after line into the string of an earlier one): decoded in place,
-      // then cut to the characters decoded.
-      text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
-    } else if (n <= kLongLine) {
-      // (clear and append: assign's general case, for a text that may lie
-      // in the string itself, is not needed here.)
-      char16_t* const units = Units(n);
-      const size_t decoded = codec_.DecodeTo(line, n, units);
-      text->clear();
-      text->append(units, decoded);
-    } else {
-      text->resize(n);
-      text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
-    }
+    if (trim) TrimSpaces(text);
+    return;
   }
-  // What the bytes left: all where the spaces stand alone, unless another
-  // byte sequence gives a space at an end.
-  if (trim && !text->empty() &&
+  if (raw != nullptr) raw->assign(line, n);
+  if (trim && trim_bytes_) {
+    const size_t spaces = buf_.get() + end_ - line >= 16
+                              ? LeadingSpaceBytes(line, n)
+                              : FirstNonSpaceByte(line, n);
+    line += spaces;
+    n -= spaces;
+    while (n > 0 && line[n - 1] == ' ') --n;
+  }
+  // Decoded apart and copied in one piece: decoding into *text would fill
+  // it first. A long line is decoded into *text all the same, so that the
+  // reader keeps no second copy of it.
+  constexpr size_t kLongLine = size_t{64} * 1024;
+  if (n == 0) {
+    text->clear();
+  } else if (text->size() >= n) {
+    // The string passed holds room enough already (a caller reading line
+    // after line into the string of an earlier one): decoded in place,
+    // then cut to the characters decoded.
+    text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
+  } else if (n <= kLongLine) {
+    // (clear and append: assign's general case, for a text that may lie
+    // in the string itself, is not needed here.)
+    char16_t* const units = Units(n);
+    const size_t decoded = codec_.DecodeTo(line, n, units);
+    text->clear();
+    text->append(units, decoded);
+  } else {
+    text->resize(n);
+    text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
+  }
+  // What the bytes left: all where the spaces stand alone and only the
+  // byte 0x20 gives a space.
+  if (trim && !trim_bytes_only_ && !text->empty() &&
       (text->front() == u' ' || text->back() == u' ')) {
     TrimSpaces(text);
   }

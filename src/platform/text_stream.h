@@ -77,9 +77,14 @@ class LineReader : public TextReader {
   Str head_;
   bool head_used_ = false;
   bool want_raw_ = false;  // the line being read is wanted as bytes too
-  size_t begin_ = 0;       // start of the unread bytes
-  size_t scan_ = 0;        // [begin_, scan_) holds no line terminator
-  size_t end_ = 0;         // end of the bytes read so far
+  // codec_.spaces_stand_alone(): a trimmed line's spaces go as bytes.
+  const bool trim_bytes_;
+  // And no other bytes give a space (codec_.space_only_from_0x20()): the
+  // text decoded from the bytes left needs no trimming after.
+  const bool trim_bytes_only_;
+  size_t begin_ = 0;  // start of the unread bytes
+  size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
+  size_t end_ = 0;    // end of the bytes read so far
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;
