@@ -415,6 +415,97 @@ TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
   }
 }
 
+// The tiny code page where the byte 0x82 is an apostrophe too.
+class ApostropheCodePage : public TinyCodePage {
+ public:
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    if (n == 1 && static_cast<unsigned char>(bytes[0]) == 0x82) {
+      *c = u'\'';
+      return true;
+    }
+    return TinyCodePage::DecodeOne(bytes, n, c);
+  }
+};
+
+// Random files of lines with quotes, apostrophes and the bytes the reader's
+// sixteen-byte walk takes for them ('#', '&'), around and across the
+// sixteen bytes walked at once and the blocks read, long lines among them:
+// a line the reader says holds no quote holds neither a quote nor an
+// apostrophe, read whole and trimmed, and a line whose bytes hold none of
+// the four is said to hold none when it is alone in the file. Where another
+// byte gives an apostrophe, every line may hold one.
+TEST(LineReaderTest, LinesSaidToHoldNoQuoteHoldNone) {
+  static ApostropheCodePage apostrophe_source;
+  static const AnsiCodec apostrophe(apostrophe_source);
+  ASSERT_TRUE(Codec().quotes_only_from_their_bytes());
+  ASSERT_FALSE(apostrophe.quotes_only_from_their_bytes());
+  const std::vector<std::string> pieces = {" ",
+                                           "a",
+                                           "x = 1",
+                                           std::string(15, 'b'),
+                                           std::string(17, 'c'),
+                                           "\"",
+                                           "'",
+                                           "#",
+                                           "&",
+                                           "!",
+                                           "(",
+                                           "\x81",
+                                           "\x81\"",
+                                           "\x82",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           "\r\n"};
+  auto holds_quote = [](const Str& line) {
+    return line.find_first_of(u"\"'") != Str::npos;
+  };
+  std::mt19937 random(17);
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    for (int k = random() % 24; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    if (round % 200 == 0) bytes += std::string(2 * 1024 * 1024, 'z') + "'";
+    // (A long line in blocks of some size: byte by byte it would take long.)
+    const std::vector<size_t> steps =
+        bytes.size() > 100000 ? std::vector<size_t>{size_t{1} << 30, 100003}
+                              : std::vector<size_t>{size_t{1} << 30, 7, 1};
+    for (const AnsiCodec* codec : {&Codec(), &apostrophe}) {
+      for (size_t step : steps) {
+        for (bool trim : {false, true}) {
+          LineReader reader(std::make_unique<BytesFile>(bytes, step), *codec,
+                            static_cast<long long>(bytes.size()));
+          Str line;
+          int k = 0;
+          while (trim ? reader.ReadTrimmedLine(&line)
+                      : reader.ReadLine(&line)) {
+            if (codec == &apostrophe) {
+              ASSERT_TRUE(reader.LastLineMayHoldQuote()) << round;
+            } else if (!reader.LastLineMayHoldQuote()) {
+              ASSERT_FALSE(holds_quote(line))
+                  << round << " line " << k << " step " << step;
+            }
+            ++k;
+          }
+        }
+      }
+    }
+  }
+  // A line alone, its bytes without the four, is said to hold no quote.
+  for (const std::string& bytes :
+       {std::string("x = 1"), std::string(40, 'a') + "\r\n",
+        std::string("  If a Then b ' \x81") /* with an apostrophe */}) {
+    LineReader reader(std::make_unique<BytesFile>(bytes, 1 << 30), Codec(),
+                      static_cast<long long>(bytes.size()));
+    Str line;
+    ASSERT_TRUE(reader.ReadTrimmedLine(&line));
+    EXPECT_EQ(reader.LastLineMayHoldQuote(),
+              bytes.find('\'') != std::string::npos)
+        << ToUtf8(line);
+  }
+}
+
 // Lines past the size from which the reader decodes a line as it reads it,
 // with spaces at both ends: read trimmed as the short ones.
 TEST(LineReaderTest, LongLinesReadTrimmed) {

@@ -39,6 +39,17 @@ void ReferenceForm(StrView scanner_line,
 // tells whether that part holds a '"'.
 size_t CommentCut(StrView line, bool* holds_quote);
 
+// The same for a line that may hold a quote or an apostrophe only when
+// may_hold_quote is true (TextReader::LastLineMayHoldQuote): one that holds
+// neither has no comment and no literal, and only spaces at its end go.
+inline size_t CommentCut(StrView line, bool may_hold_quote, bool* holds_quote) {
+  if (may_hold_quote) return CommentCut(line, holds_quote);
+  *holds_quote = false;
+  size_t end = line.size();
+  while (end > 0 && line[end - 1] == u' ') --end;
+  return end;
+}
+
 }  // namespace zk
 
 #endif  // ZENKARO_ANALYSIS_LOGICAL_LINE_H_

@@ -120,6 +120,7 @@ AnsiCodec::AnsiCodec(AnsiCodecSource& source)
 
 void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   bool pair_space = false;  // a pair decodes to U+0020
+  bool pair_quote = false;  // a pair decodes to U+0022 or U+0027
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     char16_t c;
@@ -132,6 +133,7 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
         if (defined[t] && chars[t] != kNoPair) {
           pair_[b * 256 + t] = chars[t];
           if (chars[t] == u' ') pair_space = true;
+          if (chars[t] == u'"' || chars[t] == u'\'') pair_quote = true;
         }
       }
     } else if (source.DecodeOne(&byte, 1, &c) && c != kLead) {
@@ -151,6 +153,11 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   space_only_from_0x20_ = !pair_space;
   for (int b = 0; b < 256; ++b) {
     if (b != 0x20 && single_[b] == u' ') space_only_from_0x20_ = false;
+  }
+  quotes_alone_ = !pair_quote;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x22 && b != 0x27 && (single_[b] == u'"' || single_[b] == u'\''))
+      quotes_alone_ = false;
   }
 }
 

@@ -93,14 +93,18 @@ LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
       codec_(codec),
       trim_bytes_(codec.spaces_stand_alone()),
       trim_bytes_only_(trim_bytes_ && codec.space_only_from_0x20()),
+      quotes_alone_(codec.quotes_only_from_their_bytes()),
       size_(size) {}
 
 bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   want_raw_ = raw != nullptr;
   size_t line_end;
   size_t skip;  // the bytes of the line's terminator
+  // The walks met a byte 0x22 or 0x27 (FindTerminator), or the code page
+  // gives those characters from other bytes too.
+  bool quotes = !quotes_alone_;
   for (;;) {
-    line_end = FindTerminator(scan_);
+    line_end = FindTerminator(scan_, &quotes);
     if (line_end < end_ && buf_[line_end] == '\n') {
       skip = 1;
       break;
@@ -123,29 +127,47 @@ bool LineReader::Read(Str* text, std::string* raw, bool trim) {
     skip = 0;  // the last line has no terminator
     break;
   }
+  // Every byte of the line was walked in this call (scan_ is begin_ when
+  // it starts).
+  last_line_may_hold_quote_ = quotes;
   TakeLine(line_end, skip, text, raw, trim);
   return true;
 }
 
-// The first CR or LF in [from, end_), or end_: one walk for both.
-size_t LineReader::FindTerminator(size_t from) {
+// The first CR or LF in [from, end_), or end_: one walk for both, which
+// also looks for the quote and the apostrophe before it.
+inline size_t LineReader::FindTerminator(size_t from, bool* quotes) {
   const char* const base = buf_.get();
   size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a bit for each byte that is a CR or a LF.
+  // Sixteen bytes at a time: a bit for each byte that is a CR or a LF. The
+  // bytes that are 0x27 with bits 0 and 2 set (0x22 '"', 0x23, 0x26 and
+  // 0x27 '\'') are gathered over the blocks walked: one compare for both
+  // quotes, where a line without them but with a '#' or a '&', or one
+  // whose last block holds a quote after the terminator (the next line's),
+  // is only taken for one that may hold a quote.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i bits = _mm_set1_epi8(0x05);
+  const __m128i quote = _mm_set1_epi8(0x27);
+  __m128i seen = _mm_setzero_si128();
   while (i + 16 <= end_) {
     const __m128i bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    seen = _mm_or_si128(seen, _mm_cmpeq_epi8(_mm_or_si128(bytes, bits), quote));
     const int hits = _mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits));
+    if (hits != 0) {
+      if (_mm_movemask_epi8(seen) != 0) *quotes = true;
+      return i + static_cast<size_t>(__builtin_ctz(hits));
+    }
     i += 16;
   }
+  if (_mm_movemask_epi8(seen) != 0) *quotes = true;
 #endif
   for (; i < end_; ++i) {
     if (base[i] == '\r' || base[i] == '\n') return i;
+    if (base[i] == '"' || base[i] == '\'') *quotes = true;
   }
   return end_;
 }
