@@ -105,13 +105,15 @@ bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   bool quotes = !quotes_alone_;
   for (;;) {
     line_end = FindTerminator(scan_, &quotes);
-    if (line_end < end_ && buf_[line_end] == '\n') {
-      skip = 1;
+    // A byte follows the terminator: a CR LF pair, or a CR or a LF alone.
+    if (line_end + 1 < end_) {
+      skip = buf_[line_end] == '\r' && buf_[line_end + 1] == '\n' ? 2 : 1;
       break;
     }
-    // A CR ends the line; whether a LF follows may be in the next block.
-    if (line_end + 1 < end_ || (line_end < end_ && at_end_)) {
-      skip = line_end + 1 < end_ && buf_[line_end + 1] == '\n' ? 2 : 1;
+    // The last byte read: a LF, or a CR at the end of the file, ends the
+    // line; whether a LF follows another CR is in the next block.
+    if (line_end < end_ && (buf_[line_end] == '\n' || at_end_)) {
+      skip = 1;
       break;
     }
     scan_ = line_end;
