@@ -362,14 +362,21 @@ std::vector<Str> ReadAllTrimmed(const std::string& bytes,
 // sixteen bytes stepped over at once), tabs, lead bytes before spaces and
 // at the ends: read trimmed, each line is the line read whole and trimmed,
 // with the spaces left out as bytes (0x20 is always a space in the tiny
-// code page) and without (in the other, where it completes a lead byte and
-// another byte is a space too).
+// code page; in the second another byte is a space too, which the text
+// decoded loses at its ends) and without (in the third, where 0x20
+// completes a lead byte and another byte is a space too).
 TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
+  // 0x82 is a space too.
+  static TinyCodePage other_space_source(0x40, 0x82);
+  static const AnsiCodec other_space(other_space_source);
   // 0x81 takes any byte from 0x20 on, so that a 0x20 byte after it is no
   // space; 0x82 is a space too.
   static TinyCodePage space_trail_source(0x20, 0x82);
   static const AnsiCodec space_trail(space_trail_source);
   ASSERT_TRUE(Codec().spaces_stand_alone());
+  ASSERT_TRUE(Codec().space_only_from_0x20());
+  ASSERT_TRUE(other_space.spaces_stand_alone());
+  ASSERT_FALSE(other_space.space_only_from_0x20());
   ASSERT_FALSE(space_trail.spaces_stand_alone());
   const std::vector<std::string> pieces = {" ",
                                            "   ",
@@ -391,7 +398,7 @@ TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
     for (int k = random() % 14; k > 0; --k) {
       bytes += pieces[random() % pieces.size()];
     }
-    for (const AnsiCodec* codec : {&Codec(), &space_trail}) {
+    for (const AnsiCodec* codec : {&Codec(), &other_space, &space_trail}) {
       LineReader whole(std::make_unique<BytesFile>(bytes, 1 << 30), *codec,
                        static_cast<long long>(bytes.size()));
       std::vector<Str> want;
@@ -400,9 +407,102 @@ TEST(LineReaderTest, LinesReadTrimmedAreTheLinesTrimmed) {
       for (size_t step : {size_t{1} << 30, size_t{7}, size_t{1}}) {
         ASSERT_EQ(ReadAllTrimmed(bytes, *codec, step), want)
             << round << " step " << step
-            << (codec == &Codec() ? "" : " space trail");
+            << (codec == &Codec()       ? ""
+                : codec == &other_space ? " other space"
+                                        : " space trail");
       }
     }
+  }
+}
+
+// The tiny code page where the byte 0x82 is an apostrophe too.
+class ApostropheCodePage : public TinyCodePage {
+ public:
+  bool DecodeOne(const char* bytes, size_t n, char16_t* c) override {
+    if (n == 1 && static_cast<unsigned char>(bytes[0]) == 0x82) {
+      *c = u'\'';
+      return true;
+    }
+    return TinyCodePage::DecodeOne(bytes, n, c);
+  }
+};
+
+// Random files of lines with quotes, apostrophes and the bytes the reader's
+// sixteen-byte walk takes for them ('#', '&'), around and across the
+// sixteen bytes walked at once and the blocks read, long lines among them:
+// a line the reader says holds no quote holds neither a quote nor an
+// apostrophe, read whole and trimmed, and a line whose bytes hold none of
+// the four is said to hold none when it is alone in the file. Where another
+// byte gives an apostrophe, every line may hold one.
+TEST(LineReaderTest, LinesSaidToHoldNoQuoteHoldNone) {
+  static ApostropheCodePage apostrophe_source;
+  static const AnsiCodec apostrophe(apostrophe_source);
+  ASSERT_TRUE(Codec().quotes_only_from_their_bytes());
+  ASSERT_FALSE(apostrophe.quotes_only_from_their_bytes());
+  const std::vector<std::string> pieces = {" ",
+                                           "a",
+                                           "x = 1",
+                                           std::string(15, 'b'),
+                                           std::string(17, 'c'),
+                                           "\"",
+                                           "'",
+                                           "#",
+                                           "&",
+                                           "!",
+                                           "(",
+                                           "\x81",
+                                           "\x81\"",
+                                           "\x82",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           "\r\n"};
+  auto holds_quote = [](const Str& line) {
+    return line.find_first_of(u"\"'") != Str::npos;
+  };
+  std::mt19937 random(17);
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    for (int k = random() % 24; k > 0; --k) {
+      bytes += pieces[random() % pieces.size()];
+    }
+    if (round % 200 == 0) bytes += std::string(2 * 1024 * 1024, 'z') + "'";
+    // (A long line in blocks of some size: byte by byte it would take long.)
+    const std::vector<size_t> steps =
+        bytes.size() > 100000 ? std::vector<size_t>{size_t{1} << 30, 100003}
+                              : std::vector<size_t>{size_t{1} << 30, 7, 1};
+    for (const AnsiCodec* codec : {&Codec(), &apostrophe}) {
+      for (size_t step : steps) {
+        for (bool trim : {false, true}) {
+          LineReader reader(std::make_unique<BytesFile>(bytes, step), *codec,
+                            static_cast<long long>(bytes.size()));
+          Str line;
+          int k = 0;
+          while (trim ? reader.ReadTrimmedLine(&line)
+                      : reader.ReadLine(&line)) {
+            if (codec == &apostrophe) {
+              ASSERT_TRUE(reader.LastLineMayHoldQuote()) << round;
+            } else if (!reader.LastLineMayHoldQuote()) {
+              ASSERT_FALSE(holds_quote(line))
+                  << round << " line " << k << " step " << step;
+            }
+            ++k;
+          }
+        }
+      }
+    }
+  }
+  // A line alone, its bytes without the four, is said to hold no quote.
+  for (const std::string& bytes :
+       {std::string("x = 1"), std::string(40, 'a') + "\r\n",
+        std::string("  If a Then b ' \x81") /* with an apostrophe */}) {
+    LineReader reader(std::make_unique<BytesFile>(bytes, 1 << 30), Codec(),
+                      static_cast<long long>(bytes.size()));
+    Str line;
+    ASSERT_TRUE(reader.ReadTrimmedLine(&line));
+    EXPECT_EQ(reader.LastLineMayHoldQuote(),
+              bytes.find('\'') != std::string::npos)
+        << ToUtf8(line);
   }
 }
 

@@ -44,6 +44,17 @@ TEST_F(LocalsTest, WhatCountsAsAUse) {
   }
 }
 
+// A comment goes on past a continuation mark: the line joined holds no use
+// in its comment, though its last physical line holds no apostrophe (a
+// joined line may hold a quote or an apostrophe whatever its last line
+// holds).
+TEST_F(LocalsTest, ACommentContinuedOnTheNextLineHoldsNoUse) {
+  OnlySwitches({kUnusedLocal});
+  EXPECT_EQ(Rows{Row(3, 3, "P", "", "note")},
+            ScanBody({"Private Sub P()", "    Dim note As Long",
+                      "    x = 1 ' see _", "    note", "End Sub"}));
+}
+
 TEST_F(LocalsTest, EveryUntypedElementIsAVariant) {
   OnlySwitches({kImplicitVariant});
   EXPECT_EQ(

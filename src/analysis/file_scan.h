@@ -201,6 +201,8 @@ struct FileScan {
   // The kinds (bit k: kind k) whose NG mark Report has shown for this file.
   uint64_t marks_shown = 0;
   Str current_line;  // the logical line being analysed (failure record)
+  // Whether current_line may hold a quote or an apostrophe (ScanLines).
+  bool line_may_hold_quote = true;
   CandidateScan candidate_scan{ctx.state.session};
   std::shared_ptr<BodyCheckTables> body_check_tables;  // made on first use
 

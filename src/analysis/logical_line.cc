@@ -9,12 +9,6 @@
 namespace zk {
 namespace {
 
-// Whether the line ends in the continuation mark " _".
-bool EndsInContinuation(const Str& line) {
-  const size_t n = line.size();
-  return n >= 2 && line[n - 1] == u'_' && line[n - 2] == u' ';
-}
-
 // Joins the trimmed next physical line to *line, which ends in " _".
 // Returns whether the join dropped the space too.
 bool JoinContinuation(JoinForm form, StrView next, Str* line) {
@@ -26,11 +20,10 @@ bool JoinContinuation(JoinForm form, StrView next, Str* line) {
   return closes_list;
 }
 
-// The physical lines that follow a line ending in " _", joined to it (apart
-// from ReadJoined, which most lines leave without one).
-__attribute__((noinline)) void JoinContinuations(
-    TextReader& reader, JoinForm form, Str* line, int* counter,
-    std::vector<size_t>* closing_joins) {
+}  // namespace
+
+void JoinContinuations(TextReader& reader, JoinForm form, Str* line,
+                       int* counter, std::vector<size_t>* closing_joins) {
   Str next;
   do {
     if (!reader.ReadTrimmedLine(&next)) throw ReadPastEndError();
@@ -42,16 +35,7 @@ __attribute__((noinline)) void JoinContinuations(
   } while (EndsInContinuation(*line));
 }
 
-bool ReadJoined(TextReader& reader, JoinForm form, Str* line, int* counter,
-                std::vector<size_t>* closing_joins) {
-  if (closing_joins != nullptr) closing_joins->clear();
-  if (!reader.ReadTrimmedLine(line)) return false;
-  ++*counter;
-  if (EndsInContinuation(*line)) {
-    JoinContinuations(reader, form, line, counter, closing_joins);
-  }
-  return true;
-}
+namespace {
 
 // The quotes and the apostrophes among the 8 units at low and the 8 at
 // high: bit k of *quotes (of *apostrophes) is set when low[k] is one, bit
@@ -157,16 +141,6 @@ size_t CommentCut(StrView line, bool* holds_quote) {
   *holds_quote = quote_seen;
   while (end > 0 && line[end - 1] == u' ') --end;
   return end;
-}
-
-bool ReadLogicalLine(TextReader& reader, JoinForm form, Str* line,
-                     int* counter) {
-  return ReadJoined(reader, form, line, counter, nullptr);
-}
-
-bool ReadLogicalLine(TextReader& reader, Str* line, int* counter,
-                     std::vector<size_t>* closing_joins) {
-  return ReadJoined(reader, JoinForm::kScanner, line, counter, closing_joins);
 }
 
 void ReferenceForm(StrView scanner_line,

@@ -96,7 +96,7 @@ inline bool ApplyMarker(FileScan& s) {
   Str& line = s.current_line;
   s.line_marked = EndsWithMarker(line);
   bool holds_quote = false;
-  const size_t kept = CommentCut(line, &holds_quote);
+  const size_t kept = CommentCut(line, s.line_may_hold_quote, &holds_quote);
   if (kept != line.size()) {
     if (s.ctx.state.plus_marker_enabled &&
         StrView(line).substr(kept).find(u"'ZENKA PLUS"sv) != StrView::npos) {
@@ -348,6 +348,10 @@ ScanEnd ScanLines(FileScan& s, TextReader& reader) {
       if (reader.failed()) throw AnalysisError(kTextErrorDeviceIO);
       return ScanEnd::kEndOfFile;
     }
+    // Whether the line may hold a quote (ApplyMarker); one joined from more
+    // than one physical line is taken for one that may.
+    s.line_may_hold_quote =
+        reader.LastLineMayHoldQuote() || s.line_counter != counter + 1;
     s.ctx.host.YieldToWindow();
     if (s.session().cancel_requested) return ScanEnd::kCancelled;
     if (continuation_error) std::rethrow_exception(continuation_error);

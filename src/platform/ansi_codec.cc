@@ -119,6 +119,8 @@ AnsiCodec::AnsiCodec(AnsiCodecSource& source)
 }
 
 void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
+  bool pair_space = false;  // a pair decodes to U+0020
+  bool pair_quote = false;  // a pair decodes to U+0022 or U+0027
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     char16_t c;
@@ -128,7 +130,11 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
       bool defined[256];
       source.DecodePairs(static_cast<unsigned char>(b), chars, defined);
       for (int t = 0; t < 256; ++t) {
-        if (defined[t] && chars[t] != kNoPair) pair_[b * 256 + t] = chars[t];
+        if (defined[t] && chars[t] != kNoPair) {
+          pair_[b * 256 + t] = chars[t];
+          if (chars[t] == u' ') pair_space = true;
+          if (chars[t] == u'"' || chars[t] == u'\'') pair_quote = true;
+        }
       }
     } else if (source.DecodeOne(&byte, 1, &c) && c != kLead) {
       single_[b] = c;
@@ -143,6 +149,15 @@ void AnsiCodec::BuildDecodeTables(AnsiCodecSource& source) {
   spaces_stand_alone_ = single_[0x20] == u' ';
   for (int lead = 0; lead < 256; ++lead) {
     if (pair_[lead * 256 + 0x20] != kNoPair) spaces_stand_alone_ = false;
+  }
+  space_only_from_0x20_ = !pair_space;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x20 && single_[b] == u' ') space_only_from_0x20_ = false;
+  }
+  quotes_alone_ = !pair_quote;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x22 && b != 0x27 && (single_[b] == u'"' || single_[b] == u'\''))
+      quotes_alone_ = false;
   }
 }
 

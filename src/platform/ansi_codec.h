@@ -77,6 +77,14 @@ class AnsiCodec {
   // line are its spaces there and can be left out before it is decoded
   // (where a lead byte precedes them, it gives U+FFFD either way).
   bool spaces_stand_alone() const { return spaces_stand_alone_; }
+  // Whether no byte but 0x20 and no pair decodes to U+0020: with
+  // spaces_stand_alone(), a line whose 0x20 bytes at the ends were left out
+  // decodes to a text with no space at either end.
+  bool space_only_from_0x20() const { return space_only_from_0x20_; }
+  // Whether the quote U+0022 and the apostrophe U+0027 come from no bytes
+  // but 0x22 and 0x27 (no other byte and no pair decodes to them), so that
+  // a line without those bytes holds neither character.
+  bool quotes_only_from_their_bytes() const { return quotes_alone_; }
 
  private:
   // single_ entry of a lead byte; never a decoded character.
@@ -95,9 +103,11 @@ class AnsiCodec {
   // Every byte below 0x80 stands for the character of the same value (as in
   // code page 932): runs of such bytes are widened without the tables.
   bool ascii_identity_ = false;
-  bool spaces_stand_alone_ = false;  // see spaces_stand_alone()
-  std::vector<char16_t> pair_;       // indexed by lead * 256 + trail
-  std::vector<uint16_t> encode_;     // bytes: < 0x100 one byte, else lead/trail
+  bool spaces_stand_alone_ = false;    // see spaces_stand_alone()
+  bool space_only_from_0x20_ = false;  // see space_only_from_0x20()
+  bool quotes_alone_ = false;          // see quotes_only_from_their_bytes()
+  std::vector<char16_t> pair_;         // indexed by lead * 256 + trail
+  std::vector<uint16_t> encode_;  // bytes: < 0x100 one byte, else lead/trail
 };
 
 // The codec of a code page, built on the first call for that code page by

@@ -38,9 +38,17 @@ class TextReader {
   // reader may leave the spaces out before it decodes the line. A false
   // return leaves *text as it was, as with ReadLine.
   virtual bool ReadTrimmedLine(Str* text);
+  // False when the last line read is known to hold neither a quote (U+0022)
+  // nor an apostrophe (U+0027); true when it may hold one (always, for a
+  // reader that does not look).
+  bool LastLineMayHoldQuote() const { return last_line_may_hold_quote_; }
   virtual bool failed() const = 0;
   // The file's size in bytes when it was opened (-1 when not known).
   virtual long long size() const = 0;
+
+ protected:
+  // What LastLineMayHoldQuote() answers; a reader that looks sets it.
+  bool last_line_may_hold_quote_ = true;
 };
 
 // Writes a text file in the ANSI code page; every line ends in CR LF.

@@ -89,21 +89,31 @@ bool TextReader::ReadTrimmedLine(Str* text) {
 
 LineReader::LineReader(std::unique_ptr<RawFile> file, const AnsiCodec& codec,
                        long long size)
-    : file_(std::move(file)), codec_(codec), size_(size) {}
+    : file_(std::move(file)),
+      codec_(codec),
+      trim_bytes_(codec.spaces_stand_alone()),
+      trim_bytes_only_(trim_bytes_ && codec.space_only_from_0x20()),
+      quotes_alone_(codec.quotes_only_from_their_bytes()),
+      size_(size) {}
 
 bool LineReader::Read(Str* text, std::string* raw, bool trim) {
   want_raw_ = raw != nullptr;
   size_t line_end;
   size_t skip;  // the bytes of the line's terminator
+  // The walks met a byte 0x22 or 0x27 (FindTerminator), or the code page
+  // gives those characters from other bytes too.
+  bool quotes = !quotes_alone_;
   for (;;) {
-    line_end = FindTerminator(scan_);
-    if (line_end < end_ && buf_[line_end] == '\n') {
-      skip = 1;
+    line_end = FindTerminator(scan_, &quotes);
+    // A byte follows the terminator: a CR LF pair, or a CR or a LF alone.
+    if (line_end + 1 < end_) {
+      skip = buf_[line_end] == '\r' && buf_[line_end + 1] == '\n' ? 2 : 1;
       break;
     }
-    // A CR ends the line; whether a LF follows may be in the next block.
-    if (line_end + 1 < end_ || (line_end < end_ && at_end_)) {
-      skip = line_end + 1 < end_ && buf_[line_end + 1] == '\n' ? 2 : 1;
+    // The last byte read: a LF, or a CR at the end of the file, ends the
+    // line; whether a LF follows another CR is in the next block.
+    if (line_end < end_ && (buf_[line_end] == '\n' || at_end_)) {
+      skip = 1;
       break;
     }
     scan_ = line_end;
@@ -119,29 +129,47 @@ bool LineReader::Read(Str* text, std::string* raw, bool trim) {
     skip = 0;  // the last line has no terminator
     break;
   }
+  // Every byte of the line was walked in this call (scan_ is begin_ when
+  // it starts).
+  last_line_may_hold_quote_ = quotes;
   TakeLine(line_end, skip, text, raw, trim);
   return true;
 }
 
-// The first CR or LF in [from, end_), or end_: one walk for both.
-size_t LineReader::FindTerminator(size_t from) {
+// The first CR or LF in [from, end_), or end_: one walk for both, which
+// also looks for the quote and the apostrophe before it.
+inline size_t LineReader::FindTerminator(size_t from, bool* quotes) {
   const char* const base = buf_.get();
   size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a bit for each byte that is a CR or a LF.
+  // Sixteen bytes at a time: a bit for each byte that is a CR or a LF. The
+  // bytes that are 0x27 with bits 0 and 2 set (0x22 '"', 0x23, 0x26 and
+  // 0x27 '\'') are gathered over the blocks walked: one compare for both
+  // quotes, where a line without them but with a '#' or a '&', or one
+  // whose last block holds a quote after the terminator (the next line's),
+  // is only taken for one that may hold a quote.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i bits = _mm_set1_epi8(0x05);
+  const __m128i quote = _mm_set1_epi8(0x27);
+  __m128i seen = _mm_setzero_si128();
   while (i + 16 <= end_) {
     const __m128i bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    seen = _mm_or_si128(seen, _mm_cmpeq_epi8(_mm_or_si128(bytes, bits), quote));
     const int hits = _mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits));
+    if (hits != 0) {
+      if (_mm_movemask_epi8(seen) != 0) *quotes = true;
+      return i + static_cast<size_t>(__builtin_ctz(hits));
+    }
     i += 16;
   }
+  if (_mm_movemask_epi8(seen) != 0) *quotes = true;
 #endif
   for (; i < end_; ++i) {
     if (base[i] == '\r' || base[i] == '\n') return i;
+    if (base[i] == '"' || base[i] == '\'') *quotes = true;
   }
   return end_;
 }
@@ -221,42 +249,43 @@ inline void LineReader::TakeLine(size_t line_end, size_t skip, Str* text,
   scan_ = begin_;
   if (head_used_) {
     TakeLongLine(line, n, text);
-  } else {
-    if (raw != nullptr) raw->assign(line, n);
-    if (trim && codec_.spaces_stand_alone()) {
-      const size_t spaces = buf_.get() + end_ - line >= 16
-                                ? LeadingSpaceBytes(line, n)
-                                : FirstNonSpaceByte(line, n);
-      line += spaces;
-      n -= spaces;
-      while (n > 0 && line[n - 1] == ' ') --n;
-    }
-    // Decoded apart and copied in one piece: decoding into *text would fill
-    // it first. A long line is decoded into *text all the same, so that the
-    // reader keeps no second copy of it.
-    constexpr size_t kLongLine = size_t{64} * 1024;
-    if (n == 0) {
-      text->clear();
-    } else if (text->size() >= n) {
-      // The string passed holds room enough already (a caller reading line
-      // after line into the string of an earlier one): decoded in place,
-      // then cut to the characters decoded.
-      text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
-    } else if (n <= kLongLine) {
-      // (clear and append: assign's general case, for a text that may lie
-      // in the string itself, is not needed here.)
-      char16_t* const units = Units(n);
-      const size_t decoded = codec_.DecodeTo(line, n, units);
-      text->clear();
-      text->append(units, decoded);
-    } else {
-      text->resize(n);
-      text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
-    }
+    if (trim) TrimSpaces(text);
+    return;
   }
-  // What the bytes left: all where the spaces stand alone, unless another
-  // byte sequence gives a space at an end.
-  if (trim && !text->empty() &&
+  if (raw != nullptr) raw->assign(line, n);
+  if (trim && trim_bytes_) {
+    const size_t spaces = buf_.get() + end_ - line >= 16
+                              ? LeadingSpaceBytes(line, n)
+                              : FirstNonSpaceByte(line, n);
+    line += spaces;
+    n -= spaces;
+    while (n > 0 && line[n - 1] == ' ') --n;
+  }
+  // Decoded apart and copied in one piece: decoding into *text would fill
+  // it first. A long line is decoded into *text all the same, so that the
+  // reader keeps no second copy of it.
+  constexpr size_t kLongLine = size_t{64} * 1024;
+  if (n == 0) {
+    text->clear();
+  } else if (text->size() >= n) {
+    // The string passed holds room enough already (a caller reading line
+    // after line into the string of an earlier one): decoded in place,
+    // then cut to the characters decoded.
+    text->erase(codec_.DecodeTo(line, n, &(*text)[0]));
+  } else if (n <= kLongLine) {
+    // (clear and append: assign's general case, for a text that may lie
+    // in the string itself, is not needed here.)
+    char16_t* const units = Units(n);
+    const size_t decoded = codec_.DecodeTo(line, n, units);
+    text->clear();
+    text->append(units, decoded);
+  } else {
+    text->resize(n);
+    text->resize(codec_.DecodeTo(line, n, &(*text)[0]));
+  }
+  // What the bytes left: all where the spaces stand alone and only the
+  // byte 0x20 gives a space.
+  if (trim && !trim_bytes_only_ && !text->empty() &&
       (text->front() == u' ' || text->back() == u' ')) {
     TrimSpaces(text);
   }

@@ -53,8 +53,10 @@ class LineReader : public TextReader {
   void Fill();
   // Decodes the bytes of a long line read so far into head_ (see Fill).
   void DecodeHead();
-  // Index of the first CR or LF in [from, end_), or end_ when there is none.
-  size_t FindTerminator(size_t from);
+  // Index of the first CR or LF in [from, end_), or end_ when there is none;
+  // sets *quotes when a byte 0x22 or 0x27 comes before it (and may when
+  // other bytes do: see there).
+  size_t FindTerminator(size_t from, bool* quotes);
   // Delivers buf_[begin_, line_end) and skips a terminator of `skip` bytes.
   void TakeLine(size_t line_end, size_t skip, Str* text, std::string* raw,
                 bool trim);
@@ -77,9 +79,17 @@ class LineReader : public TextReader {
   Str head_;
   bool head_used_ = false;
   bool want_raw_ = false;  // the line being read is wanted as bytes too
-  size_t begin_ = 0;       // start of the unread bytes
-  size_t scan_ = 0;        // [begin_, scan_) holds no line terminator
-  size_t end_ = 0;         // end of the bytes read so far
+  // codec_.spaces_stand_alone(): a trimmed line's spaces go as bytes.
+  const bool trim_bytes_;
+  // And no other bytes give a space (codec_.space_only_from_0x20()): the
+  // text decoded from the bytes left needs no trimming after.
+  const bool trim_bytes_only_;
+  // codec_.quotes_only_from_their_bytes(): LastLineMayHoldQuote() false for
+  // a line whose bytes hold no 0x22 and no 0x27.
+  const bool quotes_alone_;
+  size_t begin_ = 0;  // start of the unread bytes
+  size_t scan_ = 0;   // [begin_, scan_) holds no line terminator
+  size_t end_ = 0;    // end of the bytes read so far
   bool at_end_ = false;
   bool failed_ = false;
   long long size_;

@@ -53,6 +53,8 @@ class MemoryReader : public TextReader {
     const std::string& bytes = lines_[next_++];
     *text = codec_.FromAnsi(bytes);
     if (raw) *raw = bytes;
+    // Told of every line, as the file reader tells it of most.
+    last_line_may_hold_quote_ = text->find_first_of(u"\"'") != Str::npos;
     return true;
   }
   bool failed() const override { return failed_; }
