@@ -552,6 +552,31 @@ class LiteralCheckTest : public CheckTest {
     EXPECT_GT(reported, 1000u);  // the lines do hold calls
   }
 
+  // Four random lines of up to max_tokens tokens in both comparison modes
+  // against the search of each of `fns` (the table in use): the rows name
+  // what it finds, in order. Returns the number of findings.
+  size_t ExpectRandomLinesAsTheSearchOf(const std::vector<StringFunction>& fns,
+                                        const std::vector<Str>& line_tokens,
+                                        std::mt19937& random,
+                                        unsigned max_tokens) {
+    size_t reported = 0;
+    for (int lines = 0; lines < 4; ++lines) {
+      const Str line = RandomLine(random, line_tokens, random() % max_tokens);
+      for (int mode : {0, 1}) {
+        state_.settings.compare_mode = mode;
+        FileScan& s = Direct(kModule);
+        CheckStringFunctions(s, line);
+        const std::vector<Str> want = RefStringFunctionsOf(line, fns, mode);
+        const std::vector<Str> got = ReportedWords(DirectRows());
+        EXPECT_EQ(want, got)
+            << U8(line) << " mode " << mode << " names " << U8(fns[0].name);
+        if (want != got) return reported;
+        reported += want.size();
+      }
+    }
+    return reported;
+  }
+
   // Random lists of 1 to max_words user words (plain words and wildcard
   // patterns, many of the form "*text*") made of units, over random lines:
   // the rows name the words that the rule as written (a plain word
@@ -644,18 +669,8 @@ TEST_F(LiteralCheckTest, StringFunctionTablesAsTheSearchOfEachName) {
     }
     fns[random() % fns.size()].not_after_on = random() % 2 == 0;
     state_.tables.string_functions = fns;
-    for (int lines = 0; lines < 4; ++lines) {
-      const Str line = RandomLine(random, line_tokens, random() % 40);
-      for (int mode : {0, 1}) {
-        state_.settings.compare_mode = mode;
-        FileScan& s = Direct(kModule);
-        CheckStringFunctions(s, line);
-        std::vector<Str> want = RefStringFunctionsOf(line, fns, mode);
-        ASSERT_EQ(want, ReportedWords(DirectRows()))
-            << U8(line) << " mode " << mode << " names " << U8(fns[0].name);
-        reported += want.size();
-      }
-    }
+    reported += ExpectRandomLinesAsTheSearchOf(fns, line_tokens, random, 40);
+    if (HasFailure()) return;
   }
   EXPECT_GT(reported, 1000u);  // the lines do hold calls
 }
@@ -702,18 +717,8 @@ TEST_F(LiteralCheckTest, LongAndShortStringFunctionNamesAsTheSearchOfEachName) {
       line_tokens.push_back(other_case);
       line_tokens.push_back(fn.name.substr(0, fn.name.size() - 1));
     }
-    for (int lines = 0; lines < 4; ++lines) {
-      const Str line = RandomLine(random, line_tokens, random() % 24);
-      for (int mode : {0, 1}) {
-        state_.settings.compare_mode = mode;
-        FileScan& s = Direct(kModule);
-        CheckStringFunctions(s, line);
-        std::vector<Str> want = RefStringFunctionsOf(line, fns, mode);
-        ASSERT_EQ(want, ReportedWords(DirectRows()))
-            << U8(line) << " mode " << mode << " names " << U8(fns[0].name);
-        reported += want.size();
-      }
-    }
+    reported += ExpectRandomLinesAsTheSearchOf(fns, line_tokens, random, 24);
+    if (HasFailure()) return;
   }
   EXPECT_GT(reported, 1000u);  // the lines do hold calls
 }
