@@ -487,6 +487,69 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
 INSTANTIATE_TEST_SUITE_P(ModuleVariables, IndexedMarkingTest,
                          ::testing::Bool());
 
+// Many files, each declaring names of its own (most used there, some used
+// only in later files) and names declared again and again: the index drops
+// the slots of names no longer live as files end, and the lists after every
+// file still equal those of the rule as written.
+TEST_F(ModuleVariablesTest, ManyNamesOverManyFilesAsTheRuleAsWritten) {
+  std::mt19937 random(7);
+  std::vector<ModuleVarCandidate> unused, own_file;
+  std::vector<Str> declared;  // every name so far
+  size_t from_previous = 0;   // where the names of the file before start
+  for (int round = 0; round < 24; ++round) {
+    const Str file = u"F" + Decimal(round) + u".bas";
+    state_.session.current_source_file = file;
+    ResultFile out(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+    const size_t from_this = declared.size();
+    {
+      ResultFileSink sink(ctx_, out);
+      FileScan s(ctx_, sink, kModule);
+      for (int step = 0; step < 300; ++step) {
+        const unsigned pick = random() % 8;
+        if (pick < 3 || declared.empty()) {
+          // A name of this file's own, or one of a few declared in many.
+          const Str name = pick == 0
+                               ? u"m_shared" + Decimal(random() % 20)
+                               : u"m_" + Decimal(round) + u"_" + Decimal(step);
+          const int scope = random() % 3 == 0 ? kScopePublic : kScopePrivate;
+          s.line_counter = step;
+          s.current_line = u"Public " + name + u" As Long";
+          TrackModuleVariable(s, name + u" As Long", scope);
+          const ModuleVarCandidate entry{name, file, step, s.current_line};
+          unused.push_back(entry);
+          if (scope != kScopePrivate) own_file.push_back(entry);
+          declared.push_back(name);
+          continue;
+        }
+        // A use of a recent name (mostly this file's), or of any name so
+        // far, or of one not declared yet.
+        const size_t n = declared.size();
+        Str name =
+            pick < 6 ? declared[n - 1 - random() % std::min<size_t>(n, 40)]
+            : pick < 7
+                ? declared[random() % n]
+                : u"m_" + Decimal(round + 1) + u"_" + Decimal(random() % 300);
+        const Str line = u"x = " + name + u" + 1";
+        LiteralMark(&unused, &own_file, line, file);
+        MarkModuleVariableUses(s, line);
+      }
+      // Most names of this file and of the one before used here, so that
+      // most slots die.
+      for (size_t k = from_previous; k < declared.size(); ++k) {
+        if (k % 5 == 0) continue;
+        const Str line = u"y = " + declared[k];
+        LiteralMark(&unused, &own_file, line, file);
+        MarkModuleVariableUses(s, line);
+      }
+      from_previous = from_this;
+    }
+    ASSERT_EQ(Texts(unused), Texts(Unused())) << "round " << round;
+    ASSERT_EQ(Texts(own_file), Texts(OwnFileOnly())) << "round " << round;
+  }
+}
+
 // Long lines of long words, the words passed over four characters at a
 // time: every character between U+001F and U+0041 (each boundary character,
 // the quote, digits, "@" next to letters), control characters, Japanese

@@ -83,6 +83,12 @@ void CandidateIndex::Compact(CheckSession& session, bool sweep,
       index.RepackFileTexts(session);
     } catch (...) {
     }
+    // Should it fail, the slots stay as they are (PruneDeadSlots changes
+    // nothing before its copies are made).
+    try {
+      index.PruneDeadSlots();
+    } catch (...) {
+    }
   }
   for (int list = 0; list < 2; ++list) {
     std::vector<ModuleVarCandidate>& entries =
@@ -183,6 +189,7 @@ bool CandidateIndex::InStep(const CheckSession& session) const {
 
 void CandidateIndex::Rebuild(CheckSession& session) {
   slots_.clear();
+  live_slots_ = 0;
   table_.assign(64, -1);
   items_.clear();
   names_.clear();
@@ -281,6 +288,7 @@ void CandidateIndex::SizeFilters(size_t slots) {
 
 void CandidateIndex::CountLive(const WordSlot& slot, int delta) {
   StrView name = SlotName(slot);
+  live_slots_ += delta;
   live_lengths_[LengthKey(name.size())] += delta;
   uint8_t& count = live_filter_[FilterKey(slot.hash)];
   if (count != 255) count = static_cast<uint8_t>(count + delta);
@@ -368,6 +376,51 @@ void CandidateIndex::Grow() {
     while (table_[i] >= 0) i = (i + 1) & mask;
     table_[i] = static_cast<int32_t>(slot);
   }
+}
+
+void CandidateIndex::PruneDeadSlots() {
+  const size_t dead = slots_.size() - live_slots_;
+  if (dead < kMinPrunedSlots || dead <= 2 * live_slots_) return;
+  std::vector<WordSlot> slots;
+  slots.reserve(live_slots_);
+  Str names;
+  std::vector<Item> items;
+  // Each chain is copied in its order.
+  auto copy_chain = [&](int32_t head) {
+    int32_t new_head = -1;
+    int32_t last = -1;  // the copy's last item
+    for (int32_t i = head; i >= 0; i = items_[i].next) {
+      items.push_back(Item{items_[i].id, items_[i].file, -1});
+      const int32_t at = static_cast<int32_t>(items.size() - 1);
+      (last < 0 ? new_head : items[last].next) = at;
+      last = at;
+    }
+    return new_head;
+  };
+  for (const WordSlot& old : slots_) {
+    if (!IsLive(old)) continue;
+    WordSlot slot = old;
+    slot.name_offset = static_cast<uint32_t>(names.size());
+    names.append(SlotName(old));
+    slot.module_head = copy_chain(old.module_head);
+    slot.public_head = copy_chain(old.public_head);
+    slots.push_back(slot);
+  }
+  // A table at most a quarter full, so that the slots may double before it
+  // grows.
+  size_t size = 64;
+  while (size < slots.size() * 4) size *= 2;
+  std::vector<int32_t> table(size, -1);
+  const size_t mask = size - 1;
+  for (size_t slot = 0; slot < slots.size(); ++slot) {
+    size_t i = slots[slot].hash & mask;
+    while (table[i] >= 0) i = (i + 1) & mask;
+    table[i] = static_cast<int32_t>(slot);
+  }
+  slots_.swap(slots);
+  names_.swap(names);
+  items_.swap(items);
+  table_.swap(table);
 }
 
 void CandidateIndex::MarkUsed(int slot, uint32_t file_id) {

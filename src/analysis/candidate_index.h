@@ -230,6 +230,14 @@ class CandidateIndex {
                  uint32_t file);
   int InsertWord(StrView word, uint64_t hash);
   void Grow();
+  // Drops the word slots whose entries were all flagged (with their names
+  // and the items of their chains) once they are more than twice the live
+  // ones, so that the slots, their names and the table hold about the live
+  // names and not every name ever declared: a project of many variables,
+  // most of them used in their own file, would otherwise look its words up
+  // in tables far larger than the caches. Renumbers the slots: run only
+  // where no slot number is held (the end of a file's scan).
+  void PruneDeadSlots();
   void FlagDead(ListId list, uint32_t id);
   // Takes the copies of the lists' last entries that are due, and sweeps
   // the lists: with `always`, whenever they hold flagged entries; with
@@ -262,6 +270,9 @@ class CandidateIndex {
   static constexpr size_t kMinFilterSize = size_t{1} << 9;
   static constexpr size_t kMaxFilterSize = size_t{1} << 16;
   static constexpr size_t kMaxEndsSize = size_t{1} << 14;
+  // PruneDeadSlots leaves fewer dead slots than this alone: a small
+  // project's names are seldom worth copying.
+  static constexpr size_t kMinPrunedSlots = 1024;
   size_t EndsKey(StrView word) const {
     const size_t key = (static_cast<size_t>(word.front()) * 0x9E37u) ^
                        (static_cast<size_t>(word.back()) * 0x85EBu) ^
@@ -273,6 +284,7 @@ class CandidateIndex {
   ListState lists_[2];
   size_t live_[2] = {0, 0};
   std::vector<WordSlot> slots_;
+  size_t live_slots_ = 0;       // slots_ that are IsLive
   std::vector<int32_t> table_;  // open addressing: slot index or -1
   std::vector<Item> items_;
   Str names_;
