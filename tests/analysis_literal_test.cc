@@ -523,6 +523,19 @@ std::vector<int> ReportedUserWords(const Rows& rows) {
   return words;
 }
 
+// The words of the kind-6 rows, in order.
+std::vector<Str> ReportedProperties(const Rows& rows) {
+  std::vector<Str> words;
+  const std::string lead = "既定ﾌﾟﾛﾊﾟﾃｨ ";
+  for (const std::string& row : rows) {
+    size_t at = row.find(lead);
+    if (at == std::string::npos) continue;
+    at += lead.size();
+    words.push_back(FromUtf8(row.substr(at, row.find(" の", at) - at)));
+  }
+  return words;
+}
+
 class LiteralCheckTest : public CheckTest {
  protected:
   // Random lines of 1 to max_tokens tokens, in both comparison modes: the
@@ -573,6 +586,28 @@ class LiteralCheckTest : public CheckTest {
         if (want != got) return reported;
         reported += want.size();
       }
+    }
+    return reported;
+  }
+
+  // The line in both comparison modes on a form of `records`: the rows
+  // name the default properties that the search of each of `controls`
+  // finds, in order. Returns the number of findings.
+  size_t ExpectDefaultPropertiesAsTheSearch(
+      const std::vector<ControlRecord>& records,
+      const std::vector<std::pair<Str, Str>>& controls, const Str& line) {
+    size_t reported = 0;
+    for (int mode : {0, 1}) {
+      state_.settings.compare_mode = mode;
+      FileScan& s = Direct(kForm);
+      s.controls = records;
+      CheckDefaultProperties(s, line);
+      const std::vector<Str> want = RefDefaultProperties(line, controls, mode);
+      const std::vector<Str> got = ReportedProperties(DirectRows());
+      EXPECT_EQ(want, got) << U8(line) << " mode " << mode << " controls "
+                           << records.size();
+      if (want != got) return reported;
+      reported += want.size();
     }
     return reported;
   }
@@ -782,19 +817,6 @@ TEST_F(LiteralCheckTest, LongUserWordListsAsTheRuleAsWritten) {
   ExpectUserWordsAsTheRuleAsWritten(units, line_tokens, 1717, 1500, 70);
 }
 
-// The words of the kind-6 rows, in order.
-std::vector<Str> ReportedProperties(const Rows& rows) {
-  std::vector<Str> words;
-  const std::string lead = "既定ﾌﾟﾛﾊﾟﾃｨ ";
-  for (const std::string& row : rows) {
-    size_t at = row.find(lead);
-    if (at == std::string::npos) continue;
-    at += lead.size();
-    words.push_back(FromUtf8(row.substr(at, row.find(" の", at) - at)));
-  }
-  return words;
-}
-
 TEST_F(LiteralCheckTest, DefaultPropertiesAsTheSearchOfEachControl) {
   state_.tables.control_defaults = {{u"ListBox", u"Text"},
                                     {u"Label", u"Caption"}};
@@ -809,16 +831,9 @@ TEST_F(LiteralCheckTest, DefaultPropertiesAsTheSearchOfEachControl) {
   size_t reported = 0;
   for (int round = 0; round < 6000; ++round) {
     const Str line = RandomLine(random, tokens, 1 + random() % 16);
-    for (int mode : {0, 1}) {
-      state_.settings.compare_mode = mode;
-      FileScan& s = Direct(kForm);
-      s.controls = {{u"List1", 0, true}, {u"L", 1, false}};
-      CheckDefaultProperties(s, line);
-      std::vector<Str> want = RefDefaultProperties(line, controls, mode);
-      ASSERT_EQ(want, ReportedProperties(DirectRows()))
-          << U8(line) << " mode " << mode;
-      reported += want.size();
-    }
+    reported += ExpectDefaultPropertiesAsTheSearch(
+        {{u"List1", 0, true}, {u"L", 1, false}}, controls, line);
+    if (HasFailure()) return;
   }
   EXPECT_GT(reported, 300u);  // the lines do hold such references
 }
@@ -862,16 +877,8 @@ TEST_F(LiteralCheckTest, DefaultPropertiesOfManyControlsAsTheLiteralSearch) {
       }
     }
     const Str line = RandomLine(random, tokens, 1 + random() % 14);
-    for (int mode : {0, 1}) {
-      state_.settings.compare_mode = mode;
-      FileScan& s = Direct(kForm);
-      s.controls = records;
-      CheckDefaultProperties(s, line);
-      std::vector<Str> want = RefDefaultProperties(line, controls, mode);
-      ASSERT_EQ(want, ReportedProperties(DirectRows()))
-          << U8(line) << " mode " << mode << " controls " << records.size();
-      reported += want.size();
-    }
+    reported += ExpectDefaultPropertiesAsTheSearch(records, controls, line);
+    if (HasFailure()) return;
   }
   EXPECT_GT(reported, 1000u);  // the lines do hold such references
 }
@@ -909,16 +916,8 @@ TEST_F(LiteralCheckTest, DefaultPropertiesOfLargeFormsAsTheLiteralSearch) {
     }
     for (int lines = 0; lines < 8; ++lines) {
       const Str line = RandomLine(random, tokens, 1 + random() % 24);
-      for (int mode : {0, 1}) {
-        state_.settings.compare_mode = mode;
-        FileScan& s = Direct(kForm);
-        s.controls = records;
-        CheckDefaultProperties(s, line);
-        std::vector<Str> want = RefDefaultProperties(line, controls, mode);
-        ASSERT_EQ(want, ReportedProperties(DirectRows()))
-            << U8(line) << " mode " << mode << " controls " << records.size();
-        reported += want.size();
-      }
+      reported += ExpectDefaultPropertiesAsTheSearch(records, controls, line);
+      if (HasFailure()) return;
     }
   }
   EXPECT_GT(reported, 1000u);  // the lines do hold such references
