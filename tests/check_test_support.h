@@ -82,6 +82,25 @@ class CheckTest : public ::testing::Test {
     return platform_.Utf8Lines(u"C:\\p\\Direct.CSV");
   }
 
+  // The member `file` scanned by calls of the checks themselves, its rows
+  // written to C:\p\x.CSV and not read; the scan ends (with what a
+  // member's scan does at its end) where it goes out of scope.
+  struct MemberScan {
+    MemberScan(CheckTest& test, const Str& file, int kind = kModule)
+        : out(test.OpenScratch(file)),
+          sink(test.ctx_, out),
+          s(test.ctx_, sink, kind) {}
+    ResultFile out;
+    ResultFileSink sink;
+    FileScan s;
+  };
+  ResultFile OpenScratch(const Str& file) {
+    state_.session.current_source_file = file;
+    return ResultFile(
+        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
+        u"C:\\p\\x.CSV");
+  }
+
   AppState state_;
   MemoryPlatform platform_;
   FakeHost host_;

@@ -148,13 +148,9 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
     std::vector<ModuleVarCandidate> unused, own_file;
     std::vector<std::pair<Str, Str>> lines;  // line, its member
     for (const Str& file : files) {
-      state_.session.current_source_file = file;
-      ResultFile out(
-          platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-          u"C:\\p\\x.CSV");
       {
-        ResultFileSink sink(ctx_, out);
-        FileScan s(ctx_, sink, kModule);
+        MemberScan member(*this, file);
+        FileScan& s = member.s;
         for (int step = 0; step < 30; ++step) {
           if (random() % 4 != 0) {
             Str line = text(10);
@@ -202,14 +198,9 @@ TEST_P(KeptWordsPassTest, EqualsTheRuleAsWritten) {
       if (!low_names) continue;
       // The pass reads the members again.
       for (const Str& file : files) {
-        state_.session.current_source_file = file;
-        ResultFile out(
-            platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-            u"C:\\p\\x.CSV");
-        ResultFileSink sink(ctx_, out);
-        FileScan s(ctx_, sink, kModule);
-        for (const auto& [line, member] : lines) {
-          if (member == file) MarkModuleVariableUses(s, line);
+        MemberScan member(*this, file);
+        for (const auto& [line, of] : lines) {
+          if (of == file) MarkModuleVariableUses(member.s, line);
         }
       }
       CandidateIndex::Settle(state_.session);
@@ -305,11 +296,8 @@ TEST_P(KeptWordsPassTest, LineWordsAreTheWordsAsWritten) {
   std::mt19937 random(40 + GetParam());
   state_.session = CheckSession();
   state_.session.kept_words = std::make_shared<KeptWords>();
-  state_.session.current_source_file = u"A.bas";
-  ResultFile out(platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-                 u"C:\\p\\x.CSV");
-  ResultFileSink sink(ctx_, out);
-  FileScan s(ctx_, sink, kModule);
+  MemberScan member(*this, u"A.bas");
+  FileScan& s = member.s;
   if (GetParam() == 1) {
     s.current_line = u"Public zzz As Long";
     TrackModuleVariable(s, u"zzz As Long", kScopePublic);

@@ -438,13 +438,9 @@ TEST_P(IndexedMarkingTest, EqualsTheRuleAsWritten) {
   const Str files[] = {u"A.bas", u"B.bas", u"C.bas"};
   for (int round = 0; round < 60; ++round) {
     const Str& file = files[round % 3];
-    state_.session.current_source_file = file;
-    ResultFile out(
-        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-        u"C:\\p\\x.CSV");
     {
-      ResultFileSink sink(ctx_, out);
-      FileScan s(ctx_, sink, kModule);
+      MemberScan member(*this, file);
+      FileScan& s = member.s;
       for (int step = 0; step < 40; ++step) {
         if (random() % 4 != 0) {
           Str line = text(12);
@@ -498,14 +494,10 @@ TEST_F(ModuleVariablesTest, ManyNamesOverManyFilesAsTheRuleAsWritten) {
   size_t from_previous = 0;   // where the names of the file before start
   for (int round = 0; round < 24; ++round) {
     const Str file = u"F" + Decimal(round) + u".bas";
-    state_.session.current_source_file = file;
-    ResultFile out(
-        platform_.OpenTextWrite(u"C:\\p\\x.CSV", WriteMode::kReplace),
-        u"C:\\p\\x.CSV");
     const size_t from_this = declared.size();
     {
-      ResultFileSink sink(ctx_, out);
-      FileScan s(ctx_, sink, kModule);
+      MemberScan member(*this, file);
+      FileScan& s = member.s;
       for (int step = 0; step < 300; ++step) {
         const unsigned pick = random() % 8;
         if (pick < 3 || declared.empty()) {
